@@ -1,0 +1,26 @@
+# The libraries the project builds on, all from Debian's packages (scripts/setup).
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS
+  thread serialization iostreams filesystem system timer chrono date_time locale random)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# dxflib is a static library with a pkg-config file.
+find_path(DXFLIB_INCLUDE_DIR dl_dxf.h PATH_SUFFIXES dxflib REQUIRED)
+find_library(DXFLIB_LIBRARY NAMES dxflib libdxflib.a REQUIRED)
+add_library(mrvt_dxflib INTERFACE)
+target_include_directories(mrvt_dxflib SYSTEM INTERFACE ${DXFLIB_INCLUDE_DIR})
+target_link_libraries(mrvt_dxflib INTERFACE ${DXFLIB_LIBRARY})
+
+# OpenCASCADE is used only inside the geometry stand-in (and its benchmark);
+# mrvt_use_occt(TARGET) finds it in the calling folder, where its compile
+# definitions stay, and links it privately.
+function(mrvt_use_occt target)
+  find_package(OpenCASCADE REQUIRED)
+  target_include_directories(${target} SYSTEM PRIVATE ${OpenCASCADE_INCLUDE_DIR})
+  target_link_libraries(${target} PRIVATE TKernel TKMath TKG2d TKG3d TKGeomBase TKGeomAlgo)
+endfunction()

@@ -1,0 +1,4 @@
+// The area command: one run from the banner to the clean-up.
+#pragma once
+
+void RunAreaCommand();

@@ -1,0 +1,3 @@
+#include "KvlException.h"
+
+std::atomic<bool> g_CancelRequested{false};

@@ -1,0 +1,8 @@
+// Small text services shared by the whole program.
+#pragma once
+
+#include <string>
+
+// Appends the module's file version ("1.2.3.4") from its version resource to
+// `output`; silent on every failure.
+void GetModuleFileVersion(std::wstring& output);

@@ -1,0 +1,112 @@
+// cadhost: the drawing editor stand-in.
+//
+//   cadhost [--module PATH] [--script FILE] [--lang en|ru|ID] [--trace] [DRAWING.dxf]
+//
+// Opens the drawing (or an empty one), loads the module, reads the command
+// line from the script or standard input, and unloads the module at QUIT or at
+// the end of input.
+#include <win32/standin.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "HostSession.h"
+
+namespace {
+
+int Usage(const char* why) {
+  if (why) std::cerr << "cadhost: " << why << "\n";
+  std::cerr << "usage: cadhost [--module PATH] [--script FILE] [--lang en|ru|ID] [--trace] [DRAWING.dxf]\n";
+  return 2;
+}
+
+bool ParseLanguage(const std::string& text, LCID* id) {
+  if (text == "en") {
+    *id = 0x409;
+    return true;
+  }
+  if (text == "ru") {
+    *id = 0x419;
+    return true;
+  }
+  char* end = nullptr;
+  unsigned long v = std::strtoul(text.c_str(), &end, 0);
+  if (text.empty() || !end || *end || v > 0xFFFFFFFFul) return false;
+  *id = static_cast<LCID>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        Usage((std::string(name) + " needs a value").c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--module") {
+      options.modulePath = w32sim::FromUtf8(value("--module"));
+    } else if (a == "--script") {
+      options.scriptPath = w32sim::FromUtf8(value("--script"));
+    } else if (a == "--lang") {
+      if (!ParseLanguage(value("--lang"), &options.languageId)) return Usage("--lang takes en, ru or a language id");
+    } else if (a == "--trace") {
+      options.trace = true;
+    } else if (a == "--help" || a == "-h") {
+      Usage(nullptr);
+      return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else if (options.drawingPath.empty()) {
+      options.drawingPath = w32sim::FromUtf8(a);
+    } else {
+      return Usage("only one drawing can be opened");
+    }
+  }
+
+  std::unique_ptr<std::ifstream> script;
+  if (!options.scriptPath.empty()) {
+    script.reset(new std::ifstream(w32sim::ToUtf8(options.scriptPath)));
+    if (!*script) {
+      std::cerr << "cadhost: cannot open the script " << w32sim::ToUtf8(options.scriptPath) << "\n";
+      return 2;
+    }
+  }
+  std::istream& input = script ? *script : std::cin;
+  // A script's lines, and piped input, are echoed after their prompt, the way
+  // the command line shows what was typed.
+  const bool echo = script || !::isatty(STDIN_FILENO);
+  w32sim::SetInputSource([&input, echo](std::wstring& line) {
+    std::string raw;
+    if (!std::getline(input, raw)) return false;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    line = w32sim::FromUtf8(raw);
+    if (echo) w32sim::ConsoleWrite(line);
+    return true;
+  });
+
+  if (!options.drawingPath.empty()) {
+    std::cerr << "cadhost: " << w32sim::ToUtf8(options.drawingPath)
+              << ": this build of the host opens no drawings yet\n";
+    return 2;
+  }
+
+  HostSession session(options);
+  std::wstring error;
+  if (!session.LoadModule(error)) {
+    std::cerr << "cadhost: " << w32sim::ToUtf8(error) << "\n";
+    return 2;
+  }
+  session.RunCommandLoop();
+  session.UnloadModule();
+  return 0;
+}

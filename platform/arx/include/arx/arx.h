@@ -1,0 +1,7 @@
+// The host's programming interface as one include.
+#pragma once
+
+#include <arx/db.h>
+#include <arx/ed.h>
+#include <arx/ge.h>
+#include <arx/rx.h>

@@ -1,0 +1,4 @@
+// The drawing database.
+#pragma once
+
+#include <arx/db_host.h>

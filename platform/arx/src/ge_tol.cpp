@@ -1,0 +1,4 @@
+// The geometry library's global tolerance.
+#include <arx/ge_tol.h>
+
+AcGeTol AcGeContext::gTol;

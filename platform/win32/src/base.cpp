@@ -1,0 +1,318 @@
+// Kernel basics of the stand-in: last error, debugger traces, the host's
+// command line (output sink and input lines with ':' verbs), and text helpers.
+#include <win32/base.h>
+#include <win32/standin.h>
+
+#include <unistd.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <iostream>
+#include <map>
+#include <mutex>
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+
+std::mutex g_traceMutex;
+std::vector<std::wstring> g_traces;
+bool g_traceEcho = false;
+
+std::mutex g_consoleMutex;
+w32sim::ConsoleSink g_consoleSink;
+
+std::mutex g_inputMutex;
+w32sim::InputSource g_inputSource;
+
+struct VerbEntry {
+  w32sim::Verb verb;
+  std::wstring help;
+};
+std::mutex g_verbMutex;
+std::map<std::wstring, VerbEntry> g_verbs;
+
+std::wstring Lower(std::wstring s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  return s;
+}
+
+void AddTrace(std::wstring text) {
+  std::lock_guard<std::mutex> lock(g_traceMutex);
+  if (g_traceEcho) {
+    std::cerr << w32sim::ToUtf8(text) << std::flush;
+  }
+  g_traces.push_back(std::move(text));
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetLastError() { return t_lastError; }
+void WINAPI SetLastError(DWORD error) { t_lastError = error; }
+
+void WINAPI OutputDebugStringA(LPCSTR text) { AddTrace(w32sim::FromUtf8(text ? text : "")); }
+void WINAPI OutputDebugStringW(LPCWSTR text) { AddTrace(text ? text : L""); }
+
+DWORD WINAPI GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+}  // extern "C"
+
+namespace w32sim {
+
+std::string ToUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t wc : text) {
+    uint32_t c = static_cast<uint32_t>(wc);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    uint32_t c = 0;
+    int extra = 0;
+    if (b < 0x80) {
+      c = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      extra = 3;
+    } else {
+      out += L'\xFFFD';
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= n) {
+        ok = false;
+        break;
+      }
+      unsigned char cb = static_cast<unsigned char>(text[i + k]);
+      if ((cb & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!ok) {
+      out += L'\xFFFD';
+      ++i;
+      continue;
+    }
+    out += static_cast<wchar_t>(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::wstring FormatWideV(const wchar_t* format, va_list args) {
+  if (!format) return std::wstring();
+  // Rewrite the format into the C library's conventions.
+  std::wstring fmt;
+  for (const wchar_t* p = format; *p;) {
+    if (*p != L'%') {
+      fmt += *p++;
+      continue;
+    }
+    fmt += *p++;
+    if (*p == L'%') {
+      fmt += *p++;
+      continue;
+    }
+    while (*p && std::wcschr(L"-+ #0", *p)) fmt += *p++;
+    while (*p && (std::iswdigit(*p) || *p == L'*')) fmt += *p++;
+    if (*p == L'.') {
+      fmt += *p++;
+      while (*p && (std::iswdigit(*p) || *p == L'*')) fmt += *p++;
+    }
+    std::wstring length;
+    if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+      length = L"ll";
+      p += 3;
+    } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+      p += 3;
+    } else {
+      while (*p && std::wcschr(L"hlLqjzt", *p)) length += *p++;
+      if (length == L"w") length = L"l";
+    }
+    if (!*p) break;
+    wchar_t conv = *p++;
+    if (conv == L's' || conv == L'c') {
+      if (length == L"h") {
+        length.clear();  // explicitly narrow
+      } else {
+        length = L"l";  // wide by default in a wide format
+      }
+    } else if (conv == L'S' || conv == L'C') {
+      conv = static_cast<wchar_t>(std::towlower(conv));
+      if (length != L"l") length.clear();
+    }
+    fmt += length;
+    fmt += conv;
+  }
+  std::vector<wchar_t> buffer(256);
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vswprintf(buffer.data(), buffer.size(), fmt.c_str(), copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::wstring(buffer.data(), static_cast<size_t>(n));
+    if (buffer.size() > (1u << 24)) return std::wstring();  // a format that never fits
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+std::wstring FormatWide(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring s = FormatWideV(format, args);
+  va_end(args);
+  return s;
+}
+
+std::vector<std::wstring> Traces() {
+  std::lock_guard<std::mutex> lock(g_traceMutex);
+  return g_traces;
+}
+
+void ClearTraces() {
+  std::lock_guard<std::mutex> lock(g_traceMutex);
+  g_traces.clear();
+}
+
+void SetTraceEcho(bool echo) {
+  std::lock_guard<std::mutex> lock(g_traceMutex);
+  g_traceEcho = echo;
+}
+
+void SetConsoleSink(ConsoleSink sink) {
+  std::lock_guard<std::mutex> lock(g_consoleMutex);
+  g_consoleSink = std::move(sink);
+}
+
+void ConsoleWrite(const std::wstring& text) {
+  ConsoleSink sink;
+  {
+    std::lock_guard<std::mutex> lock(g_consoleMutex);
+    sink = g_consoleSink;
+  }
+  if (sink) {
+    sink(text);
+  } else {
+    std::cout << ToUtf8(text) << std::flush;
+  }
+}
+
+void SetInputSource(InputSource source) {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  g_inputSource = std::move(source);
+}
+
+bool ReadRawLine(std::wstring& line) {
+  InputSource source;
+  {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    source = g_inputSource;
+  }
+  line.clear();
+  if (source) return source(line);
+  std::string raw;
+  if (!std::getline(std::cin, raw)) return false;
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  line = FromUtf8(raw);
+  return true;
+}
+
+bool ReadUserLine(std::wstring& line) {
+  for (;;) {
+    if (!ReadRawLine(line)) return false;
+    size_t start = line.find_first_not_of(L" \t");
+    if (start != std::wstring::npos && line[start] == L':') {
+      RunVerbLine(line.substr(start));
+      continue;
+    }
+    return true;
+  }
+}
+
+void RegisterVerb(const std::wstring& name, Verb verb, const std::wstring& help) {
+  std::lock_guard<std::mutex> lock(g_verbMutex);
+  g_verbs[Lower(name)] = VerbEntry{std::move(verb), help};
+}
+
+void UnregisterVerb(const std::wstring& name) {
+  std::lock_guard<std::mutex> lock(g_verbMutex);
+  g_verbs.erase(Lower(name));
+}
+
+bool RunVerbLine(const std::wstring& line) {
+  std::wstring text = line;
+  size_t start = text.find_first_not_of(L" \t");
+  if (start == std::wstring::npos || text[start] != L':') return false;
+  text = text.substr(start + 1);
+  size_t end = text.find_first_of(L" \t");
+  std::wstring name = Lower(text.substr(0, end));
+  std::wstring arguments;
+  if (end != std::wstring::npos) {
+    size_t argStart = text.find_first_not_of(L" \t", end);
+    if (argStart != std::wstring::npos) arguments = text.substr(argStart);
+  }
+  while (!arguments.empty() && (arguments.back() == L' ' || arguments.back() == L'\t')) arguments.pop_back();
+  Verb verb;
+  {
+    std::lock_guard<std::mutex> lock(g_verbMutex);
+    auto it = g_verbs.find(name);
+    if (it != g_verbs.end()) verb = it->second.verb;
+  }
+  if (!verb) {
+    ConsoleWrite(L"\nUnknown action \":" + name + L"\".\n");
+    return false;
+  }
+  std::wstring failure = verb(arguments);
+  if (!failure.empty()) {
+    ConsoleWrite(L"\n:" + name + L": " + failure + L"\n");
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> VerbHelp() {
+  std::lock_guard<std::mutex> lock(g_verbMutex);
+  std::vector<std::pair<std::wstring, std::wstring>> out;
+  for (const auto& [name, entry] : g_verbs) out.emplace_back(name, entry.help);
+  return out;
+}
+
+}  // namespace w32sim

@@ -1,0 +1,31 @@
+// The loader's view of one module, shared by the resource and version code.
+#pragma once
+
+#include <win32/base.h>
+#include <win32/standin.h>
+
+#include <functional>
+#include <string>
+
+#define ERROR_DLL_INIT_FAILED_MRVT 1114L
+
+namespace w32sim {
+namespace detail {
+
+struct Module {
+  uint32_t handle = 0;
+  std::string realPath;
+  void* dl = nullptr;  // null for the main program
+  int refCount = 0;
+  bool isMain = false;
+  bool tableLooked = false;
+  const ResourceTable* table = nullptr;
+};
+
+// Runs `action` on the module of `module` (null: the main program) under the
+// loader's lock; false when there is no such module.
+bool WithModule(HMODULE module, const std::function<void(Module&)>& action);
+bool WithModuleByPath(const std::wstring& path, const std::function<void(Module&)>& action);
+
+}  // namespace detail
+}  // namespace w32sim
