@@ -757,7 +757,8 @@ std::string Compiler::Emit(const std::string& scriptPath) const {
   if (m_Resources.empty()) out << "  {0, nullptr, 0, nullptr, 0, nullptr, 0},\n";
   out << "};\n\n";
   out << "const w32sim::ResourceTable kTable = {kEntries, " << m_Resources.size() << "};\n\n";
-  out << "struct Registrar {\n  Registrar() { w32sim::RegisterModuleResources(&kTable); }\n} g_registrar;\n\n";
+  out << "struct Registrar {\n  Registrar() { w32sim::RegisterModuleResources(&kTable); }\n"
+         "  ~Registrar() { w32sim::UnregisterModuleResources(&kTable); }\n} g_registrar;\n\n";
   out << "}  // namespace\n";
   return out.str();
 }

@@ -51,18 +51,18 @@ Node ParseBlock(Compiler& c, const std::wstring& key) {
       Node value;
       value.key = Widen(name.text, name.pos);
       Blob data;
-      bool text = false;
+      bool isText = false;
       while (t.TakeIf(",")) {
         if (t.Peek().kind == Token::kString) {
           std::string text = t.Take().text;
           while (!text.empty() && text.back() == '\0') text.pop_back();  // "1.0\0": one terminator is written
           data.WString(Widen(text, name.pos));
-          text = true;
+          isText = true;
         } else {
           data.U16(static_cast<uint32_t>(c.Expression()));
         }
       }
-      value.type = text ? kText : kBinary;
+      value.type = isText ? kText : kBinary;
       value.value = data.bytes;
       node.children.push_back(value);
     } else {

@@ -84,6 +84,24 @@ void RegisterModuleResources(const ResourceTable* table) {
   r.tables[path] = table;
 }
 
+void UnregisterModuleResources(const ResourceTable* table) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto it = r.tables.begin(); it != r.tables.end();) {
+    if (it->second == table) {
+      it = r.tables.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [handle, module] : r.modules) {
+    if (module.table == table) {
+      module.table = nullptr;
+      module.tableLooked = false;
+    }
+  }
+}
+
 bool InsideDllMain() { return t_dllMainDepth > 0; }
 
 namespace detail {
@@ -159,7 +177,6 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR path) {
     CallDllMain(dl, handle, DLL_PROCESS_DETACH, nullptr);
     lock.lock();
     r.modules.erase(h);
-    r.tables.erase(real);
     ::dlclose(dl);
     SetLastError(ERROR_DLL_INIT_FAILED);
     return nullptr;
@@ -177,12 +194,12 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   }
   if (--it->second.refCount > 0) return TRUE;
   void* dl = it->second.dl;
-  std::string real = it->second.realPath;
   lock.unlock();
   CallDllMain(dl, module, DLL_PROCESS_DETACH, nullptr);
   lock.lock();
   r.modules.erase(MrvtHandleValue(module));
-  r.tables.erase(real);
+  // A library that stays mapped (the C++ runtime can pin it) keeps its
+  // resource table; one that is unmapped unregisters it from its destructor.
   ::dlclose(dl);
   return TRUE;
 }

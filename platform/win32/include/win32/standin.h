@@ -75,6 +75,8 @@ struct ResourceTable {
 // Called by the compiled resources' static initialiser: the table belongs to
 // the executable or shared object that holds `table`.
 void RegisterModuleResources(const ResourceTable* table);
+// Called by its static destructor, when the module is really unloaded.
+void UnregisterModuleResources(const ResourceTable* table);
 
 // True while a module's DllMain runs inside LoadLibraryW or FreeLibrary.
 bool InsideDllMain();
