@@ -117,10 +117,15 @@ TEST(VersionInfoOfUnknownFiles, Fail) {
   EXPECT_FALSE(GetFileVersionInfoW(L"/no/such/file.so", 0, sizeof buffer, buffer));
 }
 
-// Runs mrc on a script and returns its exit status and error output.
-std::pair<int, std::string> Compile(const std::string& script) {
+std::string CaseDir() {
   const std::string dir = testpaths::BinaryDir() + "/tests/mrc_cases";
   std::system(("mkdir -p " + dir).c_str());
+  return dir;
+}
+
+// Runs mrc on a script and returns its exit status and error output.
+std::pair<int, std::string> Compile(const std::string& script) {
+  const std::string dir = CaseDir();
   const std::string rc = dir + "/case.rc";
   std::ofstream(rc) << script;
   const std::string command = testpaths::Bin("mrc") + " " + rc + " -o " + dir + "/case.cpp 2>" + dir + "/err.txt";
@@ -144,7 +149,7 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfEachError) {
       {"1 VERSIONINFO\nBEGIN\n BLOCK \"x\"\n BEGIN\n  JUNK\n END\nEND\n", "case.rc:5: error: expected BLOCK or VALUE"},
       {"1 BITMAP \"case.rc\"\n", "case.rc:1: error: \"case.rc\" is not a BMP file"},
   };
-  std::ofstream(testpaths::BinaryDir() + "/tests/mrc_cases/blob.bin") << "x";
+  std::ofstream(CaseDir() + "/blob.bin") << "x";
   for (const Case& c : cases) {
     auto [status, err] = Compile(c.script);
     EXPECT_EQ(status, 1) << c.script;
