@@ -1,0 +1,324 @@
+#include "SettingsRecord.h"
+
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/filesystem.hpp>
+#include <boost/serialization/deque.hpp>
+#include <boost/serialization/string.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <win32/standin.h>
+
+#include "AppContext.h"
+#include "ProductInfo.h"
+#include "TextServices.h"
+
+SettingsRecord* g_pSettings = nullptr;
+
+namespace {
+
+const std::deque<int> kDefaultColumnWidths = {70, 85, 85, 70, 85, 85};
+
+bool IsFiniteAtLeastZero(double v) { return std::isfinite(v) && v >= 0.0; }
+
+bool IsAcceptableName(const std::wstring& name) {
+  // What an edit field of the settings sheet holds: at most 259 characters,
+  // none of them reserved.
+  if (name.size() > 259) return false;
+  for (wchar_t c : name)
+    if (IsReservedNameChar(c) || c == L'\0') return false;
+  return true;
+}
+
+void Trace(const std::wstring& text) { OutputDebugStringW((L"\nSettings: " + text).c_str()); }
+
+// A damaged file can claim any length for a string or the column list; the
+// loaders below read the archive's own layout but refuse lengths that no
+// saved record can have, before anything is allocated for them.
+constexpr std::size_t kMaxStoredNameChars = 4096;
+constexpr std::size_t kMaxStoredColumns = 64;
+
+struct DamagedFile : std::runtime_error {
+  DamagedFile() : std::runtime_error("damaged settings file") {}
+};
+
+template <class Archive>
+void LoadName(Archive& ar, std::wstring& text) {
+  std::size_t length = 0;
+  ar >> length;
+  if (length > kMaxStoredNameChars) throw DamagedFile();
+  text.resize(length);
+  if (length) ar.load_binary(&text[0], length * sizeof(wchar_t));
+}
+
+template <class Archive>
+void LoadColumns(Archive& ar, std::deque<int>& columns) {
+  boost::serialization::collection_size_type count;
+  ar >> count;
+  if (static_cast<std::size_t>(count) > kMaxStoredColumns) throw DamagedFile();
+  if (boost::serialization::library_version_type(3) < ar.get_library_version()) {
+    boost::serialization::item_version_type itemVersion(0);
+    ar >> itemVersion;
+  }
+  columns.assign(static_cast<std::size_t>(count), 0);
+  for (int& width : columns) ar >> width;
+}
+
+// The archive's header begins with its signature as a length-prefixed
+// string; the library would allocate whatever length a damaged file claims,
+// so the signature is checked before the archive is opened on the bytes.
+bool HasArchiveSignature(const std::string& bytes) {
+  static const std::string kSignature = boost::archive::BOOST_ARCHIVE_SIGNATURE();
+  std::size_t length = 0;
+  if (bytes.size() < sizeof length + kSignature.size()) return false;
+  std::memcpy(&length, bytes.data(), sizeof length);
+  return length == kSignature.size() && bytes.compare(sizeof length, length, kSignature) == 0;
+}
+
+template <class Archive>
+void Names(Archive& ar, std::wstring& text) {
+  if constexpr (Archive::is_loading::value) {
+    LoadName(ar, text);
+  } else {
+    ar << text;
+  }
+}
+
+template <class Archive>
+void Columns(Archive& ar, std::deque<int>& columns) {
+  if constexpr (Archive::is_loading::value) {
+    LoadColumns(ar, columns);
+  } else {
+    ar << columns;
+  }
+}
+
+}  // namespace
+
+SettingsRecord::SettingsRecord()
+    : m_Version(kSettingsVersion),
+      m_CustomTolerance(0.001),
+      m_PolylineWidth(0.1),
+      m_ColorMode(1),
+      m_LayerMode(1),
+      m_FavoriteColor(255),
+      m_ToleranceMode(10),
+      m_IslandDetection(1),
+      m_OptimizeBoundary(1),
+      m_CombineIntoGroups(1),
+      m_BoundaryKind(2),
+      m_CustomLayerName(kProductName),
+      m_SplineMode(0),
+      m_ResultsDialogX(0),
+      m_ResultsDialogY(0),
+      m_ResultsDialogWidth(0),
+      m_ResultsDialogHeight(0),
+      m_ColumnWidths(kDefaultColumnWidths),
+      m_ScaleFactor(1.0),
+      m_DecimalPlaces(3),
+      m_SuppressTrailingZeros(1),
+      m_IndexPrefix(L"Area_"),
+      m_InitialIndex(1),
+      m_TextHeightMode(10),
+      m_TableTextHeightMode(10),
+      m_TextHeight(1.0),
+      m_TableTextHeight(1.0) {}
+
+SettingsRecord::SettingsRecord(const SettingsRecord& other) {
+  CopyFrom(other);
+  m_Version = kSettingsVersion;
+}
+
+void SettingsRecord::CopyFrom(const SettingsRecord& source) { *this = source; }
+
+bool SettingsRecord::IsSameAs(const SettingsRecord& o) const {
+  return m_CustomTolerance == o.m_CustomTolerance && m_ColorMode == o.m_ColorMode && m_LayerMode == o.m_LayerMode &&
+         m_FavoriteColor == o.m_FavoriteColor && m_CustomLayerName == o.m_CustomLayerName &&
+         m_PolylineWidth == o.m_PolylineWidth && m_ToleranceMode == o.m_ToleranceMode &&
+         m_IslandDetection == o.m_IslandDetection && m_OptimizeBoundary == o.m_OptimizeBoundary &&
+         m_CombineIntoGroups == o.m_CombineIntoGroups && m_BoundaryKind == o.m_BoundaryKind &&
+         m_SplineMode == o.m_SplineMode && m_InitialIndex == o.m_InitialIndex && m_DecimalPlaces == o.m_DecimalPlaces &&
+         m_ScaleFactor == o.m_ScaleFactor && m_IndexPrefix == o.m_IndexPrefix && m_AreaUnitName == o.m_AreaUnitName &&
+         m_PerimeterUnitName == o.m_PerimeterUnitName && m_SuppressTrailingZeros == o.m_SuppressTrailingZeros &&
+         m_TextHeightMode == o.m_TextHeightMode && m_TableTextHeightMode == o.m_TableTextHeightMode &&
+         m_TextHeight == o.m_TextHeight && m_TableTextHeight == o.m_TableTextHeight;
+}
+
+double SettingsRecord::EffectiveCustomTolerance() const {
+  return m_CustomTolerance > kMinCustomTolerance ? m_CustomTolerance : kMinCustomTolerance;
+}
+
+double SettingsRecord::EffectiveScaleFactor() const {
+  return m_ScaleFactor > kMinScaleFactor ? m_ScaleFactor : kMinScaleFactor;
+}
+
+bool SettingsRecord::IsAcceptable() const {
+  auto oneOf = [](int v, std::initializer_list<int> allowed) {
+    for (int a : allowed)
+      if (v == a) return true;
+    return false;
+  };
+  if (!IsFiniteAtLeastZero(m_CustomTolerance) || !IsFiniteAtLeastZero(m_PolylineWidth)) return false;
+  if (!IsFiniteAtLeastZero(m_ScaleFactor) || m_ScaleFactor > 99999.0) return false;
+  if (!IsFiniteAtLeastZero(m_TextHeight) || !IsFiniteAtLeastZero(m_TableTextHeight)) return false;
+  if (!oneOf(m_ColorMode, {0, 1, 2}) || !oneOf(m_LayerMode, {0, 1}) || !oneOf(m_ToleranceMode, {10, 1})) return false;
+  if (!oneOf(m_IslandDetection, {0, 1}) || !oneOf(m_SplineMode, {0, 1})) return false;
+  if (!oneOf(m_TextHeightMode, {10, 11}) || !oneOf(m_TableTextHeightMode, {10, 11})) return false;
+  if (m_FavoriteColor > 0xFFFFFFu) return false;
+  if (m_DecimalPlaces < 0 || m_DecimalPlaces > 12 || m_InitialIndex < 0 || m_SuppressTrailingZeros < 0) return false;
+  if (m_ResultsDialogWidth < 0 || m_ResultsDialogHeight < 0) return false;
+  if (m_ColumnWidths.size() != kDefaultColumnWidths.size()) return false;
+  for (int w : m_ColumnWidths)
+    if (w < 0) return false;
+  return IsAcceptableName(m_CustomLayerName) && IsAcceptableName(m_AreaUnitName) &&
+         IsAcceptableName(m_PerimeterUnitName) && IsAcceptableName(m_IndexPrefix);
+}
+
+// The file's field order, which is not the declaration order.
+template <class Archive>
+void SettingsRecord::serialize(Archive& ar, unsigned int) {
+  ar& m_Version;
+  SerializeAfterVersion(ar);
+}
+
+template <class Archive>
+void SettingsRecord::SerializeAfterVersion(Archive& ar) {
+  ar& m_CustomTolerance;
+  ar& m_PolylineWidth;
+  ar& m_ColorMode;
+  ar& m_LayerMode;
+  ar& m_FavoriteColor;
+  ar& m_ToleranceMode;
+  ar& m_IslandDetection;
+  ar& m_OptimizeBoundary;
+  ar& m_CombineIntoGroups;
+  ar& m_BoundaryKind;
+  Names(ar, m_CustomLayerName);
+  ar& m_SplineMode;
+  ar& m_ResultsDialogX;
+  ar& m_ResultsDialogY;
+  ar& m_ResultsDialogWidth;
+  ar& m_ResultsDialogHeight;
+  Columns(ar, m_ColumnWidths);
+  ar& m_InitialIndex;
+  ar& m_DecimalPlaces;
+  ar& m_ScaleFactor;
+  Names(ar, m_IndexPrefix);
+  Names(ar, m_AreaUnitName);
+  Names(ar, m_PerimeterUnitName);
+  ar& m_SuppressTrailingZeros;
+  ar& m_TextHeightMode;
+  ar& m_TableTextHeightMode;
+  ar& m_TextHeight;
+  ar& m_TableTextHeight;
+}
+
+int SaveSettingsFile(SettingsRecord& record, const std::wstring& path) {
+  record.m_Version = kSettingsVersion;
+  std::ostringstream buffer(std::ios::binary);
+  {
+    boost::archive::binary_oarchive archive(buffer);
+    record.serialize(archive, 0);
+  }
+  const std::string bytes = buffer.str();
+
+  // The new contents go to a temporary file beside the old one, which is
+  // replaced only when the new file is complete on disk.
+  const std::string target = w32sim::ToUtf8(path);
+  const std::string temporary = target + ".tmp" + std::to_string(::getpid());
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) {
+    Trace(L"cannot create " + w32sim::FromUtf8(temporary));
+    return 700;
+  }
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fflush(file) == 0 && written;
+  written = ::fsync(::fileno(file)) == 0 && written;
+  written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    Trace(L"cannot write " + path);
+    return 700;
+  }
+  return 100;
+}
+
+int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
+  std::string bytes;
+  try {
+    std::ifstream in(w32sim::ToUtf8(path), std::ios::binary);
+    if (!in) return 100;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return 100;
+  } catch (const std::exception&) {
+    return 100;  // not a readable file (a folder, say): the record stays as it was
+  }
+
+  SettingsRecord loaded;
+  bool ok = false;
+  try {
+    if (!HasArchiveSignature(bytes)) throw DamagedFile();
+    std::istringstream buffer(bytes, std::ios::binary);
+    boost::archive::binary_iarchive archive(buffer);
+    archive >> loaded.m_Version;
+    if (loaded.m_Version == kSettingsVersion) {
+      loaded.SerializeAfterVersion(archive);
+      ok = loaded.IsAcceptable();
+      if (!ok) Trace(L"values out of range in " + path);
+    }
+  } catch (...) {
+    // A foreign, damaged or short file: whatever the archive threw.
+    Trace(L"unreadable file " + path);
+    ok = false;
+  }
+  record.CopyFrom(ok ? loaded : SettingsRecord());
+  return 100;
+}
+
+void SaveSettingsEverywhere(const SettingsRecord& record, const AppContext& app) {
+  SettingsRecord copy(record);
+  copy.m_CustomTolerance = copy.EffectiveCustomTolerance();
+  copy.m_ScaleFactor = copy.EffectiveScaleFactor();
+  for (const std::wstring& path : app.m_SettingsPaths) SaveSettingsFile(copy, path);
+}
+
+void LoadSettingsFromFirstPath(const AppContext& app) {
+  for (auto it = app.m_SettingsPaths.rbegin(); it != app.m_SettingsPaths.rend(); ++it) {
+    boost::system::error_code error;
+    if (boost::filesystem::symlink_status(w32sim::ToUtf8(*it), error).type() != boost::filesystem::file_not_found &&
+        !error) {
+      LoadSettingsFile(*it, *g_pSettings);
+      return;
+    }
+  }
+}
+
+void StoreColumnWidths(const std::deque<int>& widths) {
+  std::deque<int>& stored = g_pSettings->m_ColumnWidths;
+  stored.clear();
+  if (widths.size() != kDefaultColumnWidths.size()) {
+    stored = kDefaultColumnWidths;
+    return;
+  }
+  const int dialogWidth = g_pSettings->m_ResultsDialogWidth;
+  for (int w : widths) {
+    if (w < 10) {
+      stored.push_back(10);
+    } else if (w < dialogWidth) {
+      stored.push_back(w);
+    } else {
+      stored.push_back(static_cast<int>(0.7 * dialogWidth));
+    }
+  }
+}
+
+std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
+
+template void SettingsRecord::serialize<boost::archive::binary_oarchive>(boost::archive::binary_oarchive&, unsigned int);
+template void SettingsRecord::serialize<boost::archive::binary_iarchive>(boost::archive::binary_iarchive&, unsigned int);
