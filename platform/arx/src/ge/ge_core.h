@@ -116,13 +116,13 @@ struct NurbsForm {
 // knots[k] <= t and knots[k] < knots[k + 1]; clamped to the first or last
 // non-empty span outside the range.
 template <int D>
-int FindSpan(const NurbsForm<D>& f, double t) {
+int FindSpan(const NurbsForm<D>& f, double t, bool fromLeft = false) {
   const int p = f.degree, n = f.numPoints;
   const double* U = f.knots;
   int lo = p, hi = n - 1;
   // The last non-empty span.
   while (hi > lo && !(U[hi] < U[hi + 1])) --hi;
-  if (t >= U[hi]) return hi;
+  if (t > U[hi] || (t == U[hi] && !fromLeft)) return hi;
   // The first non-empty span.
   while (lo < hi && !(U[lo] < U[lo + 1])) ++lo;
   if (t < U[lo + 1]) return lo;
@@ -135,6 +135,11 @@ int FindSpan(const NurbsForm<D>& f, double t) {
       a = m;
   }
   while (a > lo && !(U[a] < U[a + 1])) --a;
+  // At a knot, the span that ends there when asked from the left.
+  if (fromLeft && t == U[a] && a > lo) {
+    --a;
+    while (a > lo && !(U[a] < U[a + 1])) --a;
+  }
   return a;
 }
 
@@ -194,10 +199,11 @@ inline void BasisDerivs(int k, double t, int p, const double* U, int nd, double 
 
 // Point and up to two derivatives of the NURBS at t.
 template <int D>
-void EvalNurbs(const NurbsForm<D>& f, double t, Vec<D>& pt, Vec<D>* d1, Vec<D>* d2) {
+void EvalNurbs(const NurbsForm<D>& f, double t, Vec<D>& pt, Vec<D>* d1, Vec<D>* d2,
+               bool fromLeft = false) {
   const int p = f.degree;
   const int nd = d2 ? 2 : d1 ? 1 : 0;
-  const int k = FindSpan(f, t);
+  const int k = FindSpan(f, t, fromLeft);
   double N[3][kMaxOrder];
   BasisDerivs(k, t, p, f.knots, nd, N);
   double A[3][D + 1];
@@ -235,6 +241,11 @@ struct Eval {
   NurbsForm<D> nurbs;
 
   void eval(double t, Vec<D>& p, Vec<D>* d1 = nullptr, Vec<D>* d2 = nullptr) const {
+    evalSide(t, false, p, d1, d2);
+  }
+  // At a NURBS knot, fromLeft takes the derivatives of the span that ends
+  // there.
+  void evalSide(double t, bool fromLeft, Vec<D>& p, Vec<D>* d1 = nullptr, Vec<D>* d2 = nullptr) const {
     switch (kind) {
       case Kind::kLine:
         p = a + d * t;
@@ -249,7 +260,7 @@ struct Eval {
         return;
       }
       case Kind::kNurbs:
-        EvalNurbs(nurbs, t, p, d1, d2);
+        EvalNurbs(nurbs, t, p, d1, d2, fromLeft);
         return;
     }
   }
@@ -686,16 +697,16 @@ void MinimizeOnRange(const Eval<D>& e, const Vec<D>& q, double t0, double t1, do
       bestT = t;
     }
   };
-  auto fprime = [&](double t, double* f2) {
+  auto fprime = [&](double t, double* f2, bool fromLeft = false) {
     Vec<D> p, d1, d2;
-    e.eval(t, p, &d1, &d2);
+    e.evalSide(t, fromLeft, p, &d1, &d2);
     Vec<D> r = p - q;
     if (f2) *f2 = Dot(d1, d1) + Dot(r, d2);
     return Dot(r, d1);
   };
   consider(t0);
   consider(t1);
-  double g0 = fprime(t0, nullptr), g1 = fprime(t1, nullptr);
+  double g0 = fprime(t0, nullptr), g1 = fprime(t1, nullptr, true);
   if (!(g0 < 0.0 && g1 > 0.0)) return;
   double a = t0, b = t1;
   double t = 0.5 * (a + b);

@@ -308,7 +308,7 @@ bool NewtonCrossing(const E& A, const P& pa, const E& B, const P& pb, double& s,
     V2 F = p - q;
     double det = -Cross(dp, dq);
     if (!(std::fabs(det) > 1e-13 * Norm(dp) * Norm(dq))) return false;
-    double ds = Cross(F, dq) / det, dt = Cross(F, dp) / det;
+    double ds = -Cross(F, dq) / det, dt = -Cross(F, dp) / det;
     s -= ds;
     t -= dt;
     if (s < pa.t0 - wa || s > pa.t1 + wa || t < pb.t0 - wb || t > pb.t1 + wb) return false;
@@ -342,11 +342,10 @@ bool NewtonTangency(const E& A, const P& pa, const E& B, const P& pb, double& s,
   return true;
 }
 
-// The pieces lie within tol of each other: three points of each are
-// within tol of the other piece.
+// One piece lies within tol of the other: five of its points are.
 bool Coincident(const Problem& pr, const P& pa, const P& pb) {
   auto covered = [&](const E& from, const P& pf, const E& to, const P& pt) {
-    for (double f : {0.0, 0.5, 1.0}) {
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
       V2 q = from.point(pf.t0 + f * (pf.t1 - pf.t0));
       double bt = pt.t0, bd2 = std::numeric_limits<double>::infinity();
       MinimizeOnRange(to, q, pt.t0, pt.t1, bt, bd2);
@@ -354,9 +353,21 @@ bool Coincident(const Problem& pr, const P& pa, const P& pb) {
     }
     return true;
   };
-  return covered(pr.A, pa, pr.B, pb) && covered(pr.B, pb, pr.A, pa);
+  return covered(pr.A, pa, pr.B, pb) || covered(pr.B, pb, pr.A, pa);
 }
 
+// The sine of the angle between the tangents at s and t.
+double TangentSine(const E& A, double s, const E& B, double t) {
+  V2 p, dp, q, dq;
+  A.eval(s, p, &dp);
+  B.eval(t, q, &dq);
+  double n = Norm(dp) * Norm(dq);
+  return n > 0.0 ? std::fabs(Cross(dp, dq)) / n : 0.0;
+}
+
+// A crossing where the tangents differ; where they run parallel, the
+// touching point of the tangency system, which Newton on the crossing
+// reaches only slowly.
 void Solve(Problem& pr, const P& pa, const P& pb) {
   double s0, t0;
   StartParams(pr.A, pa, pr.B, pb, s0, t0);
@@ -364,6 +375,16 @@ void Solve(Problem& pr, const P& pa, const P& pb) {
   if (NewtonCrossing(pr.A, pa, pr.B, pb, s, t)) {
     double gap = Dist(pr.A.point(s), pr.B.point(t));
     if (gap <= pr.tol) {
+      if (TangentSine(pr.A, s, pr.B, t) < 1e-6) {
+        double ts = s, tt = t;
+        if (NewtonTangency(pr.A, pa, pr.B, pb, ts, tt)) {
+          double g = Dist(pr.A.point(ts), pr.B.point(tt));
+          if (g <= pr.tol) {
+            pr.cands.push_back(Cand{ts, tt, g});
+            return;
+          }
+        }
+      }
       pr.cands.push_back(Cand{s, t, gap});
       return;
     }
@@ -567,19 +588,19 @@ void Assemble(Problem& pr, std::vector<Cand>& out) {
       if (!InOverlap(pr, c)) kept.push_back(c);
     list.swap(kept);
   }
-  // Duplicates: the same point reached on the same stretches of both
-  // curves; the one that fits best stays.
-  const double near = 4.0 * pr.tol + 1e-9 * pr.scale;
-  const double along = 1e-6 * pr.scale;
+  // Duplicates: candidates close together on both curves with the curves
+  // within tol of each other between them (one crossing or one touch
+  // found twice); the one that fits best stays.
+  const double along = 4.0 * std::sqrt(pr.tol * pr.scale) + 1e-9 * pr.scale;
   std::sort(list.begin(), list.end(), [](const Cand& a, const Cand& b) { return a.resid < b.resid; });
   for (const Cand& c : list) {
-    V2 p = pr.A.point(c.s);
     bool dup = false;
     for (const Cand& k : out) {
-      if (Dist(pr.A.point(k.s), p) > near) continue;
       bool sameA = std::fabs(k.s - c.s) * SpeedAt(pr.A, c.s) <= along;
       bool sameB = std::fabs(k.t - c.t) * SpeedAt(pr.B, c.t) <= along;
-      if (sameA && sameB) {
+      if (!sameA || !sameB) continue;
+      double ms = 0.5 * (k.s + c.s), mt = 0.5 * (k.t + c.t);
+      if (Dist(pr.A.point(ms), pr.B.point(mt)) <= pr.tol) {
         dup = true;
         break;
       }
@@ -685,7 +706,7 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
         MinimizeOnRange(A, B.point(t), a.t0, a.t1, s, d2);
         consider(s, t);
       }
-      // The common normal inside both pieces.
+      // The common normal, from the pieces' closest approach.
       double s, t;
       StartParams(A, a, B, b, s, t);
       for (int it = 0; it < 40; ++it) {
@@ -701,7 +722,9 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
         double ds = (g1 * j22 - j12 * g2) / det, dt = (j11 * g2 - g1 * j21) / det;
         s -= ds;
         t -= dt;
-        if (s < a.t0 || s > a.t1 || t < b.t0 || t > b.t1) break;
+        // The common normal may lie in a neighbouring piece; it counts
+        // anywhere on the two curves.
+        if (s < A.lo || s > A.hi || t < B.lo || t > B.hi) break;
         if (std::fabs(ds) <= 4 * kEps * (std::fabs(s) + 1) && std::fabs(dt) <= 4 * kEps * (std::fabs(t) + 1)) {
           consider(s, t);
           break;
