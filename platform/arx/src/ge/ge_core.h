@@ -236,9 +236,16 @@ template <int D>
 struct Eval {
   Kind kind = Kind::kLine;
   double lo = 0.0, hi = 1.0;
-  Vec<D> a{}, d{};     // line
-  Vec<D> c{}, u{}, v{};  // conic
+  // Set by the curve for its kind only (left uninitialised otherwise, so
+  // that building an evaluator costs nothing).
+  Vec<D> a, d;     // line
+  Vec<D> c, u, v;  // conic
   NurbsForm<D> nurbs;
+  // |u| and |v| of a conic (-1 until known).
+  double ru = -1.0, rv = -1.0;
+
+  double radiusU() const { return ru >= 0.0 ? ru : Norm(u); }
+  double radiusV() const { return rv >= 0.0 ? rv : Norm(v); }
 
   void eval(double t, Vec<D>& p, Vec<D>* d1 = nullptr, Vec<D>* d2 = nullptr) const {
     evalSide(t, false, p, d1, d2);
@@ -272,7 +279,7 @@ struct Eval {
   // A circle: u and v perpendicular and of one length.
   bool isCircle() const {
     if (kind != Kind::kConic) return false;
-    double lu = Norm(u), lv = Norm(v);
+    double lu = radiusU(), lv = radiusV();
     return std::fabs(lu - lv) <= 1e-14 * lu && std::fabs(Dot(u, v)) <= 1e-14 * lu * lv;
   }
   // The size of the coordinates involved, for rounding slack.
@@ -283,7 +290,7 @@ template <int D>
 double Eval<D>::magnitude() const {
   switch (kind) {
     case Kind::kLine:
-      return std::max(MaxAbs(point(lo)), MaxAbs(point(hi)));
+      return MaxAbs(a) + MaxAbs(d) * std::max(std::fabs(lo), std::fabs(hi));
     case Kind::kConic:
       return MaxAbs(c) + std::max(MaxAbs(u), MaxAbs(v));
     case Kind::kNurbs: {
@@ -495,20 +502,35 @@ void SplitBezier(const Piece<D>& in, double s, Piece<D>& left, Piece<D>& right) 
   }
 }
 
+// Scales the homogeneous rows of a rational quadratic so that both end
+// weights are 1 (the same curve, reparameterised): in this form the
+// middle of the Bezier parameter is the middle of the conic's angle.
+template <int D>
+void EqualEndWeights(Piece<D>& pc) {
+  double w0 = pc.h[0][D], w2 = pc.h[2][D];
+  double rho = std::sqrt(w0 / w2);
+  for (int c = 0; c <= D; ++c) {
+    pc.h[0][c] /= w0;
+    pc.h[1][c] *= rho / w0;
+    pc.h[2][c] *= rho * rho / w0;
+  }
+}
+
 // The two halves of a piece.
 template <int D>
 void HalvePiece(const Eval<D>& e, const Piece<D>& in, Piece<D>& left, Piece<D>& right) {
+  (void)e;
   double m = 0.5 * (in.t0 + in.t1);
-  if (in.conic) {
-    MakeConicPiece(e, in.t0, m, left);
-    MakeConicPiece(e, m, in.t1, right);
-    return;
-  }
   SplitBezier(in, 0.5, left, right);
   left.t0 = in.t0;
   left.t1 = m;
   right.t0 = m;
   right.t1 = in.t1;
+  if (in.conic) {
+    left.conic = right.conic = true;
+    EqualEndWeights(left);
+    EqualEndWeights(right);
+  }
 }
 
 // The part [a, b] of a piece (a linear-parameter piece: line or NURBS).
@@ -578,6 +600,7 @@ double Length(const Eval<D>& e, double a, double b, double tol) {
       double phase;
       PrincipalAxes(e.u, e.v, A, B, phase);
       len = EllipseArcLength(Norm(A), Norm(B), a - phase, b - phase);
+      if (!std::isfinite(len)) len = AdaptiveLength(e, a, b, tol);
       break;
     }
     case Kind::kNurbs: {
@@ -649,6 +672,7 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
     double next = hi + dir * step;
     if (bounded && (dir > 0 ? next >= limit : next <= limit)) next = limit;
     double piece = std::fabs(Length(e, hi, next, tol));
+    if (!std::isfinite(piece)) return datum;
     if (acc + piece >= target) {
       lo = hi;
       hi = next;
