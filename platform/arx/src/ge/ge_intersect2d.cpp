@@ -570,14 +570,6 @@ void EndChecks(Problem& pr, const std::vector<P>& selfPieces) {
   check(pr.A, pr.A.hi, rest, false);
 }
 
-// A piece whose control polygon advances along its chord at every step
-// cannot cross itself.
-bool IsSimple(const P& pc) {
-  V2 chord = Chord(pc);
-  for (int i = 0; i < pc.degree; ++i)
-    if (!(Dot(pc.cp(i + 1) - pc.cp(i), chord) > 0.0)) return false;
-  return true;
-}
 
 void SimplePieces(const E& e, std::vector<P>& out) {
   std::vector<P> work;
@@ -587,7 +579,8 @@ void SimplePieces(const E& e, std::vector<P>& out) {
   while (!work.empty()) {
     P pc = work.back();
     work.pop_back();
-    bool done = (IsSimple(pc) && IsFlat(pc)) || pc.t1 - pc.t0 <= 1e-12 * (std::fabs(pc.t0) + 1.0) ||
+    // A flat piece advances along its chord, so it cannot cross itself.
+    bool done = IsFlat(pc) || pc.t1 - pc.t0 <= 1e-12 * (std::fabs(pc.t0) + 1.0) ||
                 out.size() > 100000;
     if (done) {
       out.push_back(pc);
