@@ -138,8 +138,14 @@ TEST(GeCurve2d, ClosestPointIsGlobal) {
   AcGeEllipArc2d flat(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 10, 0.5);
   AcGeEllipArc2d part(AcGePoint2d(2, -1), AcGeVector2d(0.6, 0.8), AcGeVector2d(0.8, -0.6), 5, 3, 1.0, 5.5);
   AcGeNurbCurve2d wiggly = gefix::Wiggly();
-  const AcGeCurve2d* curves[] = {&flat, &part, &wiggly};
-  const AcGePoint2d queries[] = {{0, 0.1}, {9.5, 0}, {3, 3}, {-12, 1}, {4.5, 0.2}, {6.2, 5}, {0.5, -0.4}};
+  // A span that runs out and hooks back: its control polygon is flat but
+  // doubles back along its chord.
+  AcGeNurbCurve2d hooked(3, gefix::Knots({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}),
+                         gefix::Points({{-3.49, -2.60}, {-0.97, -4.32}, {2.58, -1.57}, {4.90, 3.89},
+                                        {4.39, 2.39}, {-4.73, -1.18}}));
+  const AcGeCurve2d* curves[] = {&flat, &part, &wiggly, &hooked};
+  const AcGePoint2d queries[] = {{0, 0.1}, {9.5, 0}, {3, 3},      {-12, 1},
+                                 {4.5, 0.2}, {6.2, 5}, {0.5, -0.4}, {-1.7, 0.04}};
   for (const AcGeCurve2d* c : curves) {
     for (const AcGePoint2d& q : queries) {
       AcGePoint2d p = c->closestPointTo(q);

@@ -19,9 +19,17 @@ double EllipseArcLength(double a, double b, double t0, double t1) {
     return primitive(t1) - primitive(t0);
   }
   double k = std::sqrt(std::max(0.0, 1.0 - (b * b) / (a * a)));
-  using boost::math::ellint_2;
-  double phi0 = t0 - 0.5 * kPi, phi1 = t1 - 0.5 * kPi;
-  return a * (ellint_2(k, phi1) - ellint_2(k, phi0));
+  // E(phi) = 2 m E(k) + E(phi - m pi) with the incomplete integral taken
+  // only on [-pi/2, pi/2], where the library needs no range reduction.
+  const double complete = boost::math::ellint_2(k);
+  auto incomplete = [&](double phi) {
+    double m = std::round(phi / kPi);
+    double r = phi - m * kPi;
+    r = std::min(std::max(r, -0.5 * kPi), 0.5 * kPi);
+    return 2.0 * m * complete + boost::math::ellint_2(k, r);
+  };
+  double len = a * (incomplete(t1 - 0.5 * kPi) - incomplete(t0 - 0.5 * kPi));
+  return len;
 }
 
 namespace {
