@@ -1,6 +1,7 @@
 // Cleaning split parameters and cutting elements into pieces.
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "element_fixtures.h"
 
@@ -212,4 +213,45 @@ TEST_F(ElementSplit, GeCurvePieces) {
   std::list<double> bounds = {0.0, 3.0};
   EXPECT_EQ(kStatusFailed, SplitGeCurve(arc.get(), bounds, pieces));
   EXPECT_TRUE(pieces.empty());
+}
+
+// Random cuts of every kind of curve: the pieces follow each other from the
+// element's start to its end, lie on its curve and keep its length.
+TEST_F(ElementSplit, RandomCutsKeepTheCurve) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  CKvlElement* elements[] = {
+      Keep(MakeLine(P(-3, 2), P(5, -1))),
+      Keep(MakeArc(P(1, 1), 2, 0.5, 5.5)),
+      Keep(MakeCircle(P(-1, 0), 1.5)),
+      Keep(MakeSpline({P(0, 0), P(1, 3), P(2, -3), P(3, 3), P(4, 0), P(6, 1)})),
+      Keep(MakeEllipse(P(0, 0), 3, 1, 0.2, 6.0)),
+      Keep(MakeEllipse(P(2, 2), 2, 1)),
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (CKvlElement* e : elements) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", type " << e->m_Type);
+      const AcGeInterval interval = e->GetInterval();
+      std::list<double> params;
+      const int count = 2 + round % 5;
+      for (int i = 0; i < count; ++i) params.push_back(interval.lowerBound() + unit(random) * interval.length());
+      CKvlElementList pieces;
+      ASSERT_EQ(kStatusOk, e->SplitAtParams(params, pieces));
+      ASSERT_FALSE(pieces.empty());
+      EXPECT_NEAR(e->m_Length, TotalLength(pieces), 1e-7 * e->m_Length);
+      if (e->IsClosed()) {
+        EXPECT_LT(pieces.back()->GetEndPoint().distanceTo(pieces.front()->GetStartPoint()), 1e-9);
+      } else {
+        EXPECT_LT(pieces.front()->GetStartPoint().distanceTo(e->GetStartPoint()), 1e-9);
+        EXPECT_LT(pieces.back()->GetEndPoint().distanceTo(e->GetEndPoint()), 1e-9);
+      }
+      ExpectChained(pieces);
+      for (const CKvlElement* piece : pieces) {
+        EXPECT_FALSE(piece->m_IsInvalid);
+        if (piece->m_Type == kLineElement && e->m_Type == kCircleElement) continue;
+        EXPECT_LT(e->m_pCurve->distanceTo(piece->GetMidPoint()), 1e-7);
+      }
+      DeleteElements(pieces);
+    }
+  }
 }
