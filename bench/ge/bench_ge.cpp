@@ -112,7 +112,7 @@ struct Row {
 int main() {
   Pair2 l1 = Segment(0, 0, 4, 3), l2 = Segment(0, 3, 4, -1);
   Pair2 a1 = CircleArc(1, 1, 2, 0.2, 5.5), a2 = CircleArc(3, 0.5, 1.5, 1.0, 6.0);
-  Pair2 e1 = EllipseArc(2, 1, 3, 1.2, 0.3, 5.8);
+  Pair2 e1 = EllipseArc(2, 1.3, 3, 1.2, 0.3, 5.8);
   Pair2 n1 = Wiggle(0.0, 0.0), n2 = Wiggle(0.35, 0.4);
   auto ge = [](const Pair2& a, const Pair2& b) {
     return [&a, &b] { return AcGeCurveCurveInt2d(*a.ours, *b.ours).numIntPoints(); };

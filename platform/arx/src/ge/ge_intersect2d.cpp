@@ -12,6 +12,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <complex>
 #include <stdexcept>
 
 namespace acge {
@@ -709,6 +710,83 @@ void Assemble(Problem& pr, CandList& out) {
   });
 }
 
+// Two conics that are not both circles. B(t) put into A's implicit
+// equation |M (p - c)|^2 = 1 (M the inverse of A's frame) is the
+// trigonometric polynomial a0 + a1 cos t + b1 sin t + a2 cos 2t + b2 sin 2t,
+// that is z^-2 P(z) on the unit circle z = e^it with P a quartic. Its four
+// roots, found by Durand-Kerner, start Newton on the curves themselves
+// (crossing, or tangency where the curves run parallel). False when the
+// quartic is degenerate (coinciding or flat conics): the caller
+// subdivides instead.
+bool ConicConic(Problem& pr) {
+  using C = std::complex<double>;
+  const E& A = pr.A;
+  const E& B = pr.B;
+  double det = Cross(A.u, A.v);
+  double scale = A.radiusU() * A.radiusV();
+  if (!(std::fabs(det) > 1e-12 * scale)) return false;
+  // M p = (p x v, u x p) / det: the coordinates of p in the frame (u, v).
+  auto toA = [&](const V2& p) { return V2{{Cross(p, A.v) / det, Cross(A.u, p) / det}}; };
+  V2 w0 = toA(B.c - A.c), w1 = toA(B.u), w2 = toA(B.v);
+  double a0 = Dot(w0, w0) + 0.5 * (Dot(w1, w1) + Dot(w2, w2)) - 1.0;
+  double a1 = 2.0 * Dot(w0, w1), b1 = 2.0 * Dot(w0, w2);
+  double a2 = 0.5 * (Dot(w1, w1) - Dot(w2, w2)), b2 = Dot(w1, w2);
+  double size = 1.0 + Dot(w0, w0) + Dot(w1, w1) + Dot(w2, w2);
+  double big = std::max({std::fabs(a0), std::fabs(a1), std::fabs(b1), std::fabs(a2), std::fabs(b2)});
+  if (!(big > 1e-12 * size) || !(std::hypot(a2, b2) > 1e-9 * big)) return false;
+  const C c4(0.5 * a2, -0.5 * b2), c3(0.5 * a1, -0.5 * b1), c2(a0, 0.0), c1(0.5 * a1, 0.5 * b1),
+      c0(0.5 * a2, 0.5 * b2);
+  const C q3 = c3 / c4, q2 = c2 / c4, q1 = c1 / c4, q0 = c0 / c4;
+  auto poly = [&](const C& z) { return (((z + q3) * z + q2) * z + q1) * z + q0; };
+  C z[4];
+  const C seed(0.4, 0.9);
+  z[0] = C(1.0, 0.0);
+  for (int i = 1; i < 4; ++i) z[i] = z[i - 1] * seed;
+  bool converged = false;
+  for (int it = 0; it < 500 && !converged; ++it) {
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      C den(1.0, 0.0);
+      for (int j = 0; j < 4; ++j)
+        if (j != i) den *= (z[i] - z[j]);
+      if (std::abs(den) == 0.0) den = C(1e-12, 0.0);
+      C step = poly(z[i]) / den;
+      z[i] -= step;
+      worst = std::max(worst, std::abs(step) / (1.0 + std::abs(z[i])));
+    }
+    converged = worst < 1e-14;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(z[i].real()) || !std::isfinite(z[i].imag())) return false;
+  // Every root near the unit circle gives a start; the range bounds of
+  // the Newton steps are the curves' whole ranges.
+  // The parameters are angles: the Newton steps may go anywhere.
+  P wholeA, wholeB;
+  wholeA.t0 = A.lo - kTwoPi;
+  wholeA.t1 = A.lo + 2 * kTwoPi;
+  wholeB.t0 = B.lo - kTwoPi;
+  wholeB.t1 = B.lo + 2 * kTwoPi;
+  for (int i = 0; i < 4; ++i) {
+    double r = std::abs(z[i]);
+    if (!(std::fabs(r - 1.0) < 0.1)) continue;
+    double t = std::arg(z[i]);
+    V2 q = B.point(t), m = toA(q - A.c);
+    double s = std::atan2(m[1], m[0]);
+    s += kTwoPi * std::floor((A.lo - s) / kTwoPi + 1.0);
+    t += kTwoPi * std::floor((B.lo - t) / kTwoPi + 1.0);
+    double ss = s, tt = t;
+    if (NewtonCrossing(A, wholeA, B, wholeB, ss, tt) && Dist(A.point(ss), B.point(tt)) <= pr.tol &&
+        TangentSine(A, ss, B, tt) >= 1e-6) {
+      AddChecked(pr, ss, tt);
+      continue;
+    }
+    ss = s;
+    tt = t;
+    if (NewtonTangency(A, wholeA, B, wholeB, ss, tt)) AddChecked(pr, ss, tt);
+  }
+  return true;
+}
+
 bool SameDefinition(const E& a, const E& b) {
   if (a.kind != b.kind || a.lo != b.lo || a.hi != b.hi) return false;
   auto same = [](const V2& x, const V2& y) { return x[0] == y[0] && x[1] == y[1]; };
@@ -748,6 +826,8 @@ void Intersect(const E& A, const E& B, double tol, CandList& out) {
     EndChecks(pr, {});
   } else if (A.isCircle() && B.isCircle()) {
     CircleCircle(pr);
+    EndChecks(pr, {});
+  } else if (A.kind == Kind::kConic && B.kind == Kind::kConic && ConicConic(pr)) {
     EndChecks(pr, {});
   } else {
     Generic(pr);
