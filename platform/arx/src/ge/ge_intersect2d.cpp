@@ -25,6 +25,7 @@ struct Cand {
   double s, t;
   double resid;  // distance between the two curves' points
   V2 point;      // on the first curve
+  bool inRange = false;  // s and t lie in the curves' ranges already
 };
 
 using CandList = boost::container::small_vector<Cand, 8>;
@@ -88,7 +89,7 @@ void Add(Problem& pr, double s, double t, bool swapped) {
 void AddAt(Problem& pr, double s, double t, const V2& q, bool swapped) {
   if (swapped) std::swap(s, t);
   V2 pa = pr.A.point(s);
-  pr.cands.push_back(Cand{s, t, Dist(pa, q), pa});
+  pr.cands.push_back(Cand{s, t, Dist(pa, q), pa, true});
 }
 
 void AddChecked(Problem& pr, double s, double t) {
@@ -542,18 +543,28 @@ double DistanceBound(const E& e, const V2& q) {
   return 0.0;
 }
 
+// q lies farther than tol from the curve, by the bound above (without a
+// square root for conics).
+bool FarFrom(const E& e, const V2& q, double tol) {
+  if (e.kind != Kind::kConic) return DistanceBound(e, q) > tol;
+  V2 r = q - e.c;
+  double r2 = Dot(r, r), lu = e.radiusU(), lv = e.radiusV();
+  double outer = std::max(lu, lv) + tol, inner = std::min(lu, lv) - tol;
+  return r2 > outer * outer || (inner > 0.0 && r2 < inner * inner);
+}
+
 void EndChecks(Problem& pr, const std::vector<P>& selfPieces) {
   auto check = [&](const E& from, double end, const E& to, bool swapped) {
     V2 q = from.point(end);
-    if (DistanceBound(to, q) > pr.tol) return;
+    if (FarFrom(to, q, pr.tol)) return;
     double t = ClosestParam(to, q);
     V2 p = to.point(t);
     double d = Dist(p, q);
     if (!(d <= pr.tol)) return;
     if (swapped)
-      pr.cands.push_back(Cand{t, end, d, p});
+      pr.cands.push_back(Cand{t, end, d, p, true});
     else
-      pr.cands.push_back(Cand{end, t, d, q});
+      pr.cands.push_back(Cand{end, t, d, q, true});
   };
   if (!pr.self) {
     check(pr.A, pr.A.lo, pr.B, false);
@@ -662,7 +673,8 @@ void Assemble(Problem& pr, CandList& out) {
   CandList list;
   for (Cand c : pr.cands) {
     const double s0 = c.s, t0 = c.t;
-    if (!ClampToRange(pr.A, c.s, pr.tol) || !ClampToRange(pr.B, c.t, pr.tol)) continue;
+    if (!c.inRange && (!ClampToRange(pr.A, c.s, pr.tol) || !ClampToRange(pr.B, c.t, pr.tol)))
+      continue;
     // A closed curve's seam is its start.
     if (AtSeam(pr.A, c.s, pr.tol)) c.s = pr.A.lo;
     if (AtSeam(pr.B, c.t, pr.tol)) c.t = pr.B.lo;
