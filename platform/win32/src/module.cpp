@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -32,7 +33,7 @@ std::string MainProgramPath() { return RealPath("/proc/self/exe"); }
 struct Registry {
   std::recursive_mutex mutex;
   std::map<uint32_t, w32sim::detail::Module> modules;  // by handle value
-  std::map<std::string, const w32sim::ResourceTable*> tables;  // by real path
+  std::map<std::string, std::vector<const w32sim::ResourceTable*>> tables;  // by real path
   uint32_t nextHandle = 0x100;
 
   w32sim::detail::Module* FindByPath(const std::string& real) {
@@ -81,7 +82,8 @@ void RegisterModuleResources(const ResourceTable* table) {
   std::string path = info.dli_fname[0] ? RealPath(info.dli_fname) : MainProgramPath();
   Registry& r = TheRegistry();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  r.tables[path] = table;
+  auto& list = r.tables[path];
+  if (std::find(list.begin(), list.end(), table) == list.end()) list.push_back(table);
 }
 
 bool InsideDllMain() { return t_dllMainDepth > 0; }
@@ -101,8 +103,8 @@ bool WithModule(HMODULE module, const std::function<void(Module&)>& action) {
   if (!m) return false;
   if (!m->tableLooked) {
     auto t = r.tables.find(m->realPath);
-    if (t != r.tables.end()) m->table = t->second;
-    m->tableLooked = m->table != nullptr;
+    if (t != r.tables.end()) m->tables = t->second;
+    m->tableLooked = !m->tables.empty();
   }
   action(*m);
   return true;

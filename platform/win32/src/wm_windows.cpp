@@ -121,7 +121,10 @@ void FreeWindow(HWND window) {
   for (auto& [h, other] : m.windows)
     if (other->owner == w->handle) other->owner = 0;
   if (m.foreground == w->handle) m.foreground = 0;
+  HMENU menu = w->parent ? nullptr : w->menu;  // a menu bar goes with its window
   m.windows.erase(w->handle);
+  lock.unlock();
+  if (menu) DestroyMenu(menu);
 }
 
 std::once_flag g_systemClasses;
@@ -584,7 +587,10 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     handle = H(w->handle);
     Window* raw = w.get();
     m.windows[w->handle] = std::move(w);
-    InsertZOrderLocked(*raw, 0, false);
+    // New child windows go below their siblings, so that a dialog's controls
+    // stand in the order they were made (its tab order); top-level windows
+    // go on top.
+    InsertZOrderLocked(*raw, 0, raw->parent != 0);
   }
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
   if (!CallProc(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {

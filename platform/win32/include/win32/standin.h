@@ -160,7 +160,11 @@ int DialogTemplateOf(HWND window);
 std::wstring ClickControl(HWND control, const POINT* clientPoint, int button, bool doubleClick, WPARAM keys);
 std::wstring ClickTabItem(HWND tabControl, int index);
 std::wstring TypeText(HWND control, const std::wstring& text);
+// A key combination: names joined by '+' ("ctrl+a", "shift+tab", "escape",
+// "f1", "pagedown"); the focus window of `target`'s dialog gets it (null:
+// the current focus window).
 std::wstring PressKeys(HWND target, const std::wstring& combination);
+int VirtualKeyOf(const std::wstring& name);
 std::wstring ChooseMenuCommand(HWND window, const std::wstring& command);
 
 // --- Boxes and common dialogs, answered by the host's user ------------------------
