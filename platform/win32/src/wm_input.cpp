@@ -90,6 +90,38 @@ void ActivateOtherWindow(uint32_t leaving) {
   SetActiveWindow(next ? H(next) : nullptr);
 }
 
+namespace {
+
+// The window under a screen point, as the mouse finds it: the deepest visible
+// child, passing over windows that answer WM_NCHITTEST with HTTRANSPARENT
+// (group boxes, static text) to the ones below them.
+HWND HitWindow(POINT screen, LRESULT* hit) {
+  HWND top = WindowFromPoint(screen);
+  if (top) top = GetAncestor(top, GA_ROOT);
+  if (!top) return nullptr;
+  HWND current = top;
+  *hit = SendMessageW(current, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+  for (;;) {
+    if (*hit != HTCLIENT) return current;
+    HWND next = nullptr;
+    LRESULT nextHit = HTNOWHERE;
+    for (HWND c = GetWindow(current, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      RECT r;
+      if (!IsWindowVisible(c) || !GetWindowRect(c, &r) || !PtInRect(&r, screen)) continue;
+      LRESULT h = SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+      if (h == HTTRANSPARENT) continue;
+      next = c;
+      nextHit = h;
+      break;
+    }
+    if (!next || !IsWindowEnabled(next)) return current;
+    current = next;
+    *hit = nextHit;
+  }
+}
+
+}  // namespace
+
 void DeliverMouse(UINT message, WPARAM keyFlags, POINT screen, bool post) {
   Manager& m = WM();
   HWND target = nullptr;
@@ -103,17 +135,8 @@ void DeliverMouse(UINT message, WPARAM keyFlags, POINT screen, bool post) {
       captured = true;
     }
   }
-  if (!target) target = WindowFromPoint(screen);
   LRESULT hit = HTCLIENT;
-  if (!captured) {
-    // Transparent windows (static text) let the mouse through to their parent.
-    while (target) {
-      hit = SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-      if (hit != HTTRANSPARENT) break;
-      HWND parent = GetAncestor(target, GA_PARENT);
-      target = (parent && parent != GetDesktopWindow()) ? parent : nullptr;
-    }
-  }
+  if (!target) target = HitWindow(screen, &hit);
   // Leave notifications for windows the cursor is no longer over.
   std::vector<HWND> left;
   {
