@@ -49,7 +49,8 @@ void Echo(const std::wstring& line) {
     std::lock_guard<std::mutex> lock(g_inputMutex);
     echo = g_options.echo;
   }
-  if (echo) w32sim::ConsoleWrite(line);
+  // A verb's line ends its own line, so that what it writes stands apart.
+  if (echo) w32sim::ConsoleWrite(IsVerbLine(line, nullptr, nullptr) ? line + L"\n" : line);
 }
 
 // Reads one line from the source (the mutex held); false at the end.
