@@ -55,6 +55,17 @@ struct Registry {
   }
 };
 
+// The system's libraries (user32.dll, kernel32.dll ...) are all this one.
+bool IsSystemLibraryName(const std::wstring& name) {
+  std::wstring n;
+  for (wchar_t c : name) n += static_cast<wchar_t>(std::towlower(c));
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, L".dll") == 0) n.resize(n.size() - 4);
+  static const wchar_t* kNames[] = {L"user32", L"kernel32", L"gdi32", L"comctl32", L"comdlg32", L"shell32", L"uxtheme"};
+  for (const wchar_t* k : kNames)
+    if (n == k) return true;
+  return false;
+}
+
 Registry& TheRegistry() {
   static Registry* registry = new Registry;  // lives as long as the process
   return *registry;
@@ -209,6 +220,21 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   if (!name) return MrvtHandleFromValue<HMODULE>(r.MainModule().handle);
   std::wstring wanted = name;
+  if (IsSystemLibraryName(wanted)) {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&GetModuleHandleW), &info) && info.dli_fname) {
+      std::string real = RealPath(info.dli_fname);
+      if (w32sim::detail::Module* found = r.FindByPath(real)) return MrvtHandleFromValue<HMODULE>(found->handle);
+      uint32_t h = r.nextHandle++;
+      w32sim::detail::Module& m = r.modules[h];
+      m.handle = h;
+      m.realPath = real;
+      m.dl = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+      m.refCount = 1;
+      m.isMain = true;  // never freed
+      return MrvtHandleFromValue<HMODULE>(h);
+    }
+  }
   for (auto& [h, m] : r.modules) {
     std::wstring full = w32sim::FromUtf8(m.realPath);
     std::wstring base = full.substr(full.find_last_of(L'/') + 1);

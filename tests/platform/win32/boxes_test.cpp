@@ -256,3 +256,24 @@ TEST_F(WindowTest, ShellRequestsAreRecordedAndEnvironmentVariablesExpand) {
   EXPECT_EQ(w32sim::ThreadPriorityRequests().back().priority, THREAD_PRIORITY_HIGHEST);
   EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 7));
 }
+
+TEST_F(WindowTest, MonitorFunctionsAreFoundInTheSystemLibraryByName) {
+  HMODULE user32 = GetModuleHandleW(L"USER32.DLL");
+  ASSERT_NE(user32, nullptr);
+  typedef BOOL(WINAPI * GetInfo)(HMONITOR, LPMONITORINFO);
+  auto getInfo = reinterpret_cast<GetInfo>(GetProcAddress(user32, "GetMonitorInfoA"));
+  ASSERT_NE(getInfo, nullptr);
+  w32sim::SetMonitorLayout({{RECT{0, 0, 1280, 1024}, RECT{0, 0, 1280, 984}, L"\\\\.\\DISPLAY1"},
+                            {RECT{1280, 0, 3200, 1080}, RECT{1280, 0, 3200, 1080}, L"\\\\.\\DISPLAY2"}});
+  MONITORINFO mi{sizeof mi, {}, {}, 0};
+  ASSERT_TRUE(getInfo(MonitorFromPoint(POINT{2000, 500}, MONITOR_DEFAULTTONULL), &mi));
+  EXPECT_EQ(mi.rcWork.left, 1280);
+  EXPECT_EQ(mi.dwFlags, 0u);
+  EXPECT_EQ(MonitorFromPoint(POINT{-50, 500}, MONITOR_DEFAULTTONULL), nullptr);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{-50, 500}, MONITOR_DEFAULTTONEAREST), &mi));
+  EXPECT_EQ(mi.rcWork.bottom, 984);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 3200);
+  w32sim::SetMonitorLayout({});
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+}
