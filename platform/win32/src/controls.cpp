@@ -171,20 +171,11 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(window, nullptr, FALSE);
       if (GetWindowLongW(window, GWL_STYLE) & BS_NOTIFY) NotifyParentCommand(window, BN_KILLFOCUS);
       return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(window, message, wParam, lParam);
       InvalidateRect(window, nullptr, TRUE);
       return r;
     }
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, TRUE);
-      return 0;
     case WM_NCHITTEST:
       if (type == BS_GROUPBOX) return HTTRANSPARENT;
       break;
@@ -192,14 +183,14 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
-      if (type == BS_OWNERDRAW)
-        OwnerDraw(window, message, wParam, ODT_BUTTON, (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0));
-      else
-        PaintControl(window, message, wParam);
+      if (type != BS_OWNERDRAW) break;
+      OwnerDraw(window, message, wParam, ODT_BUTTON, (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0));
       return 0;
     default:
       break;
   }
+  LRESULT result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -224,12 +215,6 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(window, nullptr, TRUE);
       return r;
     }
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case STM_SETICON:
     case STM_SETIMAGE: {
       HANDLE old = s->image;
@@ -246,33 +231,27 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDBLCLK:
       if (style & SS_NOTIFY) NotifyParentCommand(window, STN_DBLCLK);
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, TRUE);
-      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
-      if ((style & SS_TYPEMASK) == SS_OWNERDRAW) OwnerDraw(window, message, wParam, ODT_STATIC, 0);
-      else PaintControl(window, message, wParam);
+      if ((style & SS_TYPEMASK) != SS_OWNERDRAW) break;
+      OwnerDraw(window, message, wParam, ODT_STATIC, 0);
       return 0;
     default:
       break;
   }
+  LRESULT result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(window, message, wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
+  if (message == WM_ERASEBKGND) return 1;
+  HFONT none = nullptr;
+  LRESULT result;
+  if (message != WM_SETFONT && CommonControlMessage(window, message, wParam, lParam, none, &result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void RegisterBuiltInControls() {

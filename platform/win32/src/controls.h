@@ -55,6 +55,32 @@ inline void OwnerDraw(HWND window, UINT message, WPARAM wParam, UINT type, UINT 
   if (message != WM_PRINTCLIENT) EndPaint(window, &ps);
 }
 
+// The messages every built-in control answers alike: its font, a repaint
+// when it is enabled or disabled, and painting through the painting layer.
+// True when `message` was one of them.
+inline bool CommonControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT& font,
+                                 LRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case WM_SETFONT:
+      font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(window, nullptr, TRUE);
+      return true;
+    case WM_GETFONT:
+      *result = reinterpret_cast<LRESULT>(font);
+      return true;
+    case WM_ENABLE:
+      InvalidateRect(window, nullptr, TRUE);
+      return true;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      PaintControl(window, message, wParam);
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);

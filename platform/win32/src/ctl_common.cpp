@@ -139,18 +139,11 @@ LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (!s->texts.empty()) s->texts[0] = Take(lParam);
       InvalidateRect(window, nullptr, TRUE);
       break;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(window, message, wParam);
-      return 0;
     default:
       break;
   }
+  LRESULT result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -305,19 +298,11 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(window, message, wParam);
-      return 0;
     default:
       break;
   }
+  LRESULT result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -416,14 +401,16 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TTM_SETDELAYTIME:
     case TTM_UPDATE:
       return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      break;  // a tooltip that never pops up is never drawn
     default:
       break;
   }
+  LRESULT result;
+  if (message != WM_PAINT && message != WM_PRINTCLIENT &&
+      CommonControlMessage(window, message, wParam, lParam, s->font, &result))
+    return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -250,22 +250,11 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       InvalidateRect(window, nullptr, FALSE);
       NotifyParentCommand(window, EN_KILLFOCUS);
       return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControl(window, message, wParam);
-      return 0;
     default:
       break;
   }
+  LRESULT result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -395,6 +395,21 @@ class CMessageMap {
                                     DWORD dwMsgMapID) = 0;
 };
 
+// The call of a handler of each kind; a handler that clears bHandled lets
+// the map go on.
+#define MRVT_ATL_CALL_MESSAGE(func)                   \
+  bHandled = TRUE;                                    \
+  lResult = func(uMsg, wParam, lParam, bHandled);     \
+  if (bHandled) return TRUE
+#define MRVT_ATL_CALL_COMMAND(func)                                                          \
+  bHandled = TRUE;                                                                           \
+  lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);  \
+  if (bHandled) return TRUE
+#define MRVT_ATL_CALL_NOTIFY(func)                                                           \
+  bHandled = TRUE;                                                                           \
+  lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);     \
+  if (bHandled) return TRUE
+
 #define BEGIN_MSG_MAP(theClass)                                                                                 \
  public:                                                                                                        \
   BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,               \
@@ -415,74 +430,54 @@ class CMessageMap {
 
 #define MESSAGE_HANDLER(msg, func)                         \
   if (uMsg == (msg)) {                                     \
-    bHandled = TRUE;                                       \
-    lResult = func(uMsg, wParam, lParam, bHandled);        \
-    if (bHandled) return TRUE;                             \
+    MRVT_ATL_CALL_MESSAGE(func); \
   }
 
 #define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)     \
   if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {           \
-    bHandled = TRUE;                                       \
-    lResult = func(uMsg, wParam, lParam, bHandled);        \
-    if (bHandled) return TRUE;                             \
+    MRVT_ATL_CALL_MESSAGE(func); \
   }
 
 #define COMMAND_HANDLER(id, code, func)                                                            \
   if (uMsg == WM_COMMAND && (id) == LOWORD(wParam) && (code) == HIWORD(wParam)) {                  \
-    bHandled = TRUE;                                                                               \
-    lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);      \
-    if (bHandled) return TRUE;                                                                     \
+    MRVT_ATL_CALL_COMMAND(func); \
   }
 
 #define COMMAND_ID_HANDLER(id, func)                                                               \
   if (uMsg == WM_COMMAND && (id) == LOWORD(wParam)) {                                              \
-    bHandled = TRUE;                                                                               \
-    lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);      \
-    if (bHandled) return TRUE;                                                                     \
+    MRVT_ATL_CALL_COMMAND(func); \
   }
 
 #define COMMAND_CODE_HANDLER(code, func)                                                           \
   if (uMsg == WM_COMMAND && (code) == HIWORD(wParam)) {                                            \
-    bHandled = TRUE;                                                                               \
-    lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);      \
-    if (bHandled) return TRUE;                                                                     \
+    MRVT_ATL_CALL_COMMAND(func); \
   }
 
 #define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                               \
   if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) {           \
-    bHandled = TRUE;                                                                               \
-    lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);      \
-    if (bHandled) return TRUE;                                                                     \
+    MRVT_ATL_CALL_COMMAND(func); \
   }
 
 #define NOTIFY_HANDLER(id, cd, func)                                                                        \
   if (uMsg == WM_NOTIFY && (id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom &&                             \
       (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                                                    \
-    bHandled = TRUE;                                                                                        \
-    lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                  \
-    if (bHandled) return TRUE;                                                                              \
+    MRVT_ATL_CALL_NOTIFY(func); \
   }
 
 #define NOTIFY_ID_HANDLER(id, func)                                                                         \
   if (uMsg == WM_NOTIFY && (id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom) {                             \
-    bHandled = TRUE;                                                                                        \
-    lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                  \
-    if (bHandled) return TRUE;                                                                              \
+    MRVT_ATL_CALL_NOTIFY(func); \
   }
 
 #define NOTIFY_CODE_HANDLER(cd, func)                                                                       \
   if (uMsg == WM_NOTIFY && (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                               \
-    bHandled = TRUE;                                                                                        \
-    lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                  \
-    if (bHandled) return TRUE;                                                                              \
+    MRVT_ATL_CALL_NOTIFY(func); \
   }
 
 #define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                                         \
   if (uMsg == WM_NOTIFY && reinterpret_cast<LPNMHDR>(lParam)->idFrom >= (idFirst) &&                        \
       reinterpret_cast<LPNMHDR>(lParam)->idFrom <= (idLast)) {                                              \
-    bHandled = TRUE;                                                                                        \
-    lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                  \
-    if (bHandled) return TRUE;                                                                              \
+    MRVT_ATL_CALL_NOTIFY(func); \
   }
 
 #define CHAIN_MSG_MAP(theChainClass)                                                      \
@@ -517,23 +512,17 @@ class CMessageMap {
 
 #define REFLECTED_COMMAND_HANDLER(id, code, func)                                                  \
   if (uMsg == OCM_COMMAND && (id) == LOWORD(wParam) && (code) == HIWORD(wParam)) {                 \
-    bHandled = TRUE;                                                                               \
-    lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);      \
-    if (bHandled) return TRUE;                                                                     \
+    MRVT_ATL_CALL_COMMAND(func); \
   }
 
 #define REFLECTED_COMMAND_CODE_HANDLER(code, func)                                                 \
   if (uMsg == OCM_COMMAND && (code) == HIWORD(wParam)) {                                           \
-    bHandled = TRUE;                                                                               \
-    lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);      \
-    if (bHandled) return TRUE;                                                                     \
+    MRVT_ATL_CALL_COMMAND(func); \
   }
 
 #define REFLECTED_NOTIFY_CODE_HANDLER(cd, func)                                                             \
   if (uMsg == OCM_NOTIFY && (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                              \
-    bHandled = TRUE;                                                                                        \
-    lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                  \
-    if (bHandled) return TRUE;                                                                              \
+    MRVT_ATL_CALL_NOTIFY(func); \
   }
 
 #define END_MSG_MAP() \
