@@ -342,6 +342,17 @@ HWND WINAPI SetActiveWindow(HWND window) {
   if (old && IsWindow(H(old))) {
     CallProc(H(old), WM_NCACTIVATE, FALSE, 0);
     CallProc(H(old), WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(H(target)));
+    // The focus leaves with the window that loses activation.
+    uint32_t focus = 0;
+    {
+      Lock lock(m.mutex);
+      ThreadQueue* q = QueueLocked(Me(), false);
+      if (q && q->focus && (q->focus == old || IsDescendantLocked(old, q->focus))) {
+        focus = q->focus;
+        q->focus = 0;
+      }
+    }
+    if (focus) CallProc(H(focus), WM_KILLFOCUS, 0, 0);
   }
   if (target) {
     CallProc(H(target), WM_NCACTIVATE, TRUE, 0);
