@@ -290,6 +290,7 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case TCM_SETITEMSIZE:
       return MAKELONG(40, kTabRowHeight);
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
       Select(window, *s, TabHit(*s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
       return 0;
     case WM_KEYDOWN:

@@ -333,3 +333,24 @@ TEST(Wtl, CommonDialogClassesAskTheUser) {
   EXPECT_EQ(save.DoModal(nullptr), IDCANCEL);
   EXPECT_TRUE(save.m_ofn.Flags & OFN_EXPLORER);
 }
+
+TEST(Wtl, CenterWindowCentresOnTheGivenWindowWithinTheWorkArea) {
+  CWindow owner;
+  CRect ownerRect(100, 100, 900, 700), boxRect(0, 0, 200, 100);
+  owner.Create(L"Static", nullptr, ownerRect, L"owner", WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(owner.IsWindow());
+  CWindow box;
+  box.Create(L"Static", owner, boxRect, L"box", WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(box.CenterWindow(owner));
+  CRect r;
+  box.GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(400, 350, 600, 450));
+  // Centred on a window that reaches past the work area, it is pulled inside.
+  owner.SetWindowPos(nullptr, 1700, 900, 400, 400, SWP_NOZORDER);
+  box.CenterWindow(owner);
+  box.GetWindowRect(&r);
+  EXPECT_EQ(r.right, 1920);
+  EXPECT_EQ(r.bottom, 1040);
+  box.DestroyWindow();
+  owner.DestroyWindow();
+}

@@ -63,6 +63,13 @@ struct _ATL_MSG : public MSG {
 
 // --- CWindow -----------------------------------------------------------------
 
+// Creates a window of the module with a rectangle given as edges.
+inline HWND AtlCreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT* rect,
+                            HWND parent, HMENU menuOrId, LPVOID param) {
+  return ::CreateWindowExW(exStyle, className, windowName, style, rect->left, rect->top, rect->right - rect->left,
+                           rect->bottom - rect->top, parent, menuOrId, _Module.GetModuleInstance(), param);
+}
+
 class CWindow {
  public:
   static RECT rcDefault;
@@ -84,11 +91,8 @@ class CWindow {
   }
   HWND Create(LPCWSTR lpstrWndClass, HWND hWndParent, _U_RECT rect = nullptr, LPCWSTR szWindowName = nullptr,
               DWORD dwStyle = 0, DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr) {
-    if (!rect.m_lpRect) rect.m_lpRect = &rcDefault;
-    m_hWnd = ::CreateWindowExW(dwExStyle, lpstrWndClass, szWindowName, dwStyle, rect.m_lpRect->left,
-                               rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
-                               rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
-                               _Module.GetModuleInstance(), lpCreateParam);
+    m_hWnd = AtlCreateWindow(dwExStyle, lpstrWndClass, szWindowName, dwStyle, rect.m_lpRect ? rect.m_lpRect : &rcDefault,
+                             hWndParent, MenuOrID.m_hMenu, lpCreateParam);
     return m_hWnd;
   }
   BOOL DestroyWindow() {
@@ -680,11 +684,9 @@ class CWindowImplBaseT : public CWindowImplRoot<TBase> {
               _U_MENUorID MenuOrID, ATOM atom, LPVOID lpCreateParam = nullptr) {
     if (atom == 0) return nullptr;
     _Module.AddCreateWndData(&this->m_thunk.cd, this);
-    if (!rect.m_lpRect) rect.m_lpRect = &TBase::rcDefault;
-    HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle, rect.m_lpRect->left,
-                                  rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
-                                  rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
-                                  _Module.GetModuleInstance(), lpCreateParam);
+    HWND hWnd = AtlCreateWindow(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle,
+                                rect.m_lpRect ? rect.m_lpRect : &TBase::rcDefault, hWndParent, MenuOrID.m_hMenu,
+                                lpCreateParam);
     if (!hWnd) _Module.RemoveCreateWndData(&this->m_thunk.cd);
     return hWnd;
   }
@@ -888,13 +890,9 @@ class CContainedWindowT : public TBase {
     ATOM atom = RegisterWndSuperclass();
     if (!atom) return nullptr;
     _Module.AddCreateWndData(&m_thunk.cd, this);
-    if (!rect.m_lpRect) rect.m_lpRect = &TBase::rcDefault;
-    dwStyle = TWinTraits::GetWndStyle(dwStyle);
-    dwExStyle = TWinTraits::GetWndExStyle(dwExStyle);
-    HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle, rect.m_lpRect->left,
-                                  rect.m_lpRect->top, rect.m_lpRect->right - rect.m_lpRect->left,
-                                  rect.m_lpRect->bottom - rect.m_lpRect->top, hWndParent, MenuOrID.m_hMenu,
-                                  _Module.GetModuleInstance(), lpCreateParam);
+    HWND hWnd = AtlCreateWindow(TWinTraits::GetWndExStyle(dwExStyle), MAKEINTATOM(atom), szWindowName,
+                                TWinTraits::GetWndStyle(dwStyle), rect.m_lpRect ? rect.m_lpRect : &TBase::rcDefault,
+                                hWndParent, MenuOrID.m_hMenu, lpCreateParam);
     if (!hWnd) _Module.RemoveCreateWndData(&m_thunk.cd);
     return hWnd;
   }
