@@ -217,7 +217,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCWSTR name, HWND parent, DLG
     info->owner = (style & WS_CHILD) ? 0 : w->owner;
   }
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-  if (info->font) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), FALSE);
+  // The dialog procedure hears from its dialog before any control exists
+  // (a window class of the module may take its object at its first message).
+  SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), FALSE);
   for (const ControlTemplate& c : t.controls) {
     LPCWSTR ctlClass = c.cls.kind == 1 ? AtomClass(c.cls.id) : c.cls.text.c_str();
     std::wstring text = c.text.kind == 2 ? c.text.text : L"";
