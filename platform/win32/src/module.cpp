@@ -100,18 +100,16 @@ void RegisterModuleResources(const ResourceTable* table) {
 void UnregisterModuleResources(const ResourceTable* table) {
   Registry& r = TheRegistry();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  auto drop = [table](std::vector<const ResourceTable*>& list) {
+    list.erase(std::remove(list.begin(), list.end(), table), list.end());
+  };
   for (auto it = r.tables.begin(); it != r.tables.end();) {
-    if (it->second == table) {
-      it = r.tables.erase(it);
-    } else {
-      ++it;
-    }
+    drop(it->second);
+    it = it->second.empty() ? r.tables.erase(it) : std::next(it);
   }
   for (auto& [handle, module] : r.modules) {
-    if (module.table == table) {
-      module.table = nullptr;
-      module.tableLooked = false;
-    }
+    drop(module.tables);
+    if (module.tables.empty()) module.tableLooked = false;
   }
 }
 
