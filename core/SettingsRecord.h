@@ -89,6 +89,19 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record);
 void SaveSettingsEverywhere(const SettingsRecord& record, const AppContext& app);
 void LoadSettingsFromFirstPath(const AppContext& app);
 
+// The settings folder: the user's application-data folder and the module's
+// sub-folder; empty when the application-data folder is unknown.
+std::wstring GetDataFolder();
+// The file name of the settings inside that folder.
+constexpr const wchar_t* kSettingsFileName = L"settings.dat";
+
+// The work area of the monitor nearest to the cursor: width, then height;
+// empty when it cannot be read. Returns 100.
+int GetCursorMonitorSize(std::deque<int>& out);
+// Corrects the stored results-dialog geometry for the current monitor and
+// gives x, y, width, height.
+void FitResultsDialogToMonitor(std::deque<int>& out);
+
 // Stores the six list column widths of the results dialog.
 void StoreColumnWidths(const std::deque<int>& widths);
 
