@@ -485,6 +485,16 @@ Acad::ErrorStatus AcDbArc::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCu
 
 // ---- ellipses ----
 
+namespace {
+AcGeEllipArc3d geEllipse(const AcDbEllipse& e) {
+  double s0 = 0.0, s1 = kTwoPi;
+  e.getStartParam(s0);
+  e.getEndParam(s1);
+  return AcGeEllipArc3d(e.center(), e.majorAxis().normal(), e.minorAxis().normal(), e.majorRadius(),
+                        e.minorRadius(), s0, s1);
+}
+}  // namespace
+
 AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
                          double radiusRatio, double startParam, double endParam) {
   set(center, unitNormal, majorAxis, radiusRatio, startParam, endParam);
@@ -579,11 +589,7 @@ Acad::ErrorStatus AcDbEllipse::transformBy(const AcGeMatrix3d& xform) {
   AcGeVector3d a = m_Major, b = minorAxis();
   a.transformBy(xform);
   b.transformBy(xform);
-  AcGePoint3d c = m_Center;
-  c.transformBy(xform);
-  bool full = isClosed();
-  AcDbEllipse* image = arxdb::EllipseFromConjugate(c, a, b, full ? 0.0 : m_StartParam,
-                                                   full ? kTwoPi : m_EndParam, a.crossProduct(b));
+  AcDbEllipse* image = arxdb::EllipseImage(geEllipse(*this), xform, a.crossProduct(b));
   if (!image) return Acad::eInvalidInput;
   m_Center = image->m_Center;
   m_Normal = image->m_Normal;
@@ -610,15 +616,7 @@ Acad::ErrorStatus AcDbEllipse::getPlane(AcGePlane& plane, AcDb::Planarity& plana
 Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projectedCurve) const {
   projectedCurve = nullptr;
   if (!plane.isValid()) return Acad::eInvalidPlane;
-  AcGeMatrix3d p = OrthoProjection(plane);
-  AcGeVector3d a = m_Major, b = minorAxis();
-  a.transformBy(p);
-  b.transformBy(p);
-  AcGePoint3d c = m_Center;
-  c.transformBy(p);
-  bool full = isClosed();
-  AcDbEllipse* image = arxdb::EllipseFromConjugate(c, a, b, full ? 0.0 : m_StartParam,
-                                                   full ? kTwoPi : m_EndParam, plane.normal());
+  AcDbEllipse* image = arxdb::EllipseImage(geEllipse(*this), OrthoProjection(plane), plane.normal());
   if (!image) return Acad::eNotApplicable;
   arxdb::InheritProperties(this, image);
   projectedCurve = image;

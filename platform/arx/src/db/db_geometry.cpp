@@ -37,23 +37,13 @@ AcGePoint3d WorldToPlane(const AcGeVector3d& normal, const AcGePoint3d& p) {
   return AcGePoint3d(v.dotProduct(x), v.dotProduct(y), v.dotProduct(normal.normal()));
 }
 
-AcDbEllipse* EllipseFromConjugate(const AcGePoint3d& center, const AcGeVector3d& a, const AcGeVector3d& b,
-                                  double t0, double t1, const AcGeVector3d& normalHint) {
-  double theta = 0.5 * std::atan2(2.0 * a.dotProduct(b), a.dotProduct(a) - b.dotProduct(b));
-  AcGeVector3d major = a * std::cos(theta) + b * std::sin(theta);
-  AcGeVector3d minor = b * std::cos(theta) - a * std::sin(theta);
-  if (minor.length() > major.length()) {
-    theta += 0.5 * kPi;
-    AcGeVector3d m = major;
-    major = minor;
-    minor = -m;
-  }
-  double majorLength = major.length();
-  double minorLength = minor.length();
-  double scale = std::max(majorLength, 1.0);
-  if (majorLength <= 1e-12 * scale || minorLength <= 1e-9 * majorLength) return nullptr;
-  double s0 = t0 - theta, s1 = t1 - theta;
-  AcGeVector3d normal = major.crossProduct(minor).normal();
+AcDbEllipse* EllipseImage(const AcGeEllipArc3d& source, const AcGeMatrix3d& map, const AcGeVector3d& normalHint) {
+  AcGeEllipArc3d image(source);
+  image.transformBy(map);
+  double major = image.majorRadius(), minor = image.minorRadius();
+  if (!(major > 1e-300) || !(minor > 1e-9 * major)) return nullptr;
+  double s0 = image.startAng(), s1 = image.endAng();
+  AcGeVector3d normal = image.normal();
   if (normalHint.dotProduct(normal) < 0.0) {
     // The same points with the minor axis reversed: parameter s becomes -s.
     normal = -normal;
@@ -61,15 +51,13 @@ AcDbEllipse* EllipseFromConjugate(const AcGePoint3d& center, const AcGeVector3d&
     s0 = n0;
     s1 = n1;
   }
-  double span = s1 - s0;
-  bool full = std::fabs(span - kTwoPi) <= 1e-12 * kTwoPi;
-  double start = full ? 0.0 : NormalizeAngle(s0);
-  double end = full ? kTwoPi : start + span;
-  double ratio = std::min(1.0, minorLength / majorLength);
-  // Keep the frame exactly right-handed about the normal.
-  AcGeVector3d majorDir = major.orthoProject(normal).normal() * majorLength;
+  if (std::fabs(s1 - s0 - kTwoPi) <= 1e-12 * kTwoPi) {
+    s0 = 0.0;
+    s1 = kTwoPi;
+  }
   AcDbEllipse* ellipse = new AcDbEllipse;
-  if (ellipse->set(center, normal, majorDir, ratio, start, end) != Acad::eOk) {
+  if (ellipse->set(image.center(), normal, image.majorAxis() * major, std::min(1.0, minor / major), s0, s1) !=
+      Acad::eOk) {
     delete ellipse;
     return nullptr;
   }
@@ -79,30 +67,24 @@ AcDbEllipse* EllipseFromConjugate(const AcGePoint3d& center, const AcGeVector3d&
 AcDbCurve* ImageOfCircularArc(const AcGePoint3d& center, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis,
                               double radius, double startAngle, double endAngle, bool fullCircle,
                               const AcGeMatrix3d& map, const AcGeVector3d& normalHint, bool keepCircular) {
-  AcGeVector3d a = xAxis * radius, b = yAxis * radius;
-  a.transformBy(map);
-  b.transformBy(map);
-  AcGePoint3d c = center;
-  c.transformBy(map);
-  AcDbEllipse* ellipse =
-      EllipseFromConjugate(c, a, b, fullCircle ? 0.0 : startAngle, fullCircle ? kTwoPi : endAngle, normalHint);
+  AcGeCircArc3d arc(center, xAxis.crossProduct(yAxis).normal(), xAxis, radius, fullCircle ? 0.0 : startAngle,
+                    fullCircle ? kTwoPi : endAngle);
+  AcDbEllipse* ellipse = EllipseImage(AcGeEllipArc3d(arc), map, normalHint);
   if (!ellipse) return nullptr;
-  double la = a.length(), lb = b.length();
-  bool circular = std::fabs(la - lb) <= 1e-9 * std::max(la, lb) &&
-                  std::fabs(a.dotProduct(b)) <= 1e-9 * la * lb;
+  bool circular = ellipse->radiusRatio() >= 1.0 - 1e-9;
   if (!keepCircular || !circular) return ellipse;
   AcGeVector3d normal = ellipse->normal();
   double r = ellipse->majorRadius();
   AcDbCurve* result;
   if (fullCircle) {
-    result = new AcDbCircle(c, normal, r);
+    result = new AcDbCircle(ellipse->center(), normal, r);
   } else {
     double s0 = 0.0, s1 = 0.0;
     ellipse->getStartParam(s0);
     ellipse->getEndParam(s1);
     AcGeVector3d toStart = ellipse->majorAxis() * std::cos(s0) + ellipse->minorAxis() * std::sin(s0);
     double start = normal.perpVector().angleTo(toStart, normal);
-    result = new AcDbArc(c, normal, r, start, start + (s1 - s0));
+    result = new AcDbArc(ellipse->center(), normal, r, start, start + (s1 - s0));
   }
   delete ellipse;
   return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <arx/db.h>
+#include <arx/ge_ellipsarc3d.h>
 
 #include <cmath>
 #include <mutex>
@@ -89,13 +90,10 @@ void PlaneAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yA
 AcGePoint3d PlaneToWorld(const AcGeVector3d& normal, const AcGePoint2d& p, double elevation);
 AcGePoint3d WorldToPlane(const AcGeVector3d& normal, const AcGePoint3d& p);
 
-// An ellipse (centre, major axis vector, minor axis vector, parameters) as
-// the image of a conic c + a cos t + b sin t, t in [t0, t1], where a and b
-// are any conjugate semi-diameters: the principal axes and the parameter
-// shift. normalHint orients the result (its normal codirectional with the
-// hint where the hint is not in the plane). Null when degenerate.
-AcDbEllipse* EllipseFromConjugate(const AcGePoint3d& center, const AcGeVector3d& a, const AcGeVector3d& b,
-                                  double t0, double t1, const AcGeVector3d& normalHint);
+// The image of an elliptical arc under a linear map (the geometry library
+// finds the principal axes) as a database ellipse whose normal points to
+// the side of normalHint; null when the image is flat.
+AcDbEllipse* EllipseImage(const AcGeEllipArc3d& source, const AcGeMatrix3d& map, const AcGeVector3d& normalHint);
 // The same for an arc or circle given by its frame (centre, x and y axes of
 // its plane, radius) moved by a linear map: returns an arc or circle when
 // the result is circular and `keepCircular`, else an ellipse.
