@@ -93,7 +93,7 @@ void AppendToRecord(AcDbImpl* impl, const AcDbObjectId& recordId, AcDbVoidPtrArr
       delete entity;
       continue;
     }
-    if (entity->layerId().isNull()) entity->setDatabaseDefaults(impl->self);
+    if (entity->layerId().isNull()) entity->setLayer(impl->clayer, true, true);
     AcDbObjectId id;
     impl->add(entity, recordId, id);
     AcDbImpl::appendToRecord(record, id);
@@ -609,6 +609,8 @@ Acad::ErrorStatus CreateAssociativeArray(AcDbObjectId owner, AcDbObjectId itemBl
   AcDbVoidPtrArray items;
   for (const AcGeMatrix3d& m : itemTransforms) {
     auto* item = new AcDbBlockReference(AcGePoint3d::kOrigin, itemBlock);
+    item->setDatabaseDefaults(db);
+    item->setColorIndex(0);  // the items take the array's colour
     if (item->setBlockTransform(m) != Acad::eOk) {
       delete item;
       continue;

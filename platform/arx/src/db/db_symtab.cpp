@@ -212,7 +212,9 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& entityId,
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (AcDbImpl::stubOf(entity)) return Acad::eAlreadyInDb;
   std::lock_guard<std::recursive_mutex> lock(impl->mutex);
-  if (entity->layerId().isNull() || entity->layerId().database() != database()) entity->setDatabaseDefaults(database());
+  // An entity without a layer of this drawing goes on the current layer.
+  if (entity->layerId().isNull() || entity->layerId().database() != database())
+    entity->setLayer(impl->clayer, true, true);
   Acad::ErrorStatus es = impl->add(entity, objectId(), entityId);
   if (es != Acad::eOk) return es;
   m_Entities.push_back(entityId);
