@@ -391,7 +391,10 @@ class Builder : public DL_CreationAdapter {
     auto* text = new AcDbText(arxdb::PlaneToWorld(n, AcGePoint2d(d.ipx, d.ipy), d.ipz), Wide(d.text).c_str(),
                               findStyle(d.style), d.height, d.angle);
     text->setNormal(n);
-    text->setAlignmentPoint(arxdb::PlaneToWorld(n, AcGePoint2d(d.apx, d.apy), d.apz));
+    // The library reports an alignment point the file leaves out as not a
+    // number; it is then the insertion point.
+    if (std::isfinite(d.apx) && std::isfinite(d.apy) && std::isfinite(d.apz))
+      text->setAlignmentPoint(arxdb::PlaneToWorld(n, AcGePoint2d(d.apx, d.apy), d.apz));
     if (d.xScaleFactor > 0.0) text->setWidthFactor(d.xScaleFactor);
     text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(d.hJustification));
     text->setVerticalMode(static_cast<AcDb::TextVertMode>(d.vJustification));

@@ -48,12 +48,17 @@ class Writer : public DL_WriterA {
     m_RealReplacements.clear();
   }
 
+  // The first group code that was given a number that is not finite (0
+  // when there was none); such a file is not kept.
+  int nonFiniteCode() const { return m_NonFiniteCode; }
+
   void dxfReal(int gc, double value) const override {
     auto it = m_RealReplacements.find(gc);
     if (it != m_RealReplacements.end() && !it->second.empty()) {
       value = it->second.front();
       it->second.pop_front();
     }
+    if (!std::isfinite(value) && m_NonFiniteCode == 0) m_NonFiniteCode = gc;
     DL_WriterA::dxfReal(gc, value);
     fire(gc);
   }
@@ -87,6 +92,7 @@ class Writer : public DL_WriterA {
     }
   }
 
+  mutable int m_NonFiniteCode = 0;
   mutable std::vector<Extra> m_Extras;
   mutable std::map<int, std::deque<int>> m_IntReplacements;
   mutable std::map<int, std::deque<double>> m_RealReplacements;
@@ -519,6 +525,12 @@ bool WriteDxf(AcDbDatabase* database, const std::wstring& path, DrawingError& er
     drawing.write();
     skipped = drawing.skipped();
     writer.close();
+    if (writer.nonFiniteCode() != 0) {
+      std::remove(temporary.c_str());
+      error.message = L"the drawing holds a number that is not finite (group code " +
+                      std::to_wstring(writer.nonFiniteCode()) + L"); nothing was written";
+      return false;
+    }
   }
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::remove(temporary.c_str());
