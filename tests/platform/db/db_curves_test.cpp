@@ -35,6 +35,19 @@ struct Twin {
 
 AcGePoint2d Xy(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
 
+AcGeCurve2d* SplineTwin(const AcDbCurve* c) {
+  int degree;
+  Adesk::Boolean rational, closed, periodic;
+  AcGePoint3dArray points;
+  AcGeDoubleArray knots, weights;
+  double pt, kt;
+  AcDbSpline::cast(c)->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pt, kt);
+  AcGePoint2dArray p2;
+  for (const AcGePoint3d& p : points) p2.append(Xy(p));
+  if (rational) return new AcGeNurbCurve2d(degree, AcGeKnotVector(knots), p2, weights, periodic);
+  return new AcGeNurbCurve2d(degree, AcGeKnotVector(knots), p2, periodic);
+}
+
 std::vector<Twin> Twins() {
   return {
       {"arc",
@@ -69,30 +82,8 @@ std::vector<Twin> Twins() {
                                    AcGeVector2d(minor.x, minor.y).normal(), e->majorRadius(), e->minorRadius(), s0,
                                    s1);
        }},
-      {"spline", [] { return MakeSpline(false); },
-       [](const AcDbCurve* c) -> AcGeCurve2d* {
-         int degree;
-         Adesk::Boolean rational, closed, periodic;
-         AcGePoint3dArray points;
-         AcGeDoubleArray knots, weights;
-         double pt, kt;
-         AcDbSpline::cast(c)->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pt, kt);
-         AcGePoint2dArray p2;
-         for (const AcGePoint3d& p : points) p2.append(Xy(p));
-         return new AcGeNurbCurve2d(degree, AcGeKnotVector(knots), p2, periodic);
-       }},
-      {"rational spline", [] { return MakeSpline(true); },
-       [](const AcDbCurve* c) -> AcGeCurve2d* {
-         int degree;
-         Adesk::Boolean rational, closed, periodic;
-         AcGePoint3dArray points;
-         AcGeDoubleArray knots, weights;
-         double pt, kt;
-         AcDbSpline::cast(c)->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pt, kt);
-         AcGePoint2dArray p2;
-         for (const AcGePoint3d& p : points) p2.append(Xy(p));
-         return new AcGeNurbCurve2d(degree, AcGeKnotVector(knots), p2, weights, periodic);
-       }},
+      {"spline", [] { return MakeSpline(false); }, SplineTwin},
+      {"rational spline", [] { return MakeSpline(true); }, SplineTwin},
   };
 }
 
@@ -175,13 +166,6 @@ TEST_F(CurvesTest, ArcProjectsOntoATiltedPlaneAsAnEllipse) {
   EXPECT_EQ(edge, nullptr);
 }
 
-AcDbPolyline* Polyline(std::initializer_list<std::array<double, 3>> vertices, bool closed) {
-  auto* p = new AcDbPolyline;
-  unsigned i = 0;
-  for (const auto& v : vertices) p->addVertexAt(i++, AcGePoint2d(v[0], v[1]), v[2]);
-  p->setClosed(closed);
-  return p;
-}
 
 TEST_F(CurvesTest, PolylineAreaIsExactAndUnsigned) {
   struct Case {
@@ -189,13 +173,13 @@ TEST_F(CurvesTest, PolylineAreaIsExactAndUnsigned) {
     AcDbPolyline* polyline;
     double area;
   } cases[] = {
-      {"square", Polyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true), 4.0},
-      {"square clockwise", Polyline({{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}, true), 4.0},
-      {"half disc outwards", Polyline({{0, 0, 1}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true), 4.0 + kPi / 2},
-      {"half disc inwards", Polyline({{0, 0, -1}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true), 4.0 - kPi / 2},
-      {"circle of two bulges", Polyline({{-1, 0, 1}, {1, 0, 1}}, true), kPi},
-      {"open counts as closed", Polyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, false), 4.0},
-      {"far from the origin", Polyline({{1e6, 1e6, 0}, {1e6 + 2, 1e6, 0}, {1e6 + 2, 1e6 + 2, 0}}, true), 2.0},
+      {"square", MakePolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true), 4.0},
+      {"square clockwise", MakePolyline({{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}, true), 4.0},
+      {"half disc outwards", MakePolyline({{0, 0, 1}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true), 4.0 + kPi / 2},
+      {"half disc inwards", MakePolyline({{0, 0, -1}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true), 4.0 - kPi / 2},
+      {"circle of two bulges", MakePolyline({{-1, 0, 1}, {1, 0, 1}}, true), kPi},
+      {"open counts as closed", MakePolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, false), 4.0},
+      {"far from the origin", MakePolyline({{1e6, 1e6, 0}, {1e6 + 2, 1e6, 0}, {1e6 + 2, 1e6 + 2, 0}}, true), 2.0},
   };
   for (const Case& c : cases) {
     std::unique_ptr<AcDbPolyline> owner(c.polyline);
@@ -206,7 +190,7 @@ TEST_F(CurvesTest, PolylineAreaIsExactAndUnsigned) {
 }
 
 TEST_F(CurvesTest, PolylineParametersRunOverSegments) {
-  std::unique_ptr<AcDbPolyline> p(Polyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}}, false));
+  std::unique_ptr<AcDbPolyline> p(MakePolyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}}, false));
   double end;
   p->getEndParam(end);
   EXPECT_DOUBLE_EQ(end, 2.0);
@@ -238,7 +222,7 @@ TEST_F(CurvesTest, SplitPiecesJoinAndKeepTheLength) {
       {"spline", MakeSpline(true), {0.7, 0.25}},
       {"arc", new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 1.0, 4.0), {2.0, 3.0}},
       {"ellipse", new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5), {1.0, 5.0}},
-      {"polyline", Polyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0.3}}, true), {0.5, 1.25, 3.5}},
+      {"polyline", MakePolyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0.3}}, true), {0.5, 1.25, 3.5}},
       {"line", new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)), {2.5}},
   };
   for (const Case& c : cases) {

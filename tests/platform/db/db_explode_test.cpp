@@ -67,13 +67,6 @@ bool HasLine(const std::vector<std::unique_ptr<AcDbEntity>>& curves, const AcGeP
   return false;
 }
 
-AcDbPolyline* Polyline(std::initializer_list<std::array<double, 3>> vertices, bool closed) {
-  auto* p = new AcDbPolyline;
-  unsigned i = 0;
-  for (const auto& v : vertices) p->addVertexAt(i++, AcGePoint2d(v[0], v[1]), v[2]);
-  p->setClosed(closed);
-  return p;
-}
 
 using Curves = std::vector<std::unique_ptr<AcDbEntity>>;
 
@@ -102,7 +95,7 @@ T* ByBlock(T* entity) {
 TEST_F(ExplodeTest, EachCompositeGivesItsCurves) {
   std::vector<Case> cases = {
       {"polyline with bulges",
-       [](DbTest&) -> AcDbEntity* { return Polyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0}}, false); },
+       [](DbTest&) -> AcDbEntity* { return MakePolyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0}}, false); },
        {{L"AcDbLine", 2}, {L"AcDbArc", 1}},
        [](const Curves& c) {
          EXPECT_TRUE(HasLine(c, AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)));
@@ -117,7 +110,7 @@ TEST_F(ExplodeTest, EachCompositeGivesItsCurves) {
          EXPECT_TRUE(mid.isEqualTo(AcGePoint3d(3, 1, 0)));  // counter-clockwise from (2,0) to (2,2)
        }},
       {"closed polyline",
-       [](DbTest&) -> AcDbEntity* { return Polyline({{0, 0, 0}, {4, 0, 0}, {4, 3, -0.5}, {0, 3, 0}}, true); },
+       [](DbTest&) -> AcDbEntity* { return MakePolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, -0.5}, {0, 3, 0}}, true); },
        {{L"AcDbLine", 3}, {L"AcDbArc", 1}},
        [](const Curves& c) { EXPECT_TRUE(HasLine(c, AcGePoint3d(0, 3, 0), AcGePoint3d(0, 0, 0))); }},
       {"nested blocks three deep with base points",
@@ -311,6 +304,101 @@ TEST_F(ExplodeTest, EntitiesOnLayerZeroAndByBlockTakeTheReferencesProperties) {
   EXPECT_EQ(pieces.at(0)->colorIndex(), 1);
   EXPECT_EQ(pieces.at(1)->layerId(), own);
   EXPECT_EQ(pieces.at(1)->colorIndex(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<AcDbObjectId> LiveEntities(const AcDbObjectId& record) {
+  std::vector<AcDbObjectId> out;
+  AcDbObjectPointer<AcDbBlockTableRecord> block(record, AcDb::kForRead);
+  AcDbBlockTableRecordIterator* it = nullptr;
+  block->newIterator(it, true, true);
+  for (; !it->done(); it->step()) {
+    AcDbObjectId id;
+    it->getEntityId(id);
+    out.push_back(id);
+  }
+  delete it;
+  return out;
+}
+
+void EraseById(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenAcDbObject(object, id, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(object->upgradeOpen(), Acad::eOk);
+  AcDbEntity::cast(object)->recordGraphicsModified(false);
+  EXPECT_EQ(object->erase(true), Acad::eOk);
+  object->close();
+}
+
+// A reference is taken apart the way the reader does it: deep-cloned into a
+// scratch record, nested references and arrays exploded there cycle by
+// cycle, every other entity cloned out and erased, until the record is
+// empty. The clones are the reference's curves in world coordinates.
+TEST_F(ExplodeTest, ABlockIsTakenApartInAScratchRecord) {
+  AcDbObjectId inner = AddBlock(L"Inner", AcGePoint3d(1, 0, 0));
+  Add(new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0)), inner);
+  AcDbObjectId item = AddBlock(L"Item");
+  Add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 0.25), item);
+  AcDbObjectId outer = AddBlock(L"Outer");
+  Add(new AcDbBlockReference(AcGePoint3d(4, 0, 0), inner), outer);
+  Add(new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, 0.0, kPi), outer);
+  AcDbObjectId array;
+  ASSERT_EQ(arxsim::CreateAssociativeArray(outer, item,
+                                           {AcGeMatrix3d::translation(AcGeVector3d(0, 5, 0)),
+                                            AcGeMatrix3d::translation(AcGeVector3d(2, 5, 0))},
+                                           array),
+            Acad::eOk);
+  AcDbObjectId reference = Add(new AcDbBlockReference(AcGePoint3d(100, 0, 0), outer));
+  AcDbObjectId scratch = AddBlock(L"Kvl_Tmp_Btr_1");
+
+  AcAxDocLock lock;
+  ASSERT_EQ(lock.lockStatus(), Acad::eOk);
+  AcDbIdMapping map;
+  AcDbObjectIdArray ids;
+  ids.append(reference);
+  ASSERT_EQ(Db()->deepCloneObjects(ids, scratch, map, false), Acad::eOk);
+  std::vector<std::unique_ptr<AcDbEntity>> clones;
+  for (int cycle = 0; cycle < 10 && !LiveEntities(scratch).empty(); ++cycle) {
+    for (const AcDbObjectId& id : LiveEntities(scratch)) {
+      AcDbEntity* entity = nullptr;
+      ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+      if (entity->isA() != AcDbBlockReference::desc()) {
+        clones.emplace_back(AcDbEntity::cast(entity->clone()));
+        entity->close();
+      } else if (AcDbAssocArrayActionBody::isAssociativeArray(entity)) {
+        AcDbObjectIdArray items;
+        EXPECT_EQ(AcDbAssocArrayActionBody::explode(entity, items), Acad::eOk);
+        entity->close();
+      } else {
+        EXPECT_EQ(AcDbBlockReference::cast(entity)->explodeToOwnerSpace(), Acad::eOk);
+        entity->close();
+      }
+      EraseById(id);
+    }
+  }
+  EXPECT_TRUE(LiveEntities(scratch).empty());
+  std::map<std::wstring, int> classes;
+  for (const auto& c : clones) {
+    classes[c->isA()->name()] += 1;
+    EXPECT_TRUE(c->blockId().isNull());
+  }
+  EXPECT_EQ(classes, (std::map<std::wstring, int>{{L"AcDbLine", 1}, {L"AcDbArc", 1}, {L"AcDbCircle", 2}}));
+  for (const auto& c : clones) {
+    if (const AcDbLine* line = AcDbLine::cast(c.get())) {
+      EXPECT_TRUE(line->startPoint().isEqualTo(AcGePoint3d(104, 0, 0)));
+      EXPECT_TRUE(line->endPoint().isEqualTo(AcGePoint3d(104, 1, 0)));
+    }
+    if (const AcDbCircle* circle = AcDbCircle::cast(c.get())) {
+      EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(100, 5, 0)) ||
+                  circle->center().isEqualTo(AcGePoint3d(102, 5, 0)));
+    }
+  }
+  // The drawing's own reference and definitions are untouched.
+  EXPECT_EQ(LiveEntities(outer).size(), 3u);
+  EXPECT_FALSE(reference.isErased());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
+
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override { arxsim::ResetWorkingDatabase(); }
@@ -63,3 +66,12 @@ struct Pieces {
   AcDbEntity* at(int i) const { return static_cast<AcDbEntity*>(items[i]); }
   int count() const { return items.length(); }
 };
+
+// A lightweight polyline from {x, y, bulge} vertices.
+inline AcDbPolyline* MakePolyline(std::initializer_list<std::array<double, 3>> vertices, bool closed) {
+  auto* p = new AcDbPolyline;
+  unsigned i = 0;
+  for (const auto& v : vertices) p->addVertexAt(i++, AcGePoint2d(v[0], v[1]), v[2]);
+  p->setClosed(closed);
+  return p;
+}

@@ -13,12 +13,12 @@ std::vector<AcDbObjectId> LockedLayers() {
   std::vector<AcDbObjectId> locked;
   AcDbLayerTable* table = nullptr;
   EXPECT_EQ(DbTest::Db()->getLayerTable(table, AcDb::kForRead), Acad::eOk);
-  AcDbSymbolTableIterator* it = nullptr;
+  AcDbLayerTableIterator* it = nullptr;
   table->newIterator(it);
   for (; !it->done(); it->step()) {
-    AcDbSymbolTableRecord* record = nullptr;
+    AcDbLayerTableRecord* record = nullptr;
     if (it->getRecord(record, AcDb::kForRead) != Acad::eOk) continue;
-    if (AcDbLayerTableRecord::cast(record)->isLocked()) locked.push_back(record->objectId());
+    if (record->isLocked()) locked.push_back(record->objectId());
     record->close();
   }
   delete it;

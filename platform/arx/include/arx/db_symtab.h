@@ -86,6 +86,32 @@ class AcDbSymbolTableIterator {
   long m_Pos = 0;
 };
 
+// The iterators of the typed tables open records of their table's kind.
+template <typename Record>
+class AcDbTypedSymbolTableIterator : public AcDbSymbolTableIterator {
+ public:
+  using AcDbSymbolTableIterator::getRecord;
+  Acad::ErrorStatus getRecord(Record*& record, AcDb::OpenMode mode, bool openErasedRecord = false) const {
+    record = nullptr;
+    if (done()) return Acad::eEndOfObject;
+    return acdbOpenObject(record, m_Ids[m_Pos], mode, openErasedRecord);
+  }
+
+ private:
+  friend class AcDbSymbolTable;
+  friend class AcDbBlockTable;
+  friend class AcDbLayerTable;
+  friend class AcDbTextStyleTable;
+  explicit AcDbTypedSymbolTableIterator(std::vector<AcDbObjectId> ids) : AcDbSymbolTableIterator(std::move(ids)) {}
+};
+
+class AcDbBlockTableRecord;
+class AcDbLayerTableRecord;
+class AcDbTextStyleTableRecord;
+typedef AcDbTypedSymbolTableIterator<AcDbBlockTableRecord> AcDbBlockTableIterator;
+typedef AcDbTypedSymbolTableIterator<AcDbLayerTableRecord> AcDbLayerTableIterator;
+typedef AcDbTypedSymbolTableIterator<AcDbTextStyleTableRecord> AcDbTextStyleTableIterator;
+
 class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   ARX_DECLARE_DB_CLASS(AcDbBlockTableRecord)
  public:
@@ -144,6 +170,12 @@ class AcDbBlockTable : public AcDbSymbolTable {
  public:
   AcDbBlockTable() = default;
   using AcDbSymbolTable::getAt;
+  using AcDbSymbolTable::newIterator;
+  Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& iterator, bool atBeginning = true, bool skipDeleted = true) const {
+    iterator = new AcDbBlockTableIterator(recordIds());
+    iterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+  }
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbBlockTableRecord*& record, AcDb::OpenMode mode,
                           bool openErasedRecord = false) const;
 
@@ -181,6 +213,12 @@ class AcDbLayerTable : public AcDbSymbolTable {
  public:
   AcDbLayerTable() = default;
   using AcDbSymbolTable::getAt;
+  using AcDbSymbolTable::newIterator;
+  Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& iterator, bool atBeginning = true, bool skipDeleted = true) const {
+    iterator = new AcDbLayerTableIterator(recordIds());
+    iterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+  }
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbLayerTableRecord*& record, AcDb::OpenMode mode,
                           bool openErasedRecord = false) const;
 
@@ -214,6 +252,12 @@ class AcDbTextStyleTable : public AcDbSymbolTable {
  public:
   AcDbTextStyleTable() = default;
   using AcDbSymbolTable::getAt;
+  using AcDbSymbolTable::newIterator;
+  Acad::ErrorStatus newIterator(AcDbTextStyleTableIterator*& iterator, bool atBeginning = true, bool skipDeleted = true) const {
+    iterator = new AcDbTextStyleTableIterator(recordIds());
+    iterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+  }
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbTextStyleTableRecord*& record, AcDb::OpenMode mode,
                           bool openErasedRecord = false) const;
 

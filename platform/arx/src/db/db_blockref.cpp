@@ -199,11 +199,7 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
   AcDbVoidPtrArray pieces;
   extents = AcDbExtents();
   explodeGeometry(pieces);
-  for (void* p : pieces) {
-    AcDbExtents box;
-    if (static_cast<AcDbEntity*>(p)->getGeomExtents(box) == Acad::eOk) extents.addExt(box);
-  }
-  arxdb::DeletePieces(pieces);
+  arxdb::ConsumePieceExtents(pieces, extents);
   if (extents.isEmpty()) extents.addPoint(position());
   return Acad::eOk;
 }

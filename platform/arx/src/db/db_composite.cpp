@@ -209,11 +209,7 @@ Acad::ErrorStatus AcDbMline::getGeomExtents(AcDbExtents& extents) const {
   AcDbVoidPtrArray pieces;
   explode(pieces);
   extents = AcDbExtents();
-  for (void* p : pieces) {
-    AcDbExtents box;
-    if (static_cast<AcDbEntity*>(p)->getGeomExtents(box) == Acad::eOk) extents.addExt(box);
-  }
-  arxdb::DeletePieces(pieces);
+  arxdb::ConsumePieceExtents(pieces, extents);
   return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
@@ -289,11 +285,7 @@ Acad::ErrorStatus AcDbMPolygon::getGeomExtents(AcDbExtents& extents) const {
   AcDbVoidPtrArray pieces;
   explode(pieces);
   extents = AcDbExtents();
-  for (void* p : pieces) {
-    AcDbExtents box;
-    if (static_cast<AcDbEntity*>(p)->getGeomExtents(box) == Acad::eOk) extents.addExt(box);
-  }
-  arxdb::DeletePieces(pieces);
+  arxdb::ConsumePieceExtents(pieces, extents);
   return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 

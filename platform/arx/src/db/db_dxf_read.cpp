@@ -480,19 +480,27 @@ class Builder : public DL_CreationAdapter {
     return id;
   }
 
-  AcDbObjectId findLayer(const std::string& name, bool create) {
-    std::wstring wname = Wide(name.empty() ? "0" : name);
-    auto* table = AcDbLayerTable::cast(AcDbImpl::peek(m_Db->layerTableId()));
+  // The record of that name in a table, made when missing (a null id when
+  // the name is refused).
+  template <typename Record>
+  AcDbObjectId findOrCreate(const AcDbObjectId& tableId, const std::wstring& name, bool create) {
+    auto* table = AcDbSymbolTable::cast(AcDbImpl::peek(tableId));
     AcDbObjectId id;
-    if (table->getAt(wname.c_str(), id) == Acad::eOk || !create) return id;
-    auto* layer = new AcDbLayerTableRecord;
-    if (layer->setName(wname.c_str()) != Acad::eOk) {
-      delete layer;
-      return m_Impl->layerZero;
+    if (table->getAt(name.c_str(), id) == Acad::eOk || !create) return id;
+    auto* record = new Record;
+    if (record->setName(name.c_str()) != Acad::eOk) {
+      delete record;
+      return AcDbObjectId();
     }
-    id = m_Impl->addClosed(layer, m_Db->layerTableId());
+    id = m_Impl->addClosed(record, tableId);
     AcDbImpl::appendRecord(table, id);
     return id;
+  }
+
+  AcDbObjectId findLayer(const std::string& name, bool create) {
+    AcDbObjectId id =
+        findOrCreate<AcDbLayerTableRecord>(m_Db->layerTableId(), Wide(name.empty() ? "0" : name), create);
+    return id.isNull() && create ? m_Impl->layerZero : id;
   }
 
   AcDbObjectId findStyle(const std::string& name) {
@@ -503,17 +511,8 @@ class Builder : public DL_CreationAdapter {
   }
 
   AcDbObjectId findBlock(const std::string& name, int line) {
-    auto* table = AcDbBlockTable::cast(AcDbImpl::peek(m_Db->blockTableId()));
-    AcDbObjectId id;
-    if (table->getAt(Wide(name).c_str(), id) == Acad::eOk) return id;
-    auto* block = new AcDbBlockTableRecord;
-    if (block->setName(Wide(name).c_str()) != Acad::eOk) {
-      delete block;
-      fail(line, L"\"" + Wide(name) + L"\" is no valid block name");
-      return AcDbObjectId();
-    }
-    id = m_Impl->addClosed(block, m_Db->blockTableId());
-    AcDbImpl::appendRecord(table, id);
+    AcDbObjectId id = findOrCreate<AcDbBlockTableRecord>(m_Db->blockTableId(), Wide(name), true);
+    if (id.isNull()) fail(line, L"\"" + Wide(name) + L"\" is no valid block name");
     return id;
   }
 

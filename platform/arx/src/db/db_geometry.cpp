@@ -158,6 +158,34 @@ void ExplodeBulgedLoop(const std::vector<ArxPolyVertex>& vertices, bool closed, 
   }
 }
 
+void ConsumePieceExtents(AcDbVoidPtrArray& pieces, AcDbExtents& extents) {
+  for (void* p : pieces) {
+    AcDbExtents box;
+    if (static_cast<AcDbEntity*>(p)->getGeomExtents(box) == Acad::eOk) extents.addExt(box);
+  }
+  DeletePieces(pieces);
+}
+
+PlaneMover::PlaneMover(const AcGeVector3d& normal, double elevation, const AcGeMatrix3d& m)
+    : m_OldNormal(normal), m_OldElevation(elevation), m_M(m) {
+  AcGeVector3d x, y;
+  PlaneAxes(normal, x, y);
+  x.transformBy(m);
+  y.transformBy(m);
+  m_Normal = x.crossProduct(y).normal();
+  if (!valid()) return;
+  AcGePoint3d origin = PlaneToWorld(normal, AcGePoint2d(0, 0), elevation);
+  origin.transformBy(m);
+  m_Elevation = WorldToPlane(m_Normal, origin).z;
+}
+
+AcGePoint2d PlaneMover::move(const AcGePoint2d& p) const {
+  AcGePoint3d world = PlaneToWorld(m_OldNormal, p, m_OldElevation);
+  world.transformBy(m_M);
+  AcGePoint3d local = WorldToPlane(m_Normal, world);
+  return AcGePoint2d(local.x, local.y);
+}
+
 void DeletePieces(AcDbVoidPtrArray& pieces, int from) {
   for (int i = pieces.length() - 1; i >= from; --i) {
     delete static_cast<AcRxObject*>(pieces[i]);

@@ -125,5 +125,25 @@ void ExplodeBulgedLoop(const std::vector<ArxPolyVertex>& vertices, bool closed, 
 
 // Deletes the entities of an array of pieces (on a failure path).
 void DeletePieces(AcDbVoidPtrArray& pieces, int from = 0);
+// Adds the extents of each piece to the box and deletes the pieces.
+void ConsumePieceExtents(AcDbVoidPtrArray& pieces, AcDbExtents& extents);
+
+// Points of the plane of a normal at an elevation, moved by a matrix that
+// keeps shapes (rotation, uniform scale, mirror) into the plane of their
+// image. The image plane's normal follows the moved axes, so that
+// counter-clockwise stays counter-clockwise and bulges keep their sign.
+class PlaneMover {
+ public:
+  PlaneMover(const AcGeVector3d& normal, double elevation, const AcGeMatrix3d& m);
+  bool valid() const { return !m_Normal.isZeroLength(); }
+  AcGePoint2d move(const AcGePoint2d& p) const;
+  AcGeVector3d normal() const { return m_Normal; }
+  double elevation() const { return m_Elevation; }
+
+ private:
+  AcGeVector3d m_OldNormal, m_Normal;
+  double m_OldElevation, m_Elevation = 0.0;
+  AcGeMatrix3d m_M;
+};
 
 }  // namespace arxdb

@@ -483,25 +483,16 @@ Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane, A
 
 Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Acad::eCannotScaleNonUniformly;
-  AcGeVector3d x, y;
-  arxdb::PlaneAxes(m_Normal, x, y);
-  x.transformBy(xform);
-  y.transformBy(xform);
-  AcGeVector3d normal = x.crossProduct(y).normal();
-  if (normal.isZeroLength()) return Acad::eInvalidInput;
+  arxdb::PlaneMover mover(m_Normal, m_Elevation, xform);
+  if (!mover.valid()) return Acad::eInvalidInput;
   double scale = xform.scale();
   for (ArxPolyVertex& v : m_Vertices) {
-    AcGePoint3d world = arxdb::PlaneToWorld(m_Normal, v.point, m_Elevation);
-    world.transformBy(xform);
-    AcGePoint3d local = arxdb::WorldToPlane(normal, world);
-    v.point.set(local.x, local.y);
+    v.point = mover.move(v.point);
     if (v.startWidth > 0.0) v.startWidth *= scale;
     if (v.endWidth > 0.0) v.endWidth *= scale;
   }
-  AcGePoint3d origin = arxdb::PlaneToWorld(m_Normal, AcGePoint2d(0, 0), m_Elevation);
-  origin.transformBy(xform);
-  m_Elevation = arxdb::WorldToPlane(normal, origin).z;
-  m_Normal = normal;
+  m_Elevation = mover.elevation();
+  m_Normal = mover.normal();
   m_ConstantWidth *= scale;
   m_Thickness *= scale;
   return Acad::eOk;
@@ -512,29 +503,17 @@ Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
   return Acad::eOk;
 }
 
-namespace {
-Acad::ErrorStatus ExtentsOfPieces(const AcDbEntity& entity, AcDbExtents& extents) {
-  AcDbVoidPtrArray pieces;
-  entity.explode(pieces);
-  extents = AcDbExtents();
-  for (void* p : pieces) {
-    AcDbExtents box;
-    AcDbEntity* piece = static_cast<AcDbEntity*>(p);
-    if (piece->getGeomExtents(box) == Acad::eOk) extents.addExt(box);
-  }
-  arxdb::DeletePieces(pieces);
-  return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
-}
-}  // namespace
-
 Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const {
-  Acad::ErrorStatus es = ExtentsOfPieces(*this, extents);
+  extents = AcDbExtents();
+  AcDbVoidPtrArray pieces;
+  explode(pieces);
+  arxdb::ConsumePieceExtents(pieces, extents);
   for (unsigned i = 0; i < numVerts(); ++i) {
     AcGePoint3d p;
     getPointAt(i, p);
     extents.addPoint(p);
   }
-  return m_Vertices.empty() ? es : Acad::eOk;
+  return m_Vertices.empty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const {

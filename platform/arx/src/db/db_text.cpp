@@ -416,23 +416,12 @@ Acad::ErrorStatus AcDbHatch::getArea(double& area) const {
 
 Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Acad::eCannotScaleNonUniformly;
-  AcGeVector3d x, y;
-  arxdb::PlaneAxes(m_Normal, x, y);
-  x.transformBy(xform);
-  y.transformBy(xform);
-  AcGeVector3d normal = x.crossProduct(y).normal();
-  AcGePoint3d origin = arxdb::PlaneToWorld(m_Normal, AcGePoint2d(0, 0), m_Elevation);
-  origin.transformBy(xform);
-  for (Loop& loop : m_Loops) {
-    for (AcGePoint2d& p : loop.vertices) {
-      AcGePoint3d world = arxdb::PlaneToWorld(m_Normal, p, m_Elevation);
-      world.transformBy(xform);
-      AcGePoint3d local = arxdb::WorldToPlane(normal, world);
-      p.set(local.x, local.y);
-    }
-  }
-  m_Elevation = arxdb::WorldToPlane(normal, origin).z;
-  m_Normal = normal;
+  arxdb::PlaneMover mover(m_Normal, m_Elevation, xform);
+  if (!mover.valid()) return Acad::eInvalidInput;
+  for (Loop& loop : m_Loops)
+    for (AcGePoint2d& p : loop.vertices) p = mover.move(p);
+  m_Elevation = mover.elevation();
+  m_Normal = mover.normal();
   return Acad::eOk;
 }
 
@@ -449,11 +438,7 @@ Acad::ErrorStatus AcDbHatch::getGeomExtents(AcDbExtents& extents) const {
     }
     AcDbVoidPtrArray pieces;
     arxdb::ExplodeBulgedLoop(vertices, true, m_Normal, m_Elevation, nullptr, pieces);
-    for (void* p : pieces) {
-      AcDbExtents box;
-      if (static_cast<AcDbEntity*>(p)->getGeomExtents(box) == Acad::eOk) extents.addExt(box);
-    }
-    arxdb::DeletePieces(pieces);
+    arxdb::ConsumePieceExtents(pieces, extents);
   }
   return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
