@@ -80,7 +80,16 @@ Signature Describe(const AcDbEntity* e) {
     n.push_back(rational ? 1 : 0);
     for (double k : knots) n.push_back(k);
     for (double w : weights) n.push_back(w);
-    n.push_back(spline->numFitPoints());
+    AcGePoint3dArray fits;
+    int fitDegree = 0;
+    double fitTol = 0;
+    Adesk::Boolean tangents = false;
+    AcGeVector3d start, end;
+    spline->getFitData(fits, fitDegree, fitTol, tangents, start, end);
+    n.push_back(fits.length());
+    for (const AcGePoint3d& f : fits) Add(n, f);
+    Add(n, start);
+    Add(n, end);
   } else if (const AcDbPolyline* p = AcDbPolyline::cast(e)) {
     n.insert(n.end(), {p->constantWidth(), p->elevation(), static_cast<double>(p->numVerts())});
     Add(n, p->normal());
@@ -231,6 +240,18 @@ TEST_F(DxfTest, SaveAndReadBackKeepsEveryEntity) {
   hatch->evaluateHatch();
   hatch->setLayer(output);
   Add(hatch);
+  // A rational spline that carries fit data.
+  AcGePoint3dArray points, fits;
+  AcGeDoubleArray knots, weights;
+  for (auto p : {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 0), AcGePoint3d(3, 2, 0), AcGePoint3d(4, 0, 0)}) {
+    points.append(p);
+    fits.append(p);
+  }
+  for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+  for (double w : {1.0, 0.5, 2.0, 1.0}) weights.append(w);
+  auto* spline = new AcDbSpline(3, true, false, false, points, knots, weights);
+  spline->setFitData(fits, 3, 0.0, AcGeVector3d(1, 0, 0), AcGeVector3d(0, -1, 0));
+  Add(spline);
   std::vector<Signature> before = DescribeDrawing(Db());
 
   std::wstring saved = w32sim::FromUtf8(ScratchDir() + "/roundtrip.dxf");
@@ -263,6 +284,47 @@ TEST_F(DxfTest, CompositesDxfCannotCarryAreWrittenAsTheirPieces) {
   std::map<std::wstring, int> counts = CountByClass(back.get());
   EXPECT_EQ(counts[L"AcDbLine"], 12 + 2);
   EXPECT_EQ(counts[L"AcDbMText"], 1);
+}
+
+// Entities off the XY plane carry their normal through the file.
+TEST_F(DxfTest, TiltedEntitiesKeepTheirPlane) {
+  AcGeVector3d tilted = AcGeVector3d(0, -1, 1).normal();
+  Add(new AcDbArc(AcGePoint3d(1, 2, 3), tilted, 2.0, 0.5, 2.0));
+  Add(new AcDbCircle(AcGePoint3d(-1, 0, 4), AcGeVector3d::kXAxis, 1.5));
+  Add(new AcDbEllipse(AcGePoint3d(0, 0, 1), tilted, AcGeVector3d(1, 0, 0), 0.5, 0.25, 3.0));
+  AcDbPolyline* polyline = MakePolyline({{0, 0, 0.5}, {3, 0, 0}, {3, 2, 0}}, true);
+  polyline->setNormal(tilted);
+  polyline->setElevation(1.25);
+  Add(polyline);
+  auto* text = new AcDbText(AcGePoint3d(2, 2, 2), L"tilted", AcDbObjectId::kNull, 0.5, 0.3);
+  text->setNormal(tilted);
+  Add(text);
+  AcDbObjectId block = AddBlock(L"Mark", AcGePoint3d(0.5, 0, 0));
+  Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), block);
+  auto* reference = new AcDbBlockReference(AcGePoint3d(4, 5, 6), block);
+  reference->setNormal(tilted);
+  reference->setRotation(0.7);
+  reference->setScaleFactors(AcGeScale3d(2.0, -1.0, 1.0));
+  Add(reference);
+  std::vector<Signature> before = DescribeDrawing(Db());
+  std::wstring saved = w32sim::FromUtf8(ScratchDir() + "/tilted.dxf");
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::WriteDxf(Db(), saved, error)) << w32sim::ToUtf8(error.Text());
+  std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(saved, error));
+  ASSERT_TRUE(back) << w32sim::ToUtf8(error.Text());
+  ExpectSameDrawing(before, DescribeDrawing(back.get()));
+}
+
+// A number that is not finite is never written: the save fails and the file
+// that was there stays as it was.
+TEST_F(DxfTest, SavingANonFiniteNumberFailsAndKeepsTheOldFile) {
+  std::string path = ScratchDir() + "/kept.dxf";
+  std::ofstream(path, std::ios::binary) << "old contents";
+  Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 1, 0)));
+  arxsim::DrawingError error;
+  EXPECT_FALSE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(path), error));
+  EXPECT_NE(w32sim::ToUtf8(error.Text()).find("not finite"), std::string::npos) << w32sim::ToUtf8(error.Text());
+  EXPECT_EQ(Slurp(path), "old contents");
 }
 
 // A bad file names itself and the line, and leaves the open drawing alone.

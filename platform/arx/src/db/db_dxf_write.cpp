@@ -353,11 +353,20 @@ class DrawingWriter {
     data.tangentEndX = endTangent.x;
     data.tangentEndY = endTangent.y;
     data.tangentEndZ = endTangent.z;
-    m_Dxf.writeSpline(m_W, data, attributes(spline));
+    DL_Attributes a = attributes(spline);
+    // The library writes neither the end tangents nor the weights.
+    if (tangents)
+      m_W.addExtra(Writer::Extra{74,
+                                 {{12, startTangent.x}, {22, startTangent.y}, {32, startTangent.z},
+                                  {13, endTangent.x}, {23, endTangent.y}, {33, endTangent.z}},
+                                 {}});
+    m_Dxf.writeSpline(m_W, data, a);
     for (double k : knots) m_Dxf.writeKnot(m_W, DL_KnotData(k));
-    for (int i = 0; i < points.length(); ++i)
+    for (int i = 0; i < points.length(); ++i) {
+      if (rational) m_W.addExtra(Writer::Extra{30, {{41, weights[i]}}, {}});
       m_Dxf.writeControlPoint(m_W, DL_ControlPointData(points[i].x, points[i].y, points[i].z,
                                                         rational ? weights[i] : 1.0));
+    }
     for (const AcGePoint3d& f : fits) m_Dxf.writeFitPoint(m_W, DL_FitPointData(f.x, f.y, f.z));
   }
 
