@@ -52,9 +52,11 @@ class AcDbCurve : public AcDbEntity {
   // unsigned.
   virtual Acad::ErrorStatus getArea(double& area) const;
   // The pieces between consecutive parameters (sorted; parameters at or
-  // outside the ends are dropped), as new non-resident curves appended to
-  // the array. A closed curve split at one inner parameter gives one piece
-  // that starts and ends there.
+  // outside the ends are dropped), as new non-resident curves of the same
+  // kind appended to the array (a circle's pieces are arcs). Circles, full
+  // ellipses and closed polylines have no seam: their pieces run from cut
+  // to cut and round to the first cut, so circles and ellipses need two
+  // cuts. eInvalidInput when no parameter is inside.
   virtual Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const;
   // The orthogonal projection onto the plane as a new curve: lines stay
   // lines; an arc or circle stays one on a parallel plane and becomes an

@@ -197,8 +197,8 @@ class AcDbHatch : public AcDbEntity {
   Acad::ErrorStatus setElevation(double elevation);
   bool associative() const { return m_Associative; }
   Acad::ErrorStatus setAssociative(bool associative);
-  // Predefined patterns: "SOLID" (a fill) and the line patterns "ANSI31",
-  // "LINE", "NET"; eInvalidInput for another predefined name.
+  // "SOLID" is a fill; other names are line patterns the stand-in keeps by
+  // name only. An empty name gives eInvalidInput.
   Acad::ErrorStatus setPattern(HatchPatternType type, const ACHAR* name);
   HatchPatternType patternType() const { return m_PatternType; }
   const ACHAR* patternName() const { return m_PatternName.c_str(); }

@@ -42,9 +42,10 @@ bool WriteDxf(AcDbDatabase* database, const std::wstring& path, DrawingError& er
 std::vector<std::pair<std::wstring, int>> LastSkippedOnWrite();
 
 // Makes an associative array in the block table record owner: an
-// anonymous block holds one reference to itemBlock per item transform, and
-// the array is a reference to that block at the identity transform (open
-// nothing when calling). arrayId gets the array's id.
+// anonymous block holds one reference to itemBlock per item transform (its
+// colour by block), and the array is a reference to that block at the
+// identity transform. Neither record may be open for write by the caller.
+// arrayId gets the array's id.
 Acad::ErrorStatus CreateAssociativeArray(AcDbObjectId owner, AcDbObjectId itemBlock,
                                          const std::vector<AcGeMatrix3d>& itemTransforms, AcDbObjectId& arrayId);
 
