@@ -5,6 +5,7 @@
 // Opens the drawing (or an empty one), loads the module, reads the command
 // line from the script or standard input, and unloads the module at QUIT or at
 // the end of input.
+#include <arx/db_standin.h>
 #include <win32/standin.h>
 
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <memory>
 
+#include "DrawingVerbs.h"
 #include "HostSession.h"
 
 namespace {
@@ -103,10 +105,13 @@ int main(int argc, char** argv) {
   }, inputOptions);
 
   if (!options.drawingPath.empty()) {
-    std::cerr << "cadhost: " << w32sim::ToUtf8(options.drawingPath)
-              << ": this build of the host opens no drawings yet\n";
-    return 2;
+    arxsim::DrawingError error;
+    if (!arxsim::LoadDrawing(options.drawingPath, error)) {
+      std::cerr << "cadhost: " << w32sim::ToUtf8(error.Text()) << "\n";
+      return 2;
+    }
   }
+  RegisterDrawingVerbs();
 
   HostSession session(options);
   std::wstring error;
