@@ -321,6 +321,14 @@ void StoreColumnWidths(const std::deque<int>& widths) {
 
 std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
 
+AcCmColor GetFavoriteColor() {
+  const COLORREF c = g_pSettings->m_FavoriteColor;
+  AcCmColor color;
+  color.setRGB(static_cast<Adesk::UInt8>(c & 0xFF), static_cast<Adesk::UInt8>((c >> 8) & 0xFF),
+               static_cast<Adesk::UInt8>((c >> 16) & 0xFF));
+  return color;
+}
+
 template void SettingsRecord::serialize<boost::archive::binary_oarchive>(boost::archive::binary_oarchive&, unsigned int);
 template void SettingsRecord::serialize<boost::archive::binary_iarchive>(boost::archive::binary_iarchive&, unsigned int);
 

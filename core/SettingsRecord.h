@@ -2,6 +2,7 @@
 // geometry.
 #pragma once
 
+#include <arx/cm_color.h>
 #include <win32/base.h>
 
 #include <cstdint>
@@ -106,3 +107,6 @@ void FitResultsDialogToMonitor(std::deque<int>& out);
 void StoreColumnWidths(const std::deque<int>& widths);
 
 std::wstring GetIndexPrefix();
+
+// The current record's favourite colour as a host colour.
+AcCmColor GetFavoriteColor();

@@ -275,6 +275,14 @@ class CurrentSettingsTest : public ::testing::Test {
   SettingsRecord record;
 };
 
+TEST_F(CurrentSettingsTest, TheFavoriteColorIsReadRedGreenBlueFromTheLowByte) {
+  record.m_FavoriteColor = 0x00336699;  // blue 0x33, green 0x66, red 0x99
+  const AcCmColor color = GetFavoriteColor();
+  EXPECT_EQ(color.red(), 0x99);
+  EXPECT_EQ(color.green(), 0x66);
+  EXPECT_EQ(color.blue(), 0x33);
+}
+
 TEST_F(CurrentSettingsTest, ColumnWidthsAreClampedToTheDialog) {
   struct Case {
     int dialogWidth;
