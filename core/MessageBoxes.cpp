@@ -15,11 +15,11 @@
 #include "ModuleEntry.h"
 #include "ProductInfo.h"
 #include "TextServices.h"
+#include "resource.h"
 
 namespace {
 
 constexpr int kOpenUrlLinkCode = 101;
-constexpr WORD kAboutIconId = 128;
 
 std::wstring ResolveText(const boost::any& value) {
   if (const int* id = boost::any_cast<int>(&value)) return GetText(*id);
@@ -121,7 +121,7 @@ void ShowAboutBox(const HWND& parent) {
 
   TASKDIALOGCONFIG config = BaseConfig(parent, title);
   config.hInstance = g_hModuleInstance;
-  config.pszMainIcon = MAKEINTRESOURCEW(kAboutIconId);
+  config.pszMainIcon = MAKEINTRESOURCEW(IDI_MORVANTIDE);
   config.pszMainInstruction = instruction.c_str();
   config.pszContent = content.c_str();
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(g_pAppContext);

@@ -159,6 +159,12 @@ double SettingsRecord::EffectiveScaleFactor() const {
   return m_ScaleFactor > kMinScaleFactor ? m_ScaleFactor : kMinScaleFactor;
 }
 
+double SettingsRecord::EffectiveTextHeight() const { return m_TextHeight > 0.0 ? m_TextHeight : SettingsRecord().m_TextHeight; }
+
+double SettingsRecord::EffectiveTableTextHeight() const {
+  return m_TableTextHeight > 0.0 ? m_TableTextHeight : SettingsRecord().m_TableTextHeight;
+}
+
 bool SettingsRecord::IsAcceptable() const {
   auto oneOf = [](int v, std::initializer_list<int> allowed) {
     for (int a : allowed)

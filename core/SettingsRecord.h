@@ -29,6 +29,9 @@ class SettingsRecord {
   // never reaches them; the same floors apply when the record is saved.
   double EffectiveCustomTolerance() const;
   double EffectiveScaleFactor() const;
+  // A custom text height of zero or below gives the default height.
+  double EffectiveTextHeight() const;
+  double EffectiveTableTextHeight() const;
 
   // True when every field holds a value the settings sheet would accept.
   bool IsAcceptable() const;

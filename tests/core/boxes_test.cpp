@@ -21,6 +21,7 @@ class BoxesTest : public ::testing::Test {
     w32sim::ClearShellRequests();
     w32sim::ClearAnswers();
     w32sim::ClearTraces();
+    g_hModuleInstance = GetModuleHandleW(nullptr);
   }
   void TearDown() override { w32sim::ClearAnswers(); }
   void MakeApp(LCID language) {
@@ -81,6 +82,8 @@ TEST_F(BoxesTest, AboutBoxLinksOpenTheirAddressesAndKeepTheBoxOpen) {
   ShowAboutBox(nullptr);
   const w32sim::BoxRecord box = LastBox();
   EXPECT_EQ(box.caption, L"About Program");
+  EXPECT_EQ(box.icon, L"resource #128");
+  EXPECT_NE(FindResourceW(g_hModuleInstance, MAKEINTRESOURCEW(128), RT_GROUP_ICON), nullptr);
   EXPECT_EQ(box.text, L"Morvantide for AutoCAD");
   EXPECT_EQ(box.content.substr(0, 9), L"Version: ");
   EXPECT_EQ(box.content.find(L"$d1"), std::wstring::npos);

@@ -243,6 +243,16 @@ TEST_F(SettingsFileTest, SavedCopiesAreFlooredAndTheRecordKeepsItsValues) {
   }
 }
 
+TEST(SettingsRecord, TextHeightsOfZeroOrBelowGiveTheDefaultHeight) {
+  for (double height : {0.0, -2.0, 1e-300, 2.5}) {
+    SettingsRecord r;
+    r.m_TextHeight = height;
+    r.m_TableTextHeight = height;
+    EXPECT_EQ(r.EffectiveTextHeight(), height > 0 ? height : 1.0);
+    EXPECT_EQ(r.EffectiveTableTextHeight(), height > 0 ? height : 1.0);
+  }
+}
+
 TEST(SettingsRecord, IsSameAsComparesWhatTheSheetEdits) {
   SettingsRecord a, b;
   EXPECT_TRUE(a.IsSameAs(b));
