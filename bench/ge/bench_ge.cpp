@@ -1,8 +1,9 @@
 // Throughput of curve-curve intersection and of the closest point on a
 // NURBS curve, for the geometry library and, on the same pairs, for
 // OpenCASCADE's intersector and projector. Prints operations per second
-// and the ratio; the closed-form pairs should be at least 5 times faster,
-// the NURBS pairs no slower.
+// (the best of several rounds taken in turn) and the ratio; the
+// closed-form pairs should be at least 5 times faster, the NURBS pairs no
+// slower.
 #include <arx/ge.h>
 
 #include <GCE2d_MakeArcOfCircle.hxx>
@@ -19,6 +20,7 @@
 #include <gp_Circ2d.hxx>
 #include <gp_Elips2d.hxx>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -84,21 +86,31 @@ Pair2 Wiggle(double angle, double dy) {
           Handle(Geom2d_Curve)(new Geom2d_BSplineCurve(poles, knots, mults, p))};
 }
 
-// Calls per second of fn, timed over at least 0.3 s.
-double Rate(const std::function<int()>& fn, int& result) {
+// Calls per second of fn over one round of at least 60 ms.
+double Round(const std::function<int()>& fn) {
   using Clock = std::chrono::steady_clock;
   long calls = 0;
+  int sink = 0;
   auto start = Clock::now();
   double elapsed = 0;
-  int sink = 0;
   do {
     for (int i = 0; i < 50; ++i) sink += fn();
     calls += 50;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.3);
-  result = fn();
-  (void)sink;
+  } while (elapsed < 0.06);
+  volatile int keep = sink;
+  (void)keep;
   return calls / elapsed;
+}
+
+// The best rates of two functions over rounds taken in turn, so that a
+// busy machine slows both alike and a burst of load is not counted.
+void Rates(const std::function<int()>& a, const std::function<int()>& b, double& rateA, double& rateB) {
+  rateA = rateB = 0;
+  for (int round = 0; round < 7; ++round) {
+    rateA = std::max(rateA, Round(a));
+    rateB = std::max(rateB, Round(b));
+  }
 }
 
 struct Row {
@@ -112,7 +124,7 @@ struct Row {
 int main() {
   Pair2 l1 = Segment(0, 0, 4, 3), l2 = Segment(0, 3, 4, -1);
   Pair2 a1 = CircleArc(1, 1, 2, 0.2, 5.5), a2 = CircleArc(3, 0.5, 1.5, 1.0, 6.0);
-  Pair2 e1 = EllipseArc(2, 1, 3, 1.2, 0.3, 5.8);
+  Pair2 e1 = EllipseArc(2, 1.3, 3, 1.2, 0.3, 5.8);
   Pair2 n1 = Wiggle(0.0, 0.0), n2 = Wiggle(0.35, 0.4);
   auto ge = [](const Pair2& a, const Pair2& b) {
     return [&a, &b] { return AcGeCurveCurveInt2d(*a.ours, *b.ours).numIntPoints(); };
@@ -147,8 +159,9 @@ int main() {
               "points (ours, occt)");
   bool allMet = true;
   for (const Row& r : rows) {
-    int ourResult = 0, occtResult = 0;
-    double ours = Rate(r.ours, ourResult), occt = Rate(r.occt, occtResult);
+    int ourResult = r.ours(), occtResult = r.occt();
+    double ours, occt;
+    Rates(r.ours, r.occt, ours, occt);
     double ratio = ours / occt;
     bool met = ratio >= r.target;
     allMet = allMet && met;

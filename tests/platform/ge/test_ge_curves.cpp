@@ -374,3 +374,57 @@ TEST(GeCurve2d, MakeClosedAddsAStraightSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Degenerate but finite input never gives NaN or infinity: zero-length
+// lines, arcs of radius 0, flat ellipses, NURBS with all control points
+// in one place.
+TEST(GeCurve2d, DegenerateCurvesGiveFiniteAnswers) {
+  std::vector<std::shared_ptr<AcGeCurve2d>> curves = {
+      std::make_shared<AcGeLineSeg2d>(AcGePoint2d(1, 1), AcGePoint2d(1, 1)),
+      std::make_shared<AcGeCircArc2d>(AcGePoint2d(2, 2), 0.0),
+      std::make_shared<AcGeCircArc2d>(AcGePoint2d(2, 2), 1.0, 1.0, 1.0),
+      std::make_shared<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 3.0, 0.0),
+      std::make_shared<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(0, 0), AcGeVector2d(0, 0), 0.0, 0.0),
+      std::make_shared<AcGeNurbCurve2d>(2, gefix::Knots({0, 0, 0, 1, 1, 1}),
+                                        gefix::Points({{3, 3}, {3, 3}, {3, 3}})),
+      std::make_shared<AcGeNurbCurve2d>(3, gefix::Knots({0, 0, 0, 0, 1, 1, 1, 1}),
+                                        gefix::Points({{0, 0}, {0, 0}, {1, 0}, {1, 0}})),
+  };
+  AcGeLineSeg2d probe(AcGePoint2d(-5, -4), AcGePoint2d(6, 7));
+  for (size_t i = 0; i < curves.size(); ++i) {
+    const AcGeCurve2d& c = *curves[i];
+    AcGeInterval iv = gefix::IntervalOf(c);
+    double lo = iv.lowerBound(), hi = iv.upperBound();
+    EXPECT_TRUE(std::isfinite(c.length(lo, hi))) << i;
+    EXPECT_TRUE(std::isfinite(c.paramAtLength(lo, 0.5))) << i;
+    for (const AcGePoint2d& q : {AcGePoint2d(0, 0), AcGePoint2d(3, 3), AcGePoint2d(-7, 2)}) {
+      EXPECT_TRUE(Finite(c.closestPointTo(q))) << i;
+      EXPECT_TRUE(std::isfinite(c.paramOf(q))) << i;
+      EXPECT_TRUE(std::isfinite(c.distanceTo(q))) << i;
+      c.isOn(q);
+    }
+    AcGeVector2dArray d;
+    EXPECT_TRUE(Finite(c.evalPoint(0.5 * (lo + hi), 2, d))) << i;
+    for (const AcGeVector2d& v : d) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << i;
+    AcGePoint2dArray pts;
+    AcGeDoubleArray params;
+    c.getSamplePoints(lo, hi, 1e-3, pts, params);
+    for (const AcGePoint2d& p : pts) EXPECT_TRUE(Finite(p)) << i;
+    AcGeCurve2d *a = nullptr, *b = nullptr;
+    c.getSplitCurves(0.5 * (lo + hi), a, b);
+    delete a;
+    delete b;
+    for (const AcGeCurve2d* other : {static_cast<const AcGeCurve2d*>(&probe), &c}) {
+      AcGeCurveCurveInt2d cci(c, *other);
+      for (int k = 0; k < cci.numIntPoints(); ++k) EXPECT_TRUE(Finite(cci.intPoint(k))) << i;
+      AcGePoint2d onOther;
+      EXPECT_TRUE(Finite(c.closestPointTo(*other, onOther)) && Finite(onOther)) << i;
+    }
+  }
+}
+
+}  // namespace

@@ -52,13 +52,20 @@ double GL10(const Eval<D>& e, double a, double b) {
   return s * h;
 }
 
+// Halves [a, b] until the two halves agree with the whole within tolAbs
+// (or rounding); budget bounds the number of halvings so that a curve
+// whose speed is rounding noise (all control points in one place) ends.
 template <int D>
-double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, int depth) {
+double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, int depth,
+             int& budget) {
   double m = 0.5 * (a + b);
   double left = GL10(e, a, m), right = GL10(e, m, b);
   double both = left + right;
-  if (depth >= 40 || std::fabs(both - whole) <= tolAbs) return both;
-  return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1) + Adapt(e, m, b, right, 0.5 * tolAbs, depth + 1);
+  if (depth >= 40 || --budget <= 0 ||
+      std::fabs(both - whole) <= std::max(tolAbs, 64 * kEps * std::fabs(both)))
+    return both;
+  return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1, budget) +
+         Adapt(e, m, b, right, 0.5 * tolAbs, depth + 1, budget);
 }
 
 template <int D>
@@ -66,7 +73,8 @@ double GaussLegendreLength(const Eval<D>& e, double a, double b, double tol) {
   double whole = GL10(e, a, b);
   double target = std::max(std::min(tol, 1e-11 * whole), 1e-15 * whole);
   if (!(target > 0.0)) return whole;
-  return Adapt(e, a, b, whole, target, 0);
+  int budget = 4096;
+  return Adapt(e, a, b, whole, target, 0, budget);
 }
 
 }  // namespace

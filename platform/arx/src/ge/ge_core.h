@@ -767,18 +767,20 @@ double BoxDistance2(const Vec<D>& mn, const Vec<D>& mx, const Vec<D>& q) {
 }
 
 // Flat enough for a one-dimensional search: the control polygon turns
-// little against the chord and advances along it at every step (so the
-// piece runs one way, without a hook back).
+// little against the chord and never steps back along it (so the piece
+// runs one way, without a hook back).
 template <int D>
 bool IsFlat(const Piece<D>& pc) {
   if (pc.t1 - pc.t0 <= 1e-13 * (std::fabs(pc.t0) + std::fabs(pc.t1) + 1e-300)) return true;
   double chord;
   double dev = pc.deviation(chord);
   if (!(dev <= 0.05 * chord)) return false;
+  // Steps may be zero (coinciding control points): the piece still runs
+  // one way, strictly inside its range.
   Vec<D> dir = pc.cp(pc.degree) - pc.cp(0);
   for (int i = 0; i < pc.degree; ++i)
-    if (!(Dot(pc.cp(i + 1) - pc.cp(i), dir) > 0.0)) return false;
-  return true;
+    if (!(Dot(pc.cp(i + 1) - pc.cp(i), dir) >= 0.0)) return false;
+  return chord > 0.0 || dev == 0.0;
 }
 
 // The parameter in [lo, hi] of the point of the curve closest to q: the

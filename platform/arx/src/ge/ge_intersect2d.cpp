@@ -12,6 +12,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <complex>
 #include <stdexcept>
 
 namespace acge {
@@ -24,6 +25,7 @@ struct Cand {
   double s, t;
   double resid;  // distance between the two curves' points
   V2 point;      // on the first curve
+  bool inRange = false;  // s and t lie in the curves' ranges already
 };
 
 using CandList = boost::container::small_vector<Cand, 8>;
@@ -87,7 +89,7 @@ void Add(Problem& pr, double s, double t, bool swapped) {
 void AddAt(Problem& pr, double s, double t, const V2& q, bool swapped) {
   if (swapped) std::swap(s, t);
   V2 pa = pr.A.point(s);
-  pr.cands.push_back(Cand{s, t, Dist(pa, q), pa});
+  pr.cands.push_back(Cand{s, t, Dist(pa, q), pa, true});
 }
 
 void AddChecked(Problem& pr, double s, double t) {
@@ -541,18 +543,28 @@ double DistanceBound(const E& e, const V2& q) {
   return 0.0;
 }
 
+// q lies farther than tol from the curve, by the bound above (without a
+// square root for conics).
+bool FarFrom(const E& e, const V2& q, double tol) {
+  if (e.kind != Kind::kConic) return DistanceBound(e, q) > tol;
+  V2 r = q - e.c;
+  double r2 = Dot(r, r), lu = e.radiusU(), lv = e.radiusV();
+  double outer = std::max(lu, lv) + tol, inner = std::min(lu, lv) - tol;
+  return r2 > outer * outer || (inner > 0.0 && r2 < inner * inner);
+}
+
 void EndChecks(Problem& pr, const std::vector<P>& selfPieces) {
   auto check = [&](const E& from, double end, const E& to, bool swapped) {
     V2 q = from.point(end);
-    if (DistanceBound(to, q) > pr.tol) return;
+    if (FarFrom(to, q, pr.tol)) return;
     double t = ClosestParam(to, q);
     V2 p = to.point(t);
     double d = Dist(p, q);
     if (!(d <= pr.tol)) return;
     if (swapped)
-      pr.cands.push_back(Cand{t, end, d, p});
+      pr.cands.push_back(Cand{t, end, d, p, true});
     else
-      pr.cands.push_back(Cand{end, t, d, q});
+      pr.cands.push_back(Cand{end, t, d, q, true});
   };
   if (!pr.self) {
     check(pr.A, pr.A.lo, pr.B, false);
@@ -661,7 +673,8 @@ void Assemble(Problem& pr, CandList& out) {
   CandList list;
   for (Cand c : pr.cands) {
     const double s0 = c.s, t0 = c.t;
-    if (!ClampToRange(pr.A, c.s, pr.tol) || !ClampToRange(pr.B, c.t, pr.tol)) continue;
+    if (!c.inRange && (!ClampToRange(pr.A, c.s, pr.tol) || !ClampToRange(pr.B, c.t, pr.tol)))
+      continue;
     // A closed curve's seam is its start.
     if (AtSeam(pr.A, c.s, pr.tol)) c.s = pr.A.lo;
     if (AtSeam(pr.B, c.t, pr.tol)) c.t = pr.B.lo;
@@ -709,6 +722,83 @@ void Assemble(Problem& pr, CandList& out) {
   });
 }
 
+// Two conics that are not both circles. B(t) put into A's implicit
+// equation |M (p - c)|^2 = 1 (M the inverse of A's frame) is the
+// trigonometric polynomial a0 + a1 cos t + b1 sin t + a2 cos 2t + b2 sin 2t,
+// that is z^-2 P(z) on the unit circle z = e^it with P a quartic. Its four
+// roots, found by Durand-Kerner, start Newton on the curves themselves
+// (crossing, or tangency where the curves run parallel). False when the
+// quartic is degenerate (coinciding or flat conics): the caller
+// subdivides instead.
+bool ConicConic(Problem& pr) {
+  using C = std::complex<double>;
+  const E& A = pr.A;
+  const E& B = pr.B;
+  double det = Cross(A.u, A.v);
+  double scale = A.radiusU() * A.radiusV();
+  if (!(std::fabs(det) > 1e-12 * scale)) return false;
+  // M p = (p x v, u x p) / det: the coordinates of p in the frame (u, v).
+  auto toA = [&](const V2& p) { return V2{{Cross(p, A.v) / det, Cross(A.u, p) / det}}; };
+  V2 w0 = toA(B.c - A.c), w1 = toA(B.u), w2 = toA(B.v);
+  double a0 = Dot(w0, w0) + 0.5 * (Dot(w1, w1) + Dot(w2, w2)) - 1.0;
+  double a1 = 2.0 * Dot(w0, w1), b1 = 2.0 * Dot(w0, w2);
+  double a2 = 0.5 * (Dot(w1, w1) - Dot(w2, w2)), b2 = Dot(w1, w2);
+  double size = 1.0 + Dot(w0, w0) + Dot(w1, w1) + Dot(w2, w2);
+  double big = std::max({std::fabs(a0), std::fabs(a1), std::fabs(b1), std::fabs(a2), std::fabs(b2)});
+  if (!(big > 1e-12 * size) || !(std::hypot(a2, b2) > 1e-9 * big)) return false;
+  const C c4(0.5 * a2, -0.5 * b2), c3(0.5 * a1, -0.5 * b1), c2(a0, 0.0), c1(0.5 * a1, 0.5 * b1),
+      c0(0.5 * a2, 0.5 * b2);
+  const C q3 = c3 / c4, q2 = c2 / c4, q1 = c1 / c4, q0 = c0 / c4;
+  auto poly = [&](const C& z) { return (((z + q3) * z + q2) * z + q1) * z + q0; };
+  C z[4];
+  const C seed(0.4, 0.9);
+  z[0] = C(1.0, 0.0);
+  for (int i = 1; i < 4; ++i) z[i] = z[i - 1] * seed;
+  bool converged = false;
+  for (int it = 0; it < 500 && !converged; ++it) {
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      C den(1.0, 0.0);
+      for (int j = 0; j < 4; ++j)
+        if (j != i) den *= (z[i] - z[j]);
+      if (std::abs(den) == 0.0) den = C(1e-12, 0.0);
+      C step = poly(z[i]) / den;
+      z[i] -= step;
+      worst = std::max(worst, std::abs(step) / (1.0 + std::abs(z[i])));
+    }
+    converged = worst < 1e-14;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(z[i].real()) || !std::isfinite(z[i].imag())) return false;
+  // Every root near the unit circle gives a start; the range bounds of
+  // the Newton steps are the curves' whole ranges.
+  // The parameters are angles: the Newton steps may go anywhere.
+  P wholeA, wholeB;
+  wholeA.t0 = A.lo - kTwoPi;
+  wholeA.t1 = A.lo + 2 * kTwoPi;
+  wholeB.t0 = B.lo - kTwoPi;
+  wholeB.t1 = B.lo + 2 * kTwoPi;
+  for (int i = 0; i < 4; ++i) {
+    double r = std::abs(z[i]);
+    if (!(std::fabs(r - 1.0) < 0.1)) continue;
+    double t = std::arg(z[i]);
+    V2 q = B.point(t), m = toA(q - A.c);
+    double s = std::atan2(m[1], m[0]);
+    s += kTwoPi * std::floor((A.lo - s) / kTwoPi + 1.0);
+    t += kTwoPi * std::floor((B.lo - t) / kTwoPi + 1.0);
+    double ss = s, tt = t;
+    if (NewtonCrossing(A, wholeA, B, wholeB, ss, tt) && Dist(A.point(ss), B.point(tt)) <= pr.tol &&
+        TangentSine(A, ss, B, tt) >= 1e-6) {
+      AddChecked(pr, ss, tt);
+      continue;
+    }
+    ss = s;
+    tt = t;
+    if (NewtonTangency(A, wholeA, B, wholeB, ss, tt)) AddChecked(pr, ss, tt);
+  }
+  return true;
+}
+
 bool SameDefinition(const E& a, const E& b) {
   if (a.kind != b.kind || a.lo != b.lo || a.hi != b.hi) return false;
   auto same = [](const V2& x, const V2& y) { return x[0] == y[0] && x[1] == y[1]; };
@@ -748,6 +838,8 @@ void Intersect(const E& A, const E& B, double tol, CandList& out) {
     EndChecks(pr, {});
   } else if (A.isCircle() && B.isCircle()) {
     CircleCircle(pr);
+    EndChecks(pr, {});
+  } else if (A.kind == Kind::kConic && B.kind == Kind::kConic && ConicConic(pr)) {
     EndChecks(pr, {});
   } else {
     Generic(pr);
