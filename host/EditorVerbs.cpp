@@ -62,7 +62,7 @@ std::wstring View(const std::wstring& arguments) {
   }
   std::wstring error;
   if (!arxsim::SaveViewPicture(words[0], width, height, error)) return error;
-  w32sim::ConsoleWrite(L"\nSaved the view to " + words[0] + L".");
+  w32sim::ConsoleWrite(L"Saved the view to " + words[0] + L".\n");
   return L"";
 }
 
@@ -71,7 +71,7 @@ std::wstring SysVar(const std::wstring& arguments) {
   if (words.size() != 1) return L"usage: :sysvar NAME";
   std::wstring text;
   if (!arxsim::SystemVariableText(words[0], text)) return L"there is no system variable " + words[0];
-  w32sim::ConsoleWrite(L"\n" + text);
+  w32sim::ConsoleWrite(text + L"\n");
   return L"";
 }
 
@@ -84,7 +84,7 @@ std::wstring Select(const std::wstring& arguments) {
   }
   if (!arxsim::SelectEntities(arguments, ids, error)) return error;
   arxsim::SetPickFirst(ids);
-  w32sim::ConsoleWrite(L"\n" + std::to_wstring(ids.size()) + L" selected");
+  w32sim::ConsoleWrite(std::to_wstring(ids.size()) + L" selected\n");
   return L"";
 }
 

@@ -167,41 +167,36 @@ AcEdJig::DragStatus AcEdJig::drag() {
   // The entity follows the cursor from where it is.
   if (arxed::CursorKnown()) sample(kNormal, arxed::CursorPoint());
   for (bool done = false; !done;) {
-    arxed::PrintPrompt(m_Prompt);
-    for (bool again = true; again;) {
-      again = false;
-      arxed::Answer answer = arxed::WaitForAnswer(true);
-      AcGePoint3d point;
-      switch (answer.kind) {
-        case arxed::AnswerKind::kSample:
-          sample(kNormal, answer.point);
-          again = true;  // the prompt stays
-          break;
-        case arxed::AnswerKind::kCancel:
-        case arxed::AnswerKind::kEnd:
-          sample(kCancel, m_SamplePoint);
-          result = kCancel;
-          done = true;
-          break;
-        case arxed::AnswerKind::kLine:
-          if (answer.text.empty()) {
-            if (m_Controls & kNullResponseAccepted) {
-              sample(kNull, m_SamplePoint);
-              result = kNull;
-              done = true;
-            }
-          } else if (arxed::ParsePoint(answer.text, point)) {
-            point.transformBy(arxed::UserToWorld());
-            arxed::MoveCursor(point, false, false);  // the click: monitors see where it is
-            DragStatus s = sample(kNormal, point);
-            result = s == kNormal || s == kNoChange ? kNormal : s;
-            if (!(m_Controls & kDontUpdateLastPoint)) arxed::SetLastPoint(point);
+    arxed::Answer answer = arxed::Ask(m_Prompt, true);
+    AcGePoint3d point;
+    switch (answer.kind) {
+      case arxed::AnswerKind::kSample:
+        sample(kNormal, answer.point);
+        break;
+      case arxed::AnswerKind::kCancel:
+      case arxed::AnswerKind::kEnd:
+        sample(kCancel, m_SamplePoint);
+        result = kCancel;
+        done = true;
+        break;
+      case arxed::AnswerKind::kLine:
+        if (answer.text.empty()) {
+          if (m_Controls & kNullResponseAccepted) {
+            sample(kNull, m_SamplePoint);
+            result = kNull;
             done = true;
-          } else {
-            w32sim::ConsoleWrite(L"\nInvalid point.");
           }
-          break;
-      }
+        } else if (arxed::ParsePoint(answer.text, point)) {
+          point.transformBy(arxed::UserToWorld());
+          arxed::MoveCursor(point, false, false);  // the click: monitors see where it is
+          DragStatus s = sample(kNormal, point);
+          result = s == kNormal || s == kNoChange ? kNormal : s;
+          if (!(m_Controls & kDontUpdateLastPoint)) arxed::SetLastPoint(point);
+          done = true;
+        } else {
+          w32sim::ConsoleWrite(L"\nInvalid point.");
+        }
+        break;
     }
   }
   m_Dragging = false;

@@ -9,6 +9,7 @@
 #include <arx/standin.h>
 #include <win32/standin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <deque>
@@ -116,8 +117,7 @@ bool Matches(const std::wstring& keyword, const std::wstring& typedUpper) {
 
 int PromptForPoint(const ACHAR* prompt, InitGet controls, AcGePoint3d& world) {
   for (;;) {
-    if (prompt) arxed::PrintPrompt(prompt);
-    arxed::Answer answer = arxed::WaitForAnswer(false);
+    arxed::Answer answer = arxed::Ask(prompt ? prompt : L"", false);
     if (answer.kind != arxed::AnswerKind::kLine) return RTCAN;
     if (answer.text.empty()) {
       if (controls.bits & RSG_NONULL) continue;
@@ -211,7 +211,9 @@ void ClearQueuedInput() {
   g_lastKeyword.clear();
 }
 
-Answer WaitForAnswer(bool samples) {
+Answer Ask(const std::wstring& prompt, bool samples) {
+  PrintPrompt(prompt);
+  bool reprompt = false;
   for (;;) {
     HookEditorWindows();
     w32sim::PumpMessages();
@@ -226,10 +228,14 @@ Answer WaitForAnswer(bool samples) {
       }
     }
     if (!have) {
+      // After an action the prompt is shown again, as the command line does.
+      if (reprompt) PrintPrompt(prompt.substr(std::min(prompt.find_first_not_of(L'\n'), prompt.size())));
+      reprompt = false;
       std::wstring line;
       if (!w32sim::ReadRawLine(line)) return Answer{AnswerKind::kEnd, L"", AcGePoint3d()};
       if (IsVerbLine(line)) {
         w32sim::RunVerbLine(line);
+        reprompt = true;
         continue;
       }
       // The cancel character or Escape typed into the line cancels, as the
@@ -337,8 +343,7 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufferLength) {
   InitGet controls = TakeInitGet();
   if (!result || bufferLength == 0) return RTERROR;
   for (;;) {
-    if (prompt) arxed::PrintPrompt(prompt);
-    arxed::Answer answer = arxed::WaitForAnswer(false);
+    arxed::Answer answer = arxed::Ask(prompt ? prompt : L"", false);
     if (answer.kind != arxed::AnswerKind::kLine) return RTCAN;
     if (answer.text.empty()) {
       if (controls.bits & RSG_NONULL) continue;
@@ -356,8 +361,7 @@ int acedGetInput(ACHAR* result, size_t bufferLength) { return CopyOut(g_lastKeyw
 namespace arxsim {
 
 PromptAnswer ReadAnswer(const std::wstring& prompt) {
-  arxed::PrintPrompt(prompt);
-  arxed::Answer a = arxed::WaitForAnswer(false);
+  arxed::Answer a = arxed::Ask(prompt, false);
   PromptAnswer out;
   out.kind = a.kind == arxed::AnswerKind::kLine ? PromptAnswer::kLine
              : a.kind == arxed::AnswerKind::kCancel ? PromptAnswer::kCancel

@@ -212,8 +212,7 @@ Parsed ParseAnswer(const std::wstring& answer, bool ask, std::vector<AcDbObjectI
         message = L"\n" + words[0] + L" takes two corners: " + words[0] + L" x1,y1 x2,y2";
         return Parsed::kError;
       }
-      arxed::PrintPrompt(corners.empty() ? L"\nSpecify first corner:" : L"\nSpecify opposite corner:");
-      arxed::Answer a = arxed::WaitForAnswer(false);
+      arxed::Answer a = arxed::Ask(corners.empty() ? L"\nSpecify first corner:" : L"\nSpecify opposite corner:", false);
       if (a.kind != arxed::AnswerKind::kLine) return Parsed::kCancelled;
       AcGePoint3d p;
       if (arxed::ParsePoint(a.text, p))
@@ -268,8 +267,7 @@ void Merge(std::vector<AcDbObjectId>& chosen, const std::vector<AcDbObjectId>& f
 
 int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool single, std::vector<AcDbObjectId>& chosen) {
   for (;;) {
-    arxed::PrintPrompt(L"\n" + prompt);
-    arxed::Answer a = arxed::WaitForAnswer(false);
+    arxed::Answer a = arxed::Ask(L"\n" + prompt, false);
     if (a.kind != arxed::AnswerKind::kLine) return RTCAN;
     if (a.text.empty()) return RTNORM;
     std::vector<AcDbObjectId> found;

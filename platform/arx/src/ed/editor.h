@@ -25,11 +25,12 @@ struct Answer {
 // Writes a prompt as the command line shows it (a blank after it unless it
 // ends in white space).
 void PrintPrompt(const std::wstring& prompt);
-// Waits for the user's next answer: typing queued by sendStringToExecute and
-// keys pressed on the editor's windows first, then the next input line
-// (':' verbs are carried out on the way). Cursor samples are given only
-// while a drag wants them. Escape prints "*Cancel*".
-Answer WaitForAnswer(bool samples);
+// Prints the prompt and waits for the user's answer: typing queued by
+// sendStringToExecute and keys pressed on the editor's windows first, then
+// the next input line (':' verbs are carried out on the way, and the prompt
+// is shown again after them). Cursor samples are given only to a drag that
+// wants them. Escape prints "*Cancel*".
+Answer Ask(const std::wstring& prompt, bool samples);
 
 // Queued input, in the order it arrives.
 void QueueTyping(const std::wstring& text);  // sendStringToExecute: ETX cancels, '\n' '\r' ' ' end an answer
