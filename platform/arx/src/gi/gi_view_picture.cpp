@@ -123,8 +123,16 @@ void Draw(cairo_t* cr, const Mapper& map, const arxgi::Primitive& p) {
     case arxgi::Primitive::kStroke: {
       if (p.rings.empty() || p.rings[0].empty()) return;
       cairo_new_path(cr);
+      // A thin line on a pixel's edge would light two pixels at half
+      // strength: thin lines lie on pixel centres.
+      bool thin = !(p.width * map.scale > 1.0);
+      if (thin) {
+        cairo_save(cr);
+        cairo_translate(cr, 0.5, 0.5);
+      }
       Path(cr, map, p.rings[0], p.closed);
-      double width = p.width > 0.0 ? std::max(1.0, p.width * map.scale) : 1.0;
+      if (thin) cairo_restore(cr);
+      double width = thin ? 1.0 : p.width * map.scale;
       cairo_set_line_width(cr, width);
       cairo_set_line_join(cr, p.width > 0.0 ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
