@@ -3,7 +3,6 @@
 #include <arx/standin.h>
 #include <win32/standin.h>
 
-#include <cmath>
 #include <cwchar>
 #include <sstream>
 #include <vector>
@@ -18,30 +17,11 @@ std::vector<std::wstring> Words(const std::wstring& text) {
   return out;
 }
 
-bool ParsePoint(const std::wstring& text, AcGePoint3d& point) {
-  double v[3] = {0.0, 0.0, 0.0};
-  int count = 0;
-  size_t at = 0;
-  for (;;) {
-    size_t comma = text.find(L',', at);
-    std::wstring part = text.substr(at, comma == std::wstring::npos ? std::wstring::npos : comma - at);
-    wchar_t* end = nullptr;
-    double d = std::wcstod(part.c_str(), &end);
-    if (part.empty() || !end || *end || !std::isfinite(d) || count == 3) return false;
-    v[count++] = d;
-    if (comma == std::wstring::npos) break;
-    at = comma + 1;
-  }
-  if (count < 2) return false;
-  point.set(v[0], v[1], v[2]);
-  return true;
-}
-
 std::wstring Move(const std::wstring& arguments) {
   auto words = Words(arguments);
   AcGePoint3d point;
   bool cycling = words.size() == 2 && words[1] == L"cycling";
-  if (words.empty() || words.size() > 2 || (words.size() == 2 && !cycling) || !ParsePoint(words[0], point))
+  if (words.empty() || words.size() > 2 || (words.size() == 2 && !cycling) || !arxsim::ParsePointAnswer(words[0], point))
     return L"usage: :move X,Y[,Z] [cycling]";
   arxsim::MoveCursorTo(point, cycling);
   return L"";

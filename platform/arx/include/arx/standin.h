@@ -62,6 +62,8 @@ PromptAnswer ReadAnswer(const std::wstring& prompt);
 // object snap is cycling (history bit 0x40) with the point as its snapped
 // point.
 void MoveCursorTo(const AcGePoint3d& userPoint, bool cycling = false);
+// A point as a prompt reads it: "x,y" or "x,y,z", finite numbers.
+bool ParsePointAnswer(const std::wstring& text, AcGePoint3d& point);
 // The cursor's point in world coordinates, and whether it has moved at all.
 AcGePoint3d CursorPoint();
 bool CursorKnown();

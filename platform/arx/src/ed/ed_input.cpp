@@ -360,6 +360,8 @@ int acedGetInput(ACHAR* result, size_t bufferLength) { return CopyOut(g_lastKeyw
 
 namespace arxsim {
 
+bool ParsePointAnswer(const std::wstring& text, AcGePoint3d& point) { return arxed::ParsePoint(text, point); }
+
 PromptAnswer ReadAnswer(const std::wstring& prompt) {
   arxed::Answer a = arxed::Ask(prompt, false);
   PromptAnswer out;
