@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "EditorVerbs.h"
+
 #include <arx/rx.h>
 #include <arx/standin.h>
 #include <win32/standin.h>
@@ -34,6 +36,7 @@ HostSession::HostSession(const HostOptions& options) : m_Options(options) {
   std::wstring drawing = options.drawingPath.substr(options.drawingPath.find_last_of(L'/') + 1);
   m_Windows.reset(new HostWindows(drawing));
   RegisterWindowVerbs();
+  RegisterEditorVerbs();
 }
 
 HostSession::~HostSession() {
@@ -95,11 +98,12 @@ void HostSession::UnloadModule() {
 
 void HostSession::RunCommandLoop() {
   for (;;) {
-    w32sim::ConsoleWrite(L"\nCommand: ");
-    std::wstring line;
-    if (!w32sim::ReadUserLine(line)) break;
-    std::wstring command = Trim(line);
-    if (command.empty()) continue;
+    // The command prompt reads as every prompt does: typing sent to the
+    // command line and keys on the editor's windows count.
+    arxsim::PromptAnswer answer = arxsim::ReadAnswer(L"\nCommand: ");
+    if (answer.kind == arxsim::PromptAnswer::kEnd) break;
+    std::wstring command = Trim(answer.text);
+    if (answer.kind == arxsim::PromptAnswer::kCancel || command.empty()) continue;
     if (Upper(command) == L"QUIT" || Upper(command) == L"_QUIT") break;
     if (!arxsim::RunCommand(command)) w32sim::ConsoleWrite(L"\nUnknown command \"" + Upper(command) + L"\".");
   }

@@ -1,0 +1,78 @@
+#include "EditorVerbs.h"
+
+#include <arx/standin.h>
+#include <win32/standin.h>
+
+#include <cwchar>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> Words(const std::wstring& text) {
+  std::vector<std::wstring> out;
+  std::wistringstream in(text);
+  std::wstring w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+std::wstring Move(const std::wstring& arguments) {
+  auto words = Words(arguments);
+  AcGePoint3d point;
+  bool cycling = words.size() == 2 && words[1] == L"cycling";
+  if (words.empty() || words.size() > 2 || (words.size() == 2 && !cycling) || !arxsim::ParsePointAnswer(words[0], point))
+    return L"usage: :move X,Y[,Z] [cycling]";
+  arxsim::MoveCursorTo(point, cycling);
+  return L"";
+}
+
+std::wstring View(const std::wstring& arguments) {
+  auto words = Words(arguments);
+  int width = 0, height = 0;
+  if (words.size() == 3) {
+    wchar_t* e1 = nullptr;
+    wchar_t* e2 = nullptr;
+    long w = std::wcstol(words[1].c_str(), &e1, 10), h = std::wcstol(words[2].c_str(), &e2, 10);
+    if (*e1 || *e2 || w < 1 || h < 1 || w > 8192 || h > 8192) return L"WIDTH and HEIGHT are pixels from 1 to 8192";
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+  } else if (words.size() != 1) {
+    return L"usage: :view FILE.png [WIDTH HEIGHT]";
+  }
+  std::wstring error;
+  if (!arxsim::SaveViewPicture(words[0], width, height, error)) return error;
+  w32sim::ConsoleWrite(L"Saved the view to " + words[0] + L".\n");
+  return L"";
+}
+
+std::wstring SysVar(const std::wstring& arguments) {
+  auto words = Words(arguments);
+  if (words.size() != 1) return L"usage: :sysvar NAME";
+  std::wstring text;
+  if (!arxsim::SystemVariableText(words[0], text)) return L"there is no system variable " + words[0];
+  w32sim::ConsoleWrite(text + L"\n");
+  return L"";
+}
+
+std::wstring Select(const std::wstring& arguments) {
+  std::vector<AcDbObjectId> ids;
+  std::wstring error;
+  if (arguments.empty()) {
+    arxsim::SetPickFirst({});
+    return L"";
+  }
+  if (!arxsim::SelectEntities(arguments, ids, error)) return error;
+  arxsim::SetPickFirst(ids);
+  w32sim::ConsoleWrite(std::to_wstring(ids.size()) + L" selected\n");
+  return L"";
+}
+
+}  // namespace
+
+void RegisterEditorVerbs() {
+  w32sim::RegisterVerb(L"move", Move, L"X,Y[,Z] [cycling]: move the cursor to a point of the drawing");
+  w32sim::RegisterVerb(L"view", View, L"FILE.png [WIDTH HEIGHT]: save a picture of the drawing's view");
+  w32sim::RegisterVerb(L"sysvar", SysVar, L"NAME: print a system variable");
+  w32sim::RegisterVerb(L"select", Select, L"[SELECTION]: select objects before a command (the pick-first set)");
+}
