@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "paint_seam.h"
 #include "wm.h"
 
 namespace w32sim {
@@ -122,9 +123,12 @@ void FreeWindow(HWND window) {
     if (other->owner == w->handle) other->owner = 0;
   if (m.foreground == w->handle) m.foreground = 0;
   HMENU menu = w->parent ? nullptr : w->menu;  // a menu bar goes with its window
+  HRGN region = w->region;                      // and so does its window region
   m.windows.erase(w->handle);
   lock.unlock();
   if (menu) DestroyMenu(menu);
+  if (region) DeleteObject(region);
+  paint::ForgetWindow(window);
 }
 
 std::once_flag g_systemClasses;
@@ -1225,18 +1229,28 @@ HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name) {
 }
 
 int WINAPI SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
-  Lock lock(WM().mutex);
-  Window* w = FindWindowLocked(window);
-  if (!w) return 0;
-  w->region = region;  // the window owns the region from now on
-  if (redraw) InvalidateLocked(*w, nullptr, true, true);
+  HRGN old;
+  {
+    Lock lock(WM().mutex);
+    Window* w = FindWindowLocked(window);
+    if (!w) return 0;
+    old = w->region;
+    w->region = region;  // the window owns the region from now on
+    if (redraw) InvalidateLocked(*w, nullptr, true, true);
+  }
+  if (old && old != region) DeleteObject(old);
   return 1;
 }
 
-int WINAPI GetWindowRgn(HWND window, HRGN) {
-  Lock lock(WM().mutex);
-  Window* w = FindWindowLocked(window);
-  return w && w->region ? 1 : 0;
+int WINAPI GetWindowRgn(HWND window, HRGN region) {
+  HRGN own;
+  {
+    Lock lock(WM().mutex);
+    Window* w = FindWindowLocked(window);
+    own = w ? w->region : nullptr;
+  }
+  if (!own || !region) return ERROR;
+  return CombineRgn(region, own, nullptr, RGN_COPY);
 }
 
 }  // extern "C"
