@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "PictureVerbs.h"
+
 #include <arx/rx.h>
 #include <arx/standin.h>
 #include <win32/standin.h>
@@ -34,6 +36,7 @@ HostSession::HostSession(const HostOptions& options) : m_Options(options) {
   std::wstring drawing = options.drawingPath.substr(options.drawingPath.find_last_of(L'/') + 1);
   m_Windows.reset(new HostWindows(drawing));
   RegisterWindowVerbs();
+  RegisterPictureVerbs();
 }
 
 HostSession::~HostSession() {

@@ -244,10 +244,9 @@ void DrawEdit(HWND w, HDC dc, const RECT& client) {
     if (caret > visible - 1) x -= caret - (visible - 1);  // the caret stays in view
   }
   int y = client.top + std::max(0, (client.bottom - client.top - extent.cy) / 2);
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
-  bool hadClip = GetClipRgn(dc, clip) == 1;
+  int saved = SaveDC(dc);
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-  TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+  ExtTextOutW(dc, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
   bool showSelection = selStart != selEnd && (focus || (style & ES_NOHIDESEL));
   if (showSelection) {
     int a = x + widthTo(selStart), b = x + widthTo(selEnd);
@@ -263,8 +262,7 @@ void DrawEdit(HWND w, HDC dc, const RECT& client) {
     RECT caret{c, y, c + 1, y + extent.cy};
     FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
   }
-  SelectClipRgn(dc, hadClip ? clip : nullptr);
-  DeleteObject(clip);
+  RestoreDC(dc, saved);
 }
 
 void DrawStatusBar(HWND w, HDC dc, const RECT& client) {

@@ -50,9 +50,7 @@ class Region {
   RECT Box() const;
   int Type() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
   bool Contains(int x, int y) const;
-  bool Intersects(const RECT& r) const;
   void Offset(int dx, int dy);
-  bool operator==(const Region& o) const;
   Region Intersect(const RECT& r) const { return Combine(*this, FromRect(r), RGN_AND); }
 };
 
@@ -71,7 +69,6 @@ struct PenObject : Object {
   int style = PS_SOLID;
   int width = 1;
   COLORREF color = 0;
-  bool dcPen = false;  // DC_PEN: the colour of the DC it is selected into
 };
 
 struct BrushObject : Object {
@@ -81,7 +78,6 @@ struct BrushObject : Object {
   COLORREF color = 0;
   cairo_surface_t* pattern = nullptr;  // BS_PATTERN: the brush's own copy of the bitmap
   HBITMAP patternBitmap = nullptr;     // the bitmap it was made from (GetObject)
-  bool dcBrush = false;                // DC_BRUSH: the colour of the DC it is selected into
 };
 
 struct FontObject : Object {
@@ -147,15 +143,9 @@ struct DcState {
   HPALETTE palette = nullptr;
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF bkColor = RGB(255, 255, 255);
-  COLORREF dcBrushColor = RGB(255, 255, 255);
-  COLORREF dcPenColor = RGB(0, 0, 0);
   int bkMode = OPAQUE;
   int fillMode = ALTERNATE;
-  int stretchMode = BLACKONWHITE;
-  UINT textAlign = TA_LEFT | TA_TOP;
   POINT viewportOrg{};
-  POINT windowOrg{};
-  POINT brushOrg{};
   POINT current{};
   bool hasClip = false;
   Region clip;  // the application's clip region, in device coordinates
@@ -245,7 +235,7 @@ Region EffectiveClip(DcObject* dc);
 // Fills the region (surface coordinates) of the canvas with a brush.
 void FillWithBrush(Canvas& c, const Region& region, HBRUSH brush);
 void SetSourceBrush(Canvas& c, BrushObject* brush);
-COLORREF BrushColor(DcObject* dc, HBRUSH brush, bool* hollow);
+bool IsHollow(HBRUSH brush);  // a null brush, or no brush at all
 // Sets the cairo source to a COLORREF.
 void SetSourceColor(cairo_t* cr, COLORREF c);
 

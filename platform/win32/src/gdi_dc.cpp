@@ -44,8 +44,7 @@ cairo_surface_t* TargetSurface(DcObject* dc, int* width, int* height) {
 }
 
 POINT LogicalShift(const DcObject* dc) {
-  return POINT{dc->origin.x + dc->state.viewportOrg.x - dc->state.windowOrg.x,
-               dc->origin.y + dc->state.viewportOrg.y - dc->state.windowOrg.y};
+  return POINT{dc->origin.x + dc->state.viewportOrg.x, dc->origin.y + dc->state.viewportOrg.y};
 }
 
 Region EffectiveClip(DcObject* dc) {
@@ -94,18 +93,8 @@ namespace {
 
 // A region in the DC's device coordinates from a logical rectangle.
 Region DeviceRect(DcObject* dc, int left, int top, int right, int bottom) {
-  int x = dc->state.viewportOrg.x - dc->state.windowOrg.x, y = dc->state.viewportOrg.y - dc->state.windowOrg.y;
+  int x = dc->state.viewportOrg.x, y = dc->state.viewportOrg.y;
   return Region::FromRect(RECT{left + x, top + y, right + x, bottom + y});
-}
-
-// Everything a DC can show, in its device coordinates (for clip operations
-// that start from "no clip").
-Region DeviceArea(DcObject* dc) {
-  int w = 0, h = 0;
-  TargetSurface(dc, &w, &h);
-  Region r = Region::FromRect(RECT{0, 0, w, h});
-  r.Offset(-dc->origin.x, -dc->origin.y);
-  return r;
 }
 
 int ClipType(DcObject* dc) { return EffectiveClip(dc).Type(); }
@@ -179,20 +168,6 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   }
 }
 
-HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return nullptr;
-  switch (type) {
-    case OBJ_PEN: return d->state.pen;
-    case OBJ_BRUSH: return d->state.brush;
-    case OBJ_FONT: return d->state.font;
-    case OBJ_BITMAP: return d->state.bitmap;
-    case OBJ_PAL: return d->state.palette;
-    default: return nullptr;
-  }
-}
-
 int WINAPI SaveDC(HDC dc) {
   Guard g(Mutex());
   DcObject* d = FindDC(dc);
@@ -259,72 +234,6 @@ BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT origin) {
   return TRUE;
 }
 
-BOOL WINAPI OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->state.viewportOrg;
-  d->state.viewportOrg.x += dx;
-  d->state.viewportOrg.y += dy;
-  return TRUE;
-}
-
-BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->state.windowOrg;
-  d->state.windowOrg = POINT{x, y};
-  return TRUE;
-}
-
-BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT origin) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || !origin) return FALSE;
-  *origin = d->state.windowOrg;
-  return TRUE;
-}
-
-BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->state.brushOrg;
-  d->state.brushOrg = POINT{x, y};
-  return TRUE;
-}
-
-BOOL WINAPI GetBrushOrgEx(HDC dc, LPPOINT origin) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || !origin) return FALSE;
-  *origin = d->state.brushOrg;
-  return TRUE;
-}
-
-BOOL WINAPI DPtoLP(HDC dc, LPPOINT points, int count) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || (!points && count)) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    points[i].x += d->state.windowOrg.x - d->state.viewportOrg.x;
-    points[i].y += d->state.windowOrg.y - d->state.viewportOrg.y;
-  }
-  return TRUE;
-}
-
-BOOL WINAPI LPtoDP(HDC dc, LPPOINT points, int count) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || (!points && count)) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    points[i].x += d->state.viewportOrg.x - d->state.windowOrg.x;
-    points[i].y += d->state.viewportOrg.y - d->state.windowOrg.y;
-  }
-  return TRUE;
-}
-
 #define MRVT_DC_SETTER(Name, Type, field, fail)  \
   Type WINAPI Set##Name(HDC dc, Type value) {    \
     Guard g(Mutex());                            \
@@ -342,7 +251,6 @@ BOOL WINAPI LPtoDP(HDC dc, LPPOINT points, int count) {
 
 MRVT_DC_SETTER(TextColor, COLORREF, textColor, CLR_INVALID)
 MRVT_DC_SETTER(BkColor, COLORREF, bkColor, CLR_INVALID)
-MRVT_DC_SETTER(TextAlign, UINT, textAlign, static_cast<UINT>(GDI_ERROR))
 #undef MRVT_DC_SETTER
 
 #define MRVT_DC_MODE(Name, field, low, high)     \
@@ -365,26 +273,7 @@ MRVT_DC_SETTER(TextAlign, UINT, textAlign, static_cast<UINT>(GDI_ERROR))
 
 MRVT_DC_MODE(BkMode, bkMode, TRANSPARENT, OPAQUE)
 MRVT_DC_MODE(PolyFillMode, fillMode, ALTERNATE, WINDING)
-MRVT_DC_MODE(StretchBltMode, stretchMode, BLACKONWHITE, HALFTONE)
 #undef MRVT_DC_MODE
-
-COLORREF WINAPI SetDCBrushColor(HDC dc, COLORREF color) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->state.dcBrushColor;
-  d->state.dcBrushColor = Solid(color);
-  return old;
-}
-
-COLORREF WINAPI SetDCPenColor(HDC dc, COLORREF color) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->state.dcPenColor;
-  d->state.dcPenColor = Solid(color);
-  return old;
-}
 
 // --- Clipping ---------------------------------------------------------------------
 
@@ -401,29 +290,22 @@ int WINAPI GetClipBox(HDC dc, LPRECT rect) {
   return clip.Type();
 }
 
-int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
+// The region is copied, in device coordinates; null removes the clip.
+int WINAPI SelectClipRgn(HDC dc, HRGN region) {
   Guard g(Mutex());
   DcObject* d = FindDC(dc);
   if (!d) return ERROR;
   if (!region) {
-    if (mode != RGN_COPY) return ERROR;
     d->state.hasClip = false;
     d->state.clip = Region();
     return ClipType(d);
   }
   auto* r = Find<RegionObject>(region, Kind::Region);
   if (!r) return ERROR;
-  if (mode == RGN_COPY) {
-    d->state.clip = r->region;
-  } else {
-    Region current = d->state.hasClip ? d->state.clip : DeviceArea(d);
-    d->state.clip = Region::Combine(current, r->region, mode);
-  }
+  d->state.clip = r->region;
   d->state.hasClip = true;
   return ClipType(d);
 }
-
-int WINAPI SelectClipRgn(HDC dc, HRGN region) { return ExtSelectClipRgn(dc, region, RGN_COPY); }
 
 int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   Guard g(Mutex());
@@ -433,44 +315,6 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   d->state.clip = d->state.hasClip ? Region::Combine(d->state.clip, r, RGN_AND) : r;
   d->state.hasClip = true;
   return ClipType(d);
-}
-
-int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return ERROR;
-  Region current = d->state.hasClip ? d->state.clip : DeviceArea(d);
-  d->state.clip = Region::Combine(current, DeviceRect(d, left, top, right, bottom), RGN_DIFF);
-  d->state.hasClip = true;
-  return ClipType(d);
-}
-
-int WINAPI GetClipRgn(HDC dc, HRGN region) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  auto* r = Find<RegionObject>(region, Kind::Region);
-  if (!d || !r) return -1;
-  if (!d->state.hasClip) return 0;
-  r->region = d->state.clip;
-  return 1;
-}
-
-BOOL WINAPI PtVisible(HDC dc, int x, int y) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return FALSE;
-  POINT shift = LogicalShift(d);
-  return EffectiveClip(d).Contains(x + shift.x, y + shift.y);
-}
-
-BOOL WINAPI RectVisible(HDC dc, const RECT* rect) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || !rect) return FALSE;
-  POINT shift = LogicalShift(d);
-  RECT r = *rect;
-  OffsetRect(&r, shift.x, shift.y);
-  return EffectiveClip(d).Intersects(r);
 }
 
 }  // extern "C"

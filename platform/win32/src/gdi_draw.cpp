@@ -39,14 +39,13 @@ void SetSourceBrush(Canvas& c, BrushObject* b) {
     cairo_matrix_t m;
     // The pattern starts at the brush origin of the DC's own (0, 0): a
     // window's client corner, a bitmap's top-left pixel.
-    cairo_matrix_init_translate(&m, -(c.dc->origin.x + c.dc->state.brushOrg.x),
-                                -(c.dc->origin.y + c.dc->state.brushOrg.y));
+    cairo_matrix_init_translate(&m, -c.dc->origin.x, -c.dc->origin.y);
     cairo_pattern_set_matrix(p, &m);
     cairo_set_source(c.cr, p);
     cairo_pattern_destroy(p);
     return;
   }
-  SetSourceColor(c.cr, b->dcBrush ? c.dc->state.dcBrushColor : b->color);
+  SetSourceColor(c.cr, b->color);
 }
 
 void FillWithBrush(Canvas& c, const Region& region, HBRUSH brush) {
@@ -60,11 +59,9 @@ void FillWithBrush(Canvas& c, const Region& region, HBRUSH brush) {
   cairo_restore(c.cr);
 }
 
-COLORREF BrushColor(DcObject* dc, HBRUSH brush, bool* hollow) {
+bool IsHollow(HBRUSH brush) {
   BrushObject* b = ResolveBrush(brush);
-  if (hollow) *hollow = !b || b->style == BS_NULL;
-  if (!b) return 0;
-  return b->dcBrush ? dc->state.dcBrushColor : b->color;
+  return !b || b->style == BS_NULL;
 }
 
 namespace {
@@ -95,7 +92,7 @@ Pen PenOf(DcObject* dc) {
   if (!p) return pen;
   pen.style = p->style;
   pen.width = p->width;
-  pen.color = p->dcPen ? dc->state.dcPenColor : p->color;
+  pen.color = p->color;
   return pen;
 }
 
@@ -185,8 +182,7 @@ void Shape(DcObject* d, int l, int t, int r, int b, double rx, double ry) {
   Canvas c(d);
   if (c.Empty() || r - l < 1 || b - t < 1) return;
   Pen pen = PenOf(d);
-  bool hollow;
-  BrushColor(d, d->state.brush, &hollow);
+  bool hollow = IsHollow(d->state.brush);
   bool noPen = pen.style == PS_NULL;
   auto path = [&](double x, double y, double w, double h) {
     if (rx < 0) {
@@ -245,10 +241,10 @@ struct PatternSampler {
       stride = Stride(surface);
       w = cairo_image_surface_get_width(surface);
       h = cairo_image_surface_get_height(surface);
-      ox = dc->origin.x + dc->state.brushOrg.x;
-      oy = dc->origin.y + dc->state.brushOrg.y;
+      ox = dc->origin.x;
+      oy = dc->origin.y;
     } else if (b && b->style != BS_NULL) {
-      solid = Opaque(b->dcBrush ? dc->state.dcBrushColor : b->color);
+      solid = Opaque(b->color);
     } else {
       solid = 0xFF000000u;
     }
@@ -340,7 +336,7 @@ BOOL Blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, 
   if (c.Empty() || w == 0 || h == 0) return TRUE;
   RECT r = c.ToSurface(RECT{x, y, x + w, y + h});
   cairo_surface_t* piece =
-      s ? SourcePiece(s, sx, sy, sw, sh, w, h, d->state.stretchMode == HALFTONE, true) : nullptr;
+      s ? SourcePiece(s, sx, sy, sw, sh, w, h, false, true) : nullptr;
   if (code == 0xCC && piece) {
     cairo_save(c.cr);
     cairo_identity_matrix(c.cr);
@@ -634,16 +630,6 @@ int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return 1;
 }
 
-BOOL WINAPI InvertRect(HDC dc, const RECT* rect) {
-  Guard g(Mutex());
-  DcObject* d = Dc(dc);
-  if (!d || !rect) return FALSE;
-  Canvas c(d);
-  if (c.Empty()) return TRUE;
-  InvertPixels(c, Region::FromRect(c.ToSurface(*rect)), [](int, int) { return true; });
-  return TRUE;
-}
-
 BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect) {
   Guard g(Mutex());
   DcObject* d = Dc(dc);
@@ -702,16 +688,6 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
   return TRUE;
 }
 
-BOOL WINAPI Polyline(HDC dc, const POINT* points, int count) {
-  Guard g(Mutex());
-  DcObject* d = Dc(dc);
-  if (!d || !points || count < 2) return FALSE;
-  Canvas c(d);
-  Pen pen = PenOf(d);
-  for (int i = 0; i + 1 < count; ++i) Line(c, pen, points[i], points[i + 1]);
-  return TRUE;
-}
-
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
   Guard g(Mutex());
   DcObject* d = Dc(dc);
@@ -759,11 +735,6 @@ BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int 
   return Blit(dc, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-BOOL WINAPI StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
-                       DWORD rop) {
-  return Blit(dc, x, y, width, height, source, sx, sy, sw, sh, rop);
-}
-
 BOOL WINAPI AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                        BLENDFUNCTION blend) {
   Guard g(Mutex());
@@ -806,34 +777,6 @@ BOOL WINAPI AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, 
   return TRUE;
 }
 
-BOOL WINAPI TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
-                           UINT transparent) {
-  Guard g(Mutex());
-  DcObject* d = Dc(dc);
-  DcObject* s = FindDC(source);
-  if (!d || !s || width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return FALSE;
-  Canvas c(d);
-  if (c.Empty()) return TRUE;
-  cairo_surface_t* piece = SourcePiece(s, sx, sy, sw, sh, width, height, false, true);
-  uint32_t key = Opaque(Solid(transparent));
-  uint32_t* p = Pixels(piece);
-  int stride = Stride(piece);
-  for (int yy = 0; yy < height; ++yy)
-    for (int xx = 0; xx < width; ++xx) {
-      uint32_t& v = p[static_cast<size_t>(yy) * stride + xx];
-      v = (v | 0xFF000000u) == key ? 0 : (v | 0xFF000000u);
-    }
-  cairo_surface_mark_dirty(piece);
-  RECT r = c.ToSurface(RECT{x, y, x + width, y + height});
-  cairo_save(c.cr);
-  cairo_identity_matrix(c.cr);
-  cairo_set_source_surface(c.cr, piece, r.left, r.top);
-  cairo_paint(c.cr);
-  cairo_restore(c.cr);
-  cairo_surface_destroy(piece);
-  return TRUE;
-}
-
 BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode) {
   Guard g(Mutex());
   DcObject* d = Dc(dc);
@@ -853,51 +796,6 @@ BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID m
   }
   return TRUE;
 }
-
-BOOL WINAPI FillRgn(HDC dc, HRGN region, HBRUSH brush) {
-  Guard g(Mutex());
-  DcObject* d = Dc(dc);
-  auto* r = Find<RegionObject>(region, Kind::Region);
-  if (!d || !r) return FALSE;
-  Canvas c(d);
-  Region surface = r->region;
-  POINT shift = LogicalShift(d);
-  surface.Offset(shift.x, shift.y);
-  FillWithBrush(c, surface, brush);
-  return TRUE;
-}
-
-BOOL WINAPI PaintRgn(HDC dc, HRGN region) {
-  HBRUSH brush;
-  {
-    Guard g(Mutex());
-    DcObject* d = Dc(dc);
-    if (!d) return FALSE;
-    brush = d->state.brush;
-  }
-  return FillRgn(dc, region, brush);
-}
-
-BOOL WINAPI FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
-  Guard g(Mutex());
-  DcObject* d = Dc(dc);
-  auto* r = Find<RegionObject>(region, Kind::Region);
-  if (!d || !r || width < 1 || height < 1) return FALSE;
-  Region inner = r->region;
-  for (auto shift : {POINT{width, 0}, POINT{-width, 0}, POINT{0, height}, POINT{0, -height}}) {
-    Region moved = r->region;
-    moved.Offset(shift.x, shift.y);
-    inner = Region::Combine(inner, moved, RGN_AND);
-  }
-  Region frame = Region::Combine(r->region, inner, RGN_DIFF);
-  POINT shift = LogicalShift(d);
-  frame.Offset(shift.x, shift.y);
-  Canvas c(d);
-  FillWithBrush(c, frame, brush);
-  return TRUE;
-}
-
-BOOL WINAPI GdiFlush() { return TRUE; }
 
 BOOL WINAPI DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
   Guard g(Mutex());

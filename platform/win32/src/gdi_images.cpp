@@ -406,43 +406,4 @@ BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, 
   return TRUE;
 }
 
-BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
-  return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
-}
-
-BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info) {
-  if (!info) return FALSE;
-  cairo_surface_t* colour;
-  IconObject copy;
-  {
-    Guard g(Mutex());
-    IconObject* o = FindIcon(icon);
-    if (!o) return FALSE;
-    copy.width = o->width;
-    copy.height = o->height;
-    copy.isIcon = o->isIcon;
-    copy.hotspot = o->hotspot;
-    colour = CopySurface(o->surface);
-  }
-  // The colour bitmap carries the alpha-blended image over black; the mask
-  // is white where the icon is transparent.
-  cairo_surface_t* mask = NewSurface(copy.width, copy.height, 0xFF000000u);
-  uint32_t* m = Pixels(mask);
-  uint32_t* p = Pixels(colour);
-  for (int y = 0; y < copy.height; ++y)
-    for (int x = 0; x < copy.width; ++x) {
-      uint32_t& v = p[static_cast<size_t>(y) * Stride(colour) + x];
-      if ((v >> 24) == 0) m[static_cast<size_t>(y) * Stride(mask) + x] = 0xFFFFFFFFu;
-      v |= 0xFF000000u;
-    }
-  cairo_surface_mark_dirty(mask);
-  cairo_surface_mark_dirty(colour);
-  info->fIcon = copy.isIcon;
-  info->xHotspot = static_cast<DWORD>(copy.isIcon ? copy.width / 2 : copy.hotspot.x);
-  info->yHotspot = static_cast<DWORD>(copy.isIcon ? copy.height / 2 : copy.hotspot.y);
-  info->hbmColor = BitmapFromSurface(colour);
-  info->hbmMask = BitmapFromSurface(mask);
-  return TRUE;
-}
-
 }  // extern "C"

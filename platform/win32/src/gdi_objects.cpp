@@ -119,21 +119,19 @@ void SetSourceColor(cairo_t* cr, COLORREF c) {
 
 namespace {
 
-HGDIOBJ MakeStockPen(int style, COLORREF color, bool dcPen = false) {
+HGDIOBJ MakeStockPen(int style, COLORREF color) {
   auto p = std::make_shared<PenObject>();
   p->stock = true;
   p->style = style;
   p->color = color;
-  p->dcPen = dcPen;
   return AddObject(p);
 }
 
-HGDIOBJ MakeStockBrush(int style, COLORREF color, bool dcBrush = false) {
+HGDIOBJ MakeStockBrush(int style, COLORREF color) {
   auto b = std::make_shared<BrushObject>();
   b->stock = true;
   b->style = style;
   b->color = color;
-  b->dcBrush = dcBrush;
   return AddObject(b);
 }
 
@@ -165,7 +163,7 @@ HGDIOBJ MakeStockPalette() {
 
 HGDIOBJ Stock(int index) {
   Guard g(Mutex());
-  static HGDIOBJ table[20] = {};
+  static HGDIOBJ table[18] = {};
   static bool made = false;
   if (!made) {
     made = true;
@@ -186,10 +184,8 @@ HGDIOBJ Stock(int index) {
     table[DEFAULT_PALETTE] = MakeStockPalette();
     table[SYSTEM_FIXED_FONT] = MakeStockFont(L"Fixedsys", 15, FW_NORMAL, FIXED_PITCH | FF_MODERN);
     table[DEFAULT_GUI_FONT] = MakeStockFont(L"MS Shell Dlg", -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS);
-    table[DC_BRUSH] = MakeStockBrush(BS_SOLID, RGB(255, 255, 255), true);
-    table[DC_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0), true);
   }
-  return index >= 0 && index < 20 && index != 9 ? table[index] : nullptr;
+  return index >= 0 && index < 18 ? table[index] : nullptr;
 }
 
 HFONT DefaultFont() { return static_cast<HFONT>(Stock(SYSTEM_FONT)); }
@@ -289,11 +285,6 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
   return static_cast<HPEN>(AddObject(p));
 }
 
-HPEN WINAPI CreatePenIndirect(const LOGPEN* pen) {
-  if (!pen) return nullptr;
-  return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
-}
-
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
   Guard g(Mutex());
   auto b = std::make_shared<BrushObject>();
@@ -315,57 +306,12 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap) {
   return static_cast<HBRUSH>(AddObject(b));
 }
 
-HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush) {
-  if (!brush) return nullptr;
-  switch (brush->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
-    case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
-    default:
-      SetLastError(ERROR_NOT_SUPPORTED);
-      return nullptr;
-  }
-}
-
 HBITMAP WINAPI CreateCompatibleBitmap(HDC, int width, int height) {
   if (width < 0 || height < 0 || static_cast<long long>(width) * height > (1ll << 28)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return BitmapFromSurface(NewSurface(width, height, 0xFF000000u));
-}
-
-HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-  if (width <= 0 || height <= 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32) ||
-      static_cast<long long>(width) * height > (1ll << 28)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  cairo_surface_t* s = NewSurface(width, height, 0xFF000000u);
-  if (bits) {
-    uint32_t* p = Pixels(s);
-    int stride = Stride(s);
-    const auto* in = static_cast<const uint8_t*>(bits);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        uint32_t v;
-        if (bitsPerPixel == 1) {
-          size_t rowBytes = ((static_cast<size_t>(width) + 15) / 16) * 2;  // rows are word-aligned
-          bool set = (in[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
-          v = set ? 0xFFFFFFFFu : 0xFF000000u;
-        } else {
-          std::memcpy(&v, in + (static_cast<size_t>(y) * width + x) * 4, 4);
-          v |= 0xFF000000u;
-        }
-        p[static_cast<size_t>(y) * stride + x] = v;
-      }
-    }
-    cairo_surface_mark_dirty(s);
-  }
-  HBITMAP b = BitmapFromSurface(s);
-  Guard g(Mutex());
-  if (BitmapObject* o = FindBitmap(b)) o->bitsPerPixel = static_cast<int>(bitsPerPixel);
-  return b;
 }
 
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
@@ -377,16 +323,6 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
   auto p = std::make_shared<PaletteObject>();
   p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
   return static_cast<HPALETTE>(AddObject(p));
-}
-
-UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries) {
-  Guard g(Mutex());
-  auto* p = Find<PaletteObject>(palette, Kind::Palette);
-  if (!p) return 0;
-  if (!entries) return static_cast<UINT>(p->entries.size());
-  UINT n = 0;
-  for (UINT i = start; i < p->entries.size() && n < count; ++i, ++n) entries[n] = p->entries[i];
-  return n;
 }
 
 // Every DC of the stand-in is a true-colour device without a palette.
@@ -402,27 +338,6 @@ HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL) {
 UINT WINAPI RealizePalette(HDC dc) {
   Guard g(Mutex());
   return FindDC(dc) ? 0 : static_cast<UINT>(GDI_ERROR);
-}
-
-COLORREF WINAPI GetNearestColor(HDC dc, COLORREF color) {
-  Guard g(Mutex());
-  return FindDC(dc) ? Solid(color) : CLR_INVALID;
-}
-
-DWORD WINAPI GetObjectType(HGDIOBJ object) {
-  Guard g(Mutex());
-  std::shared_ptr<Object> o = FindObject(object);
-  if (!o) return 0;
-  switch (o->kind) {
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Region: return OBJ_REGION;
-    case Kind::Palette: return OBJ_PAL;
-    case Kind::DC: return static_cast<DcObject*>(o.get())->memory ? OBJ_MEMDC : OBJ_DC;
-    default: return 0;
-  }
 }
 
 int WINAPI GetObjectW(HANDLE object, int size, LPVOID out) {

@@ -176,22 +176,12 @@ bool Region::Contains(int x, int y) const {
   return false;
 }
 
-bool Region::Intersects(const RECT& r) const { return !Intersect(r).Empty(); }
-
 void Region::Offset(int dx, int dy) {
   for (auto& band : bands) {
     band.top += dy;
     band.bottom += dy;
     for (auto& s : band.spans) s.first += dx, s.second += dx;
   }
-}
-
-bool Region::operator==(const Region& o) const {
-  if (bands.size() != o.bands.size()) return false;
-  for (size_t i = 0; i < bands.size(); ++i)
-    if (bands[i].top != o.bands[i].top || bands[i].bottom != o.bands[i].bottom || bands[i].spans != o.bands[i].spans)
-      return false;
-  return true;
 }
 
 }  // namespace gdi
@@ -219,16 +209,6 @@ HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
   return NewRegion(Region::FromRect(RECT{left, top, right, bottom}));
 }
 
-HRGN WINAPI CreateRectRgnIndirect(const RECT* rect) {
-  if (!rect) return nullptr;
-  return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
-}
-
-HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
-  Guard g(Mutex());
-  return NewRegion(Region::FromEllipse(RECT{left, top, right, bottom}));
-}
-
 HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fillMode) {
   if (!points || count < 2 || (fillMode != ALTERNATE && fillMode != WINDING)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -248,47 +228,10 @@ int WINAPI CombineRgn(HRGN destination, HRGN a, HRGN b, int mode) {
   return d->region.Type();
 }
 
-BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
-  Guard g(Mutex());
-  RegionObject* r = FindRegion(region);
-  if (!r) return FALSE;
-  r->region = Region::FromRect(RECT{left, top, right, bottom});
-  return TRUE;
-}
-
-int WINAPI OffsetRgn(HRGN region, int dx, int dy) {
-  Guard g(Mutex());
-  RegionObject* r = FindRegion(region);
-  if (!r) return ERROR;
-  r->region.Offset(dx, dy);
-  return r->region.Type();
-}
-
-int WINAPI GetRgnBox(HRGN region, LPRECT rect) {
-  Guard g(Mutex());
-  RegionObject* r = FindRegion(region);
-  if (!r || !rect) return ERROR;
-  *rect = r->region.Box();
-  return r->region.Type();
-}
-
 BOOL WINAPI PtInRegion(HRGN region, int x, int y) {
   Guard g(Mutex());
   RegionObject* r = FindRegion(region);
   return r && r->region.Contains(x, y);
-}
-
-BOOL WINAPI RectInRegion(HRGN region, const RECT* rect) {
-  Guard g(Mutex());
-  RegionObject* r = FindRegion(region);
-  return r && rect && r->region.Intersects(*rect);
-}
-
-BOOL WINAPI EqualRgn(HRGN a, HRGN b) {
-  Guard g(Mutex());
-  RegionObject* ra = FindRegion(a);
-  RegionObject* rb = FindRegion(b);
-  return ra && rb && ra->region == rb->region;
 }
 
 }  // extern "C"

@@ -187,13 +187,6 @@ struct LineLayout {
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     return logical.width;
   }
-  // The x of the leading edge of character i (i == size: the end).
-  int EdgeOf(size_t i) const {
-    if (i + 1 >= utf8.offsets.size()) return Width();
-    PangoRectangle pos;
-    pango_layout_index_to_pos(layout, utf8.offsets[i], &pos);
-    return PANGO_PIXELS(pos.x);
-  }
   Utf8 utf8;
   PangoLayout* layout = nullptr;
 };
@@ -277,30 +270,22 @@ std::wstring Text(LPCWSTR text, int count) {
 
 int LineHeight(FontObject* f) { return f->ascent + f->descent; }
 
-// Draws text as TextOut does: aligned at (x, y) by the DC's text alignment,
-// over an opaque background when the DC's mode says so or `opaque` is given.
+// Draws text with its cell's top-left at (x, y), over the `opaque`
+// rectangle in the background colour, or over the text's own extent when
+// the DC's background mode is OPAQUE; clipped to `clip` when given; `dx`
+// gives the characters' advances.
 void TextAt(DcObject* d, int x, int y, const std::wstring& text, const INT* dx, const RECT* opaque, const RECT* clip) {
   FontObject* font = FontOf(d);
   int width = 0;
-  std::vector<int> advances;
   if (dx) {
-    for (size_t i = 0; i < text.size(); ++i) advances.push_back(dx[i]), width += dx[i];
+    for (size_t i = 0; i < text.size(); ++i) width += dx[i];
   } else {
     width = TextWidth(font, text);
   }
-  UINT align = d->state.textAlign;
-  bool updateCp = (align & TA_UPDATECP) != 0;
-  if (updateCp) x = d->state.current.x, y = d->state.current.y;
-  int left = x;
-  if ((align & TA_CENTER) == TA_CENTER) left = x - width / 2;
-  else if (align & TA_RIGHT) left = x - width;
-  int top = y;
-  if ((align & TA_BASELINE) == TA_BASELINE) top = y - font->ascent;
-  else if (align & TA_BOTTOM) top = y - LineHeight(font);
   Canvas c(d);
+  if (c.Empty()) return;
+  cairo_save(c.cr);
   if (clip) {
-    c.clip = c.clip.Intersect(c.ToSurface(*clip));
-    cairo_save(c.cr);
     cairo_rectangle(c.cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
     cairo_clip(c.cr);
   }
@@ -310,20 +295,19 @@ void TextAt(DcObject* d, int x, int y, const std::wstring& text, const INT* dx, 
     cairo_fill(c.cr);
   } else if (d->state.bkMode == OPAQUE && !text.empty()) {
     SetSourceColor(c.cr, d->state.bkColor);
-    cairo_rectangle(c.cr, left, top, width, LineHeight(font));
+    cairo_rectangle(c.cr, x, y, width, LineHeight(font));
     cairo_fill(c.cr);
   }
   if (dx) {
-    int at = left;
+    int at = x;
     for (size_t i = 0; i < text.size(); ++i) {
-      DrawTextLine(c, font, at, top, text.substr(i, 1), d->state.textColor);
-      at += advances[i];
+      DrawTextLine(c, font, at, y, text.substr(i, 1), d->state.textColor);
+      at += dx[i];
     }
   } else {
-    DrawTextLine(c, font, left, top, text, d->state.textColor);
+    DrawTextLine(c, font, x, y, text, d->state.textColor);
   }
-  if (clip) cairo_restore(c.cr);
-  if (updateCp) d->state.current.x = (align & TA_RIGHT) ? x - width : x + width;
+  cairo_restore(c.cr);
 }
 
 // The characters shown for a DrawText line and the ones a prefix underlines.
@@ -441,27 +425,6 @@ HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font) {
   return static_cast<HFONT>(AddObject(f));
 }
 
-HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                         DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfWidth = width;
-  lf.lfEscapement = escapement;
-  lf.lfOrientation = orientation;
-  lf.lfWeight = weight;
-  lf.lfItalic = static_cast<BYTE>(italic);
-  lf.lfUnderline = static_cast<BYTE>(underline);
-  lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
-  lf.lfCharSet = static_cast<BYTE>(charSet);
-  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
-  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
-  lf.lfQuality = static_cast<BYTE>(quality);
-  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-  if (face) std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  return CreateFontIndirectW(&lf);
-}
-
 BOOL WINAPI GetTextMetricsW(HDC dc, LPTEXTMETRICW tm) {
   Guard g(Mutex());
   DcObject* d = FindDC(dc);
@@ -504,65 +467,13 @@ BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) 
   return TRUE;
 }
 
-BOOL WINAPI GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE size) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || !size || count < 0 || (!text && count)) return FALSE;
-  FontObject* f = FontOf(d);
-  std::wstring s(text ? text : L"", static_cast<size_t>(count));
-  LineLayout line(f, s);
-  int fitting = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    int edge = line.EdgeOf(i + 1);
-    if (dx) dx[i] = edge;
-    if (edge <= maxExtent) fitting = static_cast<int>(i) + 1;
-  }
-  if (fit) *fit = fitting;
-  size->cx = line.Width();
-  size->cy = LineHeight(f);
-  return TRUE;
-}
-
-int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR face) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d) return 0;
-  std::string family = pango_font_description_get_family(FontOf(d)->description);
-  std::wstring name(family.begin(), family.end());
-  if (!face) return static_cast<int>(name.size()) + 1;
-  if (count <= 0) return 0;
-  size_t n = std::min(name.size(), static_cast<size_t>(count - 1));
-  std::wmemcpy(face, name.data(), n);
-  face[n] = 0;
-  return static_cast<int>(n);
-}
-
-BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
-  Guard g(Mutex());
-  DcObject* d = FindDC(dc);
-  if (!d || count < 0 || (!text && count)) return FALSE;
-  TextAt(d, x, y, Text(text, count), nullptr, nullptr, nullptr);
-  return TRUE;
-}
-
 BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
   Guard g(Mutex());
   DcObject* d = FindDC(dc);
   if (!d || (!text && count)) return FALSE;
   const RECT* opaque = (options & ETO_OPAQUE) && rect ? rect : nullptr;
   const RECT* clip = (options & ETO_CLIPPED) && rect ? rect : nullptr;
-  std::wstring s = Text(text, static_cast<int>(count));
-  if (s.empty() && opaque) {
-    Canvas c(d);
-    SetSourceColor(c.cr, d->state.bkColor);
-    cairo_rectangle(c.cr, opaque->left, opaque->top, opaque->right - opaque->left, opaque->bottom - opaque->top);
-    cairo_fill(c.cr);
-    return TRUE;
-  }
-  int savedMode = d->state.bkMode;
-  if (opaque) d->state.bkMode = TRANSPARENT;  // the rectangle is the background
-  TextAt(d, x, y, s, dx, opaque, clip);
-  d->state.bkMode = savedMode;
+  TextAt(d, x, y, Text(text, static_cast<int>(count)), dx, opaque, clip);
   return TRUE;
 }
 

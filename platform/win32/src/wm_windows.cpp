@@ -884,11 +884,19 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   return MAKELONG(static_cast<SHORT>(dx), static_cast<SHORT>(dy));
 }
 
+// A window region leaves out of a window what lies outside it: the point
+// is in window coordinates.
+static bool InsideRegion(const Window& w, POINT windowPoint) {
+  return !w.region || PtInRegion(w.region, windowPoint.x, windowPoint.y);
+}
+
 HWND WINAPI WindowFromPoint(POINT point) {
   Lock lock(WM().mutex);
   for (uint32_t t : WM().topLevel) {
     Window* w = FindWindowLocked(t);
-    if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, point)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, point) ||
+        !InsideRegion(*w, POINT{point.x - w->rect.left, point.y - w->rect.top}))
+      continue;
     for (;;) {
       Window* hit = nullptr;
       POINT o = ClientOriginLocked(*w);
@@ -897,7 +905,8 @@ HWND WINAPI WindowFromPoint(POINT point) {
       if (!PtInRect(&client, local)) break;
       for (uint32_t c : w->children) {
         Window* cw = FindWindowLocked(c);
-        if (cw && (cw->style & WS_VISIBLE) && PtInRect(&cw->rect, local)) {
+        if (cw && (cw->style & WS_VISIBLE) && PtInRect(&cw->rect, local) &&
+            InsideRegion(*cw, POINT{local.x - cw->rect.left, local.y - cw->rect.top})) {
           hit = cw;
           break;
         }

@@ -92,8 +92,6 @@
 #define DEFAULT_PALETTE 15
 #define SYSTEM_FIXED_FONT 16
 #define DEFAULT_GUI_FONT 17
-#define DC_BRUSH 18
-#define DC_PEN 19
 
 // Object types (GetObjectType).
 #define OBJ_PEN 1
@@ -126,25 +124,13 @@
 #define BS_PATTERN 3
 #define BS_DIBPATTERN 5
 
-// Background modes, fill modes, stretch modes.
+// Background modes and polygon fill modes.
 #define TRANSPARENT 1
 #define OPAQUE 2
 #define ALTERNATE 1
 #define WINDING 2
-#define BLACKONWHITE 1
-#define WHITEONBLACK 2
-#define COLORONCOLOR 3
-#define HALFTONE 4
 
-// Text alignment and ExtTextOut options.
-#define TA_NOUPDATECP 0
-#define TA_UPDATECP 1
-#define TA_LEFT 0
-#define TA_RIGHT 2
-#define TA_CENTER 6
-#define TA_TOP 0
-#define TA_BOTTOM 8
-#define TA_BASELINE 24
+// ExtTextOut options.
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
 
@@ -471,33 +457,17 @@ typedef struct _BLENDFUNCTION {
   BYTE AlphaFormat;
 } BLENDFUNCTION, *PBLENDFUNCTION;
 
-typedef struct _ICONINFO {
-  BOOL fIcon;
-  DWORD xHotspot;
-  DWORD yHotspot;
-  HBITMAP hbmMask;
-  HBITMAP hbmColor;
-} ICONINFO, *PICONINFO;
-
 extern "C" {
 
 // Device contexts.
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
-HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
 int WINAPI SaveDC(HDC dc);
 BOOL WINAPI RestoreDC(HDC dc, int saved);
 int WINAPI GetDeviceCaps(HDC dc, int index);
 BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
 BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT origin);
-BOOL WINAPI OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old);
-BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old);
-BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT origin);
-BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);
-BOOL WINAPI GetBrushOrgEx(HDC dc, LPPOINT origin);
-BOOL WINAPI DPtoLP(HDC dc, LPPOINT points, int count);
-BOOL WINAPI LPtoDP(HDC dc, LPPOINT points, int count);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 COLORREF WINAPI GetTextColor(HDC dc);
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
@@ -506,96 +476,55 @@ int WINAPI SetBkMode(HDC dc, int mode);
 int WINAPI GetBkMode(HDC dc);
 int WINAPI SetPolyFillMode(HDC dc, int mode);
 int WINAPI GetPolyFillMode(HDC dc);
-int WINAPI SetStretchBltMode(HDC dc, int mode);
-int WINAPI GetStretchBltMode(HDC dc);
-UINT WINAPI SetTextAlign(HDC dc, UINT align);
-UINT WINAPI GetTextAlign(HDC dc);
-COLORREF WINAPI SetDCBrushColor(HDC dc, COLORREF color);
-COLORREF WINAPI SetDCPenColor(HDC dc, COLORREF color);
 
 // Clipping.
 int WINAPI GetClipBox(HDC dc, LPRECT rect);
 int WINAPI SelectClipRgn(HDC dc, HRGN region);
-int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
-int WINAPI GetClipRgn(HDC dc, HRGN region);
-BOOL WINAPI PtVisible(HDC dc, int x, int y);
-BOOL WINAPI RectVisible(HDC dc, const RECT* rect);
 
 // Objects.
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int index);
 int WINAPI GetObjectW(HANDLE object, int size, LPVOID out);
-DWORD WINAPI GetObjectType(HGDIOBJ object);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
-HPEN WINAPI CreatePenIndirect(const LOGPEN* pen);
 HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap);
-HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush);
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
-HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                         DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
-HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette);
 HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT WINAPI RealizePalette(HDC dc);
-UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries);
-COLORREF WINAPI GetNearestColor(HDC dc, COLORREF color);
 
 // Drawing.
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old);
 BOOL WINAPI LineTo(HDC dc, int x, int y);
-BOOL WINAPI Polyline(HDC dc, const POINT* points, int count);
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI Polygon(HDC dc, const POINT* points, int count);
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
-BOOL WINAPI StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
-                       DWORD rop);
 BOOL WINAPI AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                        BLENDFUNCTION blend);
-BOOL WINAPI TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw,
-                           int sh, UINT transparent);
 BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
-BOOL WINAPI FillRgn(HDC dc, HRGN region, HBRUSH brush);
-BOOL WINAPI FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height);
-BOOL WINAPI PaintRgn(HDC dc, HRGN region);
-BOOL WINAPI GdiFlush();
 
 // Text.
-BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                         const INT* dx);
 BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
-BOOL WINAPI GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
-                                  LPSIZE size);
 BOOL WINAPI GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
-int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR face);
 
 // Regions.
 HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
-HRGN WINAPI CreateRectRgnIndirect(const RECT* rect);
-HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fillMode);
 int WINAPI CombineRgn(HRGN destination, HRGN a, HRGN b, int mode);
-BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom);
-int WINAPI OffsetRgn(HRGN region, int dx, int dy);
-int WINAPI GetRgnBox(HRGN region, LPRECT rect);
 BOOL WINAPI PtInRegion(HRGN region, int x, int y);
-BOOL WINAPI RectInRegion(HRGN region, const RECT* rect);
-BOOL WINAPI EqualRgn(HRGN a, HRGN b);
 
 // The user library's painting helpers.
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
-BOOL WINAPI InvertRect(HDC dc, const RECT* rect);
 BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect);
 BOOL WINAPI DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 BOOL WINAPI DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
@@ -603,21 +532,15 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 HBRUSH WINAPI GetSysColorBrush(int index);
 BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker,
                        UINT flags);
-BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
-BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info);
 HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
 HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 }  // extern "C"
 
 #define GetObject GetObjectW
 #define CreateFontIndirect CreateFontIndirectW
-#define CreateFont CreateFontW
-#define TextOut TextOutW
 #define ExtTextOut ExtTextOutW
 #define GetTextExtentPoint32 GetTextExtentPoint32W
-#define GetTextExtentExPoint GetTextExtentExPointW
 #define GetTextMetrics GetTextMetricsW
-#define GetTextFace GetTextFaceW
 #define DrawText DrawTextW
 #define LoadImage LoadImageW
 #define LoadBitmap LoadBitmapW
