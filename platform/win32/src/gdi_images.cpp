@@ -47,7 +47,9 @@ uint32_t Scale(uint32_t value, uint32_t mask) {
   return m ? (value * 255 + m / 2) / m : 0;
 }
 
-bool ParseDib(const uint8_t* data, size_t size, Dib* d) {
+// An icon's DIB counts its AND mask in its height; only the colour rows,
+// the first half, need to be there.
+bool ParseDib(const uint8_t* data, size_t size, Dib* d, bool icon = false) {
   if (size < 12) return false;
   uint32_t headerSize = U32(data);
   size_t colourSize = 4;
@@ -97,7 +99,8 @@ bool ParseDib(const uint8_t* data, size_t size, Dib* d) {
   if (d->bits == 32 && d->compression == BI_RGB) d->masks[0] = 0xFF0000, d->masks[1] = 0xFF00, d->masks[2] = 0xFF;
   d->stride = ((static_cast<size_t>(d->width) * d->bits + 31) / 32) * 4;
   d->pixels = data + at;
-  return size >= at && size - at >= d->stride * d->height;
+  size_t rows = icon ? static_cast<size_t>(d->height / 2) : static_cast<size_t>(d->height);
+  return size >= at && size - at >= d->stride * rows;
 }
 
 // The colour of pixel (x, row) of a DIB row as 0x00RRGGBB, and its alpha
@@ -192,7 +195,7 @@ namespace {
 cairo_surface_t* DecodeIconImage(const uint8_t* data, size_t size) {
   if (cairo_surface_t* png = DecodePng(data, size)) return png;
   Dib d;
-  if (!ParseDib(data, size, &d) || d.height < 2) return nullptr;
+  if (!ParseDib(data, size, &d, true) || d.height < 2) return nullptr;
   int rows = d.height / 2;  // the colour image, then the AND mask
   size_t maskStride = ((static_cast<size_t>(d.width) + 31) / 32) * 4;
   const uint8_t* mask = d.pixels + d.stride * rows;

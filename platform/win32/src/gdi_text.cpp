@@ -217,16 +217,24 @@ void InitFont(FontObject& f) {
   pango_font_description_set_weight(f.description, lf.lfWeight >= FW_SEMIBOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(f.description, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   double em = lf.lfHeight > 0 ? std::clamp(lf.lfHeight / CellPerEm(family), 1.0, 4096.0) : Em(lf, family);
-  pango_font_description_set_absolute_size(f.description, em * PANGO_SCALE);
-  f.em = static_cast<int>(std::lround(em));
-  if (PangoFont* font = pango_font_map_load_font(TheFonts().map, TheFonts().context, f.description)) {
-    PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
-    f.ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(m));
-    f.descent = PANGO_PIXELS(pango_font_metrics_get_descent(m));
-    f.aveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-    pango_font_metrics_unref(m);
-    g_object_unref(font);
+  auto measure = [&] {
+    pango_font_description_set_absolute_size(f.description, em * PANGO_SCALE);
+    if (PangoFont* font = pango_font_map_load_font(TheFonts().map, TheFonts().context, f.description)) {
+      PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+      f.ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(m));
+      f.descent = PANGO_PIXELS(pango_font_metrics_get_descent(m));
+      f.aveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+      pango_font_metrics_unref(m);
+      g_object_unref(font);
+    }
+  };
+  measure();
+  // A positive height is the cell's: the largest size whose cell fits it.
+  for (int i = 0; i < 8 && lf.lfHeight > 0 && em > 1 && f.ascent + f.descent > lf.lfHeight; ++i) {
+    em -= 0.25;
+    measure();
   }
+  f.em = static_cast<int>(std::lround(em));
   if (f.ascent + f.descent <= 0) {
     f.ascent = f.em;
     f.descent = std::max(1, f.em / 4);
