@@ -53,6 +53,13 @@ bool Near(COLORREF a, COLORREF b, int tolerance) {
 
 const COLORREF kRed = RGB(255, 0, 0), kBlack = RGB(0, 0, 0);
 
+// Calls `paint` with a red brush made for the call.
+void WithRed(const std::function<void(HBRUSH)>& paint) {
+  HBRUSH red = CreateSolidBrush(kRed);
+  paint(red);
+  DeleteObject(red);
+}
+
 TEST(GdiDraw, ShapesAndLinesCoverThePixelsGdiCovers) {
   struct Case {
     const char* name;
@@ -62,9 +69,7 @@ TEST(GdiDraw, ShapesAndLinesCoverThePixelsGdiCovers) {
       {"FillRect leaves out the right and bottom edges",
        [](HDC dc) {
          RECT r{1, 1, 5, 4};
-         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-         FillRect(dc, &r, red);
-         DeleteObject(red);
+         WithRed([&](HBRUSH red) { FillRect(dc, &r, red); });
        },
        "........\n.oooo...\n.oooo...\n.oooo...\n........\n"},
       {"Rectangle: the pen on the outer pixels, the brush inside",
@@ -93,9 +98,7 @@ TEST(GdiDraw, ShapesAndLinesCoverThePixelsGdiCovers) {
       {"FrameRect draws one pixel inside the rectangle",
        [](HDC dc) {
          RECT r{1, 1, 6, 5};
-         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-         FrameRect(dc, &r, red);
-         DeleteObject(red);
+         WithRed([&](HBRUSH red) { FrameRect(dc, &r, red); });
        },
        "........\n.ooooo..\n.o...o..\n.o...o..\n.ooooo..\n"},
       {"A hollow brush fills nothing",
