@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "EditorVerbs.h"
+#include "PictureVerbs.h"
 
 #include <arx/rx.h>
 #include <arx/standin.h>
@@ -37,6 +38,7 @@ HostSession::HostSession(const HostOptions& options) : m_Options(options) {
   m_Windows.reset(new HostWindows(drawing));
   RegisterWindowVerbs();
   RegisterEditorVerbs();
+  RegisterPictureVerbs();
 }
 
 HostSession::~HostSession() {

@@ -190,7 +190,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
   }
   LRESULT result;
-  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result, L"Button")) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -242,7 +242,7 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
   }
   LRESULT result;
-  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result, L"Static")) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -250,7 +250,7 @@ LRESULT CALLBACK ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_ERASEBKGND) return 1;
   HFONT none = nullptr;
   LRESULT result;
-  if (message != WM_SETFONT && CommonControlMessage(window, message, wParam, lParam, none, &result)) return result;
+  if (message != WM_SETFONT && CommonControlMessage(window, message, wParam, lParam, none, &result, L"ScrollBar")) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

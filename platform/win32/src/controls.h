@@ -25,17 +25,18 @@ inline void NotifyParentCommand(HWND control, UINT code) {
   if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
-// WM_PAINT and WM_PRINTCLIENT through the painting layer.
-inline void PaintControl(HWND window, UINT message, WPARAM wParam) {
-  if (message == WM_PRINTCLIENT) {
+// WM_PAINT and WM_PRINTCLIENT through the painting layer; `kind` is the
+// control's system class. WM_PAINT with a DC in wParam paints into that DC.
+inline void PaintControl(HWND window, UINT message, WPARAM wParam, const wchar_t* kind) {
+  if (message == WM_PRINTCLIENT || wParam) {
     RECT r;
     GetClientRect(window, &r);
-    paint::DrawControl(window, reinterpret_cast<HDC>(wParam), r);
+    paint::DrawControl(window, reinterpret_cast<HDC>(wParam), r, kind);
     return;
   }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  paint::DrawControl(window, dc, ps.rcPaint);
+  paint::DrawControl(window, dc, ps.rcPaint, kind);
   EndPaint(window, &ps);
 }
 
@@ -59,7 +60,7 @@ inline void OwnerDraw(HWND window, UINT message, WPARAM wParam, UINT type, UINT 
 // when it is enabled or disabled, and painting through the painting layer.
 // True when `message` was one of them.
 inline bool CommonControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT& font,
-                                 LRESULT* result) {
+                                 LRESULT* result, const wchar_t* kind) {
   *result = 0;
   switch (message) {
     case WM_SETFONT:
@@ -74,7 +75,7 @@ inline bool CommonControlMessage(HWND window, UINT message, WPARAM wParam, LPARA
       return true;
     case WM_PAINT:
     case WM_PRINTCLIENT:
-      PaintControl(window, message, wParam);
+      PaintControl(window, message, wParam, kind);
       return true;
     default:
       return false;

@@ -143,7 +143,7 @@ LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       break;
   }
   LRESULT result;
-  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result, STATUSCLASSNAMEW)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -303,7 +303,7 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
   }
   LRESULT result;
-  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result, WC_TABCONTROLW)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -410,7 +410,7 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   }
   LRESULT result;
   if (message != WM_PAINT && message != WM_PRINTCLIENT &&
-      CommonControlMessage(window, message, wParam, lParam, s->font, &result))
+      CommonControlMessage(window, message, wParam, lParam, s->font, &result, TOOLTIPS_CLASSW))
     return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -254,7 +254,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
   }
   LRESULT result;
-  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result)) return result;
+  if (CommonControlMessage(window, message, wParam, lParam, s->font, &result, L"Edit")) return result;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -27,19 +27,25 @@ struct Hooks {
   // WM_ERASEBKGND of DefWindowProc: `brush` is a brush handle or a system
   // colour index + 1, as a window class gives it.
   void (*fillBackground)(HDC dc, const RECT& rect, HBRUSH brush) = nullptr;
-  // WM_PAINT and WM_PRINTCLIENT of the built-in controls.
-  void (*drawControl)(HWND window, HDC dc, const RECT& clip) = nullptr;
+  // WM_PAINT and WM_PRINTCLIENT of the built-in controls; `kind` is the
+  // control's system class ("Button", "Static", "Edit", ...), which a
+  // superclass of it does not show in its own class name.
+  void (*drawControl)(HWND window, HDC dc, const RECT& clip, const wchar_t* kind) = nullptr;
   // The default brushes of WM_CTLCOLOR*.
   HBRUSH (*sysColorBrush)(int index) = nullptr;
   // Dialog fonts: made from the template, deleted with the dialog.
   HFONT (*createFont)(const LOGFONTW& font) = nullptr;
   void (*deleteFont)(HFONT font) = nullptr;
   bool (*getFont)(HFONT font, LOGFONTW* out) = nullptr;
-  // Average character width and height of a font, in pixels.
-  bool (*fontMetrics)(HFONT font, int* aveCharWidth, int* height) = nullptr;
-  // Cursors and icons of a module's resources.
+  // Average character width (as dialog units measure it) and height of a
+  // font, in pixels.
+  bool (*fontMetrics)(const LOGFONTW& font, int* aveCharWidth, int* height) = nullptr;
+  // Cursors and icons of a module's resources, and their destruction.
   HCURSOR (*loadCursor)(HINSTANCE instance, LPCWSTR name) = nullptr;
   HICON (*loadIcon)(HINSTANCE instance, LPCWSTR name) = nullptr;
+  bool (*destroyIcon)(HICON icon) = nullptr;
+  // A window is gone: what the painting layer keeps for it can go too.
+  void (*forgetWindow)(HWND window) = nullptr;
 };
 
 // Members left null keep the built-in behaviour.
@@ -49,19 +55,21 @@ HDC AcquireDC(const DcRequest& request);
 void ReleaseDC(HDC dc);
 HWND WindowOfDC(HDC dc);
 void FillBackground(HDC dc, const RECT& rect, HBRUSH brush);
-void DrawControl(HWND window, HDC dc, const RECT& clip);
+void DrawControl(HWND window, HDC dc, const RECT& clip, const wchar_t* kind);
 HBRUSH SysColorBrush(int index);
 HFONT CreateDialogFont(const LOGFONTW& font);
 void DeleteDialogFont(HFONT font);
 bool GetDialogFont(HFONT font, LOGFONTW* out);
 HCURSOR LoadModuleCursor(HINSTANCE instance, LPCWSTR name);
 HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name);
+bool DestroyModuleIcon(HICON icon);
+void ForgetWindow(HWND window);
 
-// The size of a dialog's font, which maps dialog units to pixels. The fixed
-// average character size stands in for real metrics until a painting layer
-// measures the font: for a font of p points at 96 dots per inch, the em is
-// e = p * 96 / 72 pixels, the height round(e * 39 / 32) and the average width
-// round(e * 9 / 16); "MS Shell Dlg" at 8 points gives 6 x 13.
+// The size of a dialog's font, which maps dialog units to pixels: the
+// painting layer's measure of the face. Without one, a fixed average
+// character size stands in: for a font of p points at 96 dots per inch, the
+// em is e = p * 96 / 72 pixels, the height round(e * 39 / 32) and the average
+// width round(e * 9 / 16); "MS Shell Dlg" at 8 points gives 6 x 13.
 void DialogFontMetrics(HFONT font, const LOGFONTW& face, int* aveCharWidth, int* height);
 
 }  // namespace paint

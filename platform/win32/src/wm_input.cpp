@@ -526,8 +526,8 @@ HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
   return i;
 }
 
-BOOL WINAPI DestroyCursor(HCURSOR cursor) { return cursor != nullptr; }
-BOOL WINAPI DestroyIcon(HICON icon) { return icon != nullptr; }
+BOOL WINAPI DestroyCursor(HCURSOR cursor) { return paint::DestroyModuleIcon(cursor); }
+BOOL WINAPI DestroyIcon(HICON icon) { return paint::DestroyModuleIcon(icon); }
 UINT WINAPI GetDoubleClickTime() { return 500; }
 
 }  // extern "C"

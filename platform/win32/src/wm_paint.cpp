@@ -35,20 +35,23 @@ void SetHooks(const Hooks& hooks) {
   take(g_hooks.fontMetrics, hooks.fontMetrics);
   take(g_hooks.loadCursor, hooks.loadCursor);
   take(g_hooks.loadIcon, hooks.loadIcon);
+  take(g_hooks.destroyIcon, hooks.destroyIcon);
+  take(g_hooks.forgetWindow, hooks.forgetWindow);
 }
 
 HDC AcquireDC(const DcRequest& request) {
-  if (g_hooks.acquireDC) return g_hooks.acquireDC(request);
-  HDC dc = MrvtHandleFromValue<HDC>(NewHandleValue());
+  HDC dc = g_hooks.acquireDC ? g_hooks.acquireDC(request) : MrvtHandleFromValue<HDC>(NewHandleValue());
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  g_dcs[dc] = request.window;
+  if (dc) g_dcs[dc] = request.window;
   return dc;
 }
 
 void ReleaseDC(HDC dc) {
-  if (g_hooks.releaseDC) return g_hooks.releaseDC(dc);
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  g_dcs.erase(dc);
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    g_dcs.erase(dc);
+  }
+  if (g_hooks.releaseDC) g_hooks.releaseDC(dc);
 }
 
 HWND WindowOfDC(HDC dc) {
@@ -61,8 +64,8 @@ void FillBackground(HDC dc, const RECT& rect, HBRUSH brush) {
   if (g_hooks.fillBackground) g_hooks.fillBackground(dc, rect, brush);
 }
 
-void DrawControl(HWND window, HDC dc, const RECT& clip) {
-  if (g_hooks.drawControl) g_hooks.drawControl(window, dc, clip);
+void DrawControl(HWND window, HDC dc, const RECT& clip, const wchar_t* kind) {
+  if (g_hooks.drawControl) g_hooks.drawControl(window, dc, clip, kind);
 }
 
 HBRUSH SysColorBrush(int index) {
@@ -101,8 +104,14 @@ HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name) {
   return g_hooks.loadIcon ? g_hooks.loadIcon(instance, name) : nullptr;
 }
 
-void DialogFontMetrics(HFONT font, const LOGFONTW& face, int* aveCharWidth, int* height) {
-  if (g_hooks.fontMetrics && font && g_hooks.fontMetrics(font, aveCharWidth, height)) return;
+bool DestroyModuleIcon(HICON icon) { return g_hooks.destroyIcon ? g_hooks.destroyIcon(icon) : icon != nullptr; }
+
+void ForgetWindow(HWND window) {
+  if (g_hooks.forgetWindow) g_hooks.forgetWindow(window);
+}
+
+void DialogFontMetrics(HFONT, const LOGFONTW& face, int* aveCharWidth, int* height) {
+  if (g_hooks.fontMetrics && g_hooks.fontMetrics(face, aveCharWidth, height)) return;
   double em = face.lfHeight < 0 ? -face.lfHeight : (face.lfHeight > 0 ? face.lfHeight * 0.8 : 8.0 * 96 / 72);
   *height = static_cast<int>(std::lround(em * 39.0 / 32.0));
   *aveCharWidth = static_cast<int>(std::lround(em * 9.0 / 16.0));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "paint_seam.h"
 #include "wm.h"
 
 namespace w32sim {
@@ -122,9 +123,12 @@ void FreeWindow(HWND window) {
     if (other->owner == w->handle) other->owner = 0;
   if (m.foreground == w->handle) m.foreground = 0;
   HMENU menu = w->parent ? nullptr : w->menu;  // a menu bar goes with its window
+  HRGN region = w->region;                      // and so does its window region
   m.windows.erase(w->handle);
   lock.unlock();
   if (menu) DestroyMenu(menu);
+  if (region) DeleteObject(region);
+  paint::ForgetWindow(window);
 }
 
 std::once_flag g_systemClasses;
@@ -880,11 +884,19 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   return MAKELONG(static_cast<SHORT>(dx), static_cast<SHORT>(dy));
 }
 
+// A window region leaves out of a window what lies outside it: the point
+// is in window coordinates.
+static bool InsideRegion(const Window& w, POINT windowPoint) {
+  return !w.region || PtInRegion(w.region, windowPoint.x, windowPoint.y);
+}
+
 HWND WINAPI WindowFromPoint(POINT point) {
   Lock lock(WM().mutex);
   for (uint32_t t : WM().topLevel) {
     Window* w = FindWindowLocked(t);
-    if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, point)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, point) ||
+        !InsideRegion(*w, POINT{point.x - w->rect.left, point.y - w->rect.top}))
+      continue;
     for (;;) {
       Window* hit = nullptr;
       POINT o = ClientOriginLocked(*w);
@@ -893,7 +905,8 @@ HWND WINAPI WindowFromPoint(POINT point) {
       if (!PtInRect(&client, local)) break;
       for (uint32_t c : w->children) {
         Window* cw = FindWindowLocked(c);
-        if (cw && (cw->style & WS_VISIBLE) && PtInRect(&cw->rect, local)) {
+        if (cw && (cw->style & WS_VISIBLE) && PtInRect(&cw->rect, local) &&
+            InsideRegion(*cw, POINT{local.x - cw->rect.left, local.y - cw->rect.top})) {
           hit = cw;
           break;
         }
@@ -1225,18 +1238,28 @@ HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name) {
 }
 
 int WINAPI SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
-  Lock lock(WM().mutex);
-  Window* w = FindWindowLocked(window);
-  if (!w) return 0;
-  w->region = region;  // the window owns the region from now on
-  if (redraw) InvalidateLocked(*w, nullptr, true, true);
+  HRGN old;
+  {
+    Lock lock(WM().mutex);
+    Window* w = FindWindowLocked(window);
+    if (!w) return 0;
+    old = w->region;
+    w->region = region;  // the window owns the region from now on
+    if (redraw) InvalidateLocked(*w, nullptr, true, true);
+  }
+  if (old && old != region) DeleteObject(old);
   return 1;
 }
 
-int WINAPI GetWindowRgn(HWND window, HRGN) {
-  Lock lock(WM().mutex);
-  Window* w = FindWindowLocked(window);
-  return w && w->region ? 1 : 0;
+int WINAPI GetWindowRgn(HWND window, HRGN region) {
+  HRGN own;
+  {
+    Lock lock(WM().mutex);
+    Window* w = FindWindowLocked(window);
+    own = w ? w->region : nullptr;
+  }
+  if (!own || !region) return ERROR;
+  return CombineRgn(region, own, nullptr, RGN_COPY);
 }
 
 }  // extern "C"

@@ -62,15 +62,17 @@ TEST_F(WindowTest, ATemplateLaysOutItsControlsInDialogUnitsOfItsFont) {
   wchar_t caption[64];
   GetWindowTextW(dlg, caption, 64);
   EXPECT_STREQ(caption, L"Test Dialog");
-  // "MS Shell Dlg" at 8 points: 6 x 13 pixels per average character.
+  // "MS Shell Dlg" at 8 points is drawn with DejaVu Sans at 11 pixels:
+  // 7 x 14 pixels per average character.
+  const int cx = 7, cy = 14;
   RECT units{0, 0, 4, 8};
   MapDialogRect(dlg, &units);
-  EXPECT_EQ(units.right, 6);
-  EXPECT_EQ(units.bottom, 13);
+  EXPECT_EQ(units.right, cx);
+  EXPECT_EQ(units.bottom, cy);
   RECT client;
   GetClientRect(dlg, &client);
-  EXPECT_EQ(client.right, MulDiv(200, 6, 4));
-  EXPECT_EQ(client.bottom, MulDiv(100, 13, 8));
+  EXPECT_EQ(client.right, MulDiv(200, cx, 4));
+  EXPECT_EQ(client.bottom, MulDiv(100, cy, 8));
   struct Expected {
     int id;
     RECT du;
@@ -87,10 +89,10 @@ TEST_F(WindowTest, ATemplateLaysOutItsControlsInDialogUnitsOfItsFont) {
     RECT r;
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(r.left, MulDiv(c.du.left, 6, 4)) << c.id;
-    EXPECT_EQ(r.top, MulDiv(c.du.top, 13, 8)) << c.id;
-    EXPECT_EQ(r.right - r.left, MulDiv(c.du.right, 6, 4)) << c.id;
-    EXPECT_EQ(r.bottom - r.top, MulDiv(c.du.bottom, 13, 8)) << c.id;
+    EXPECT_EQ(r.left, MulDiv(c.du.left, cx, 4)) << c.id;
+    EXPECT_EQ(r.top, MulDiv(c.du.top, cy, 8)) << c.id;
+    EXPECT_EQ(r.right - r.left, MulDiv(c.du.right, cx, 4)) << c.id;
+    EXPECT_EQ(r.bottom - r.top, MulDiv(c.du.bottom, cy, 8)) << c.id;
     wchar_t cls[32];
     GetClassNameW(control, cls, 32);
     EXPECT_STREQ(cls, c.cls);

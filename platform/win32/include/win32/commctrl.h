@@ -3,6 +3,7 @@
 #pragma once
 
 #include <win32/base.h>
+#include <win32/imagelist.h>
 #include <win32/prsht.h>
 #include <win32/user.h>
 

@@ -241,4 +241,43 @@ struct MonitorSpec {
 // single 1920 x 1080 monitor with a 40-pixel task bar at the bottom.
 void SetMonitorLayout(const std::vector<MonitorSpec>& monitors);
 
+// --- Painting: pictures of windows, GDI objects, the test theme -------------------
+// A picture as 0xAARRGGBB pixels (alpha not premultiplied), row after row.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  bool Empty() const { return pixels.empty(); }
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+  // The pixel as a COLORREF, its alpha dropped.
+  COLORREF ColorAt(int x, int y) const {
+    uint32_t p = At(x, y);
+    return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+  }
+  BYTE AlphaAt(int x, int y) const { return static_cast<BYTE>(At(x, y) >> 24); }
+};
+// The picture of a window's top-level window with its children and its
+// visible owned popups, their painting brought up to date first. It covers
+// their window rectangles (screen coordinates from `origin`) and is
+// transparent where none of them is; window regions cut their windows.
+Picture PictureOfWindow(HWND window, POINT* origin = nullptr);
+// The pixels of a bitmap (as GDI drew them: opaque unless blended).
+Picture PictureOfBitmap(HBITMAP bitmap);
+// Writes a picture, or a window's picture, as a PNG file; an empty result
+// means it was written, else it says why not.
+std::wstring SavePicture(const Picture& picture, const std::wstring& path);
+std::wstring SaveWindowPicture(HWND window, const std::wstring& path);
+// GDI objects alive (pens, brushes, fonts, bitmaps, regions, palettes, icons
+// and device contexts; stock objects not counted), for leak checks.
+size_t LiveGdiObjects();
+// UxTheme: off by default, so OpenThemeData returns null and controls draw
+// their flat look. On, the classes "HEADER" and "PROGRESS" open and
+// DrawThemeBackground fills a part's rectangle with one colour per state,
+// TestThemeColor(class, part, state); windows hear WM_THEMECHANGED.
+void UseTestTheme(bool on);
+bool TestThemeOn();
+COLORREF TestThemeColor(const std::wstring& themeClass, int part, int state);
+// OLE: drop targets registered with RegisterDragDrop and not revoked.
+size_t RegisteredDropTargets();
+
 }  // namespace w32sim

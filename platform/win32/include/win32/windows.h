@@ -3,6 +3,7 @@
 
 #include <win32/base.h>
 #include <win32/commdlg.h>
+#include <win32/ole2.h>
 #include <win32/resource.h>
 #include <win32/shellapi.h>
 #include <win32/user.h>
