@@ -1,0 +1,74 @@
+// Arc lengths: elliptic integrals for ellipses, adaptive Gauss-Legendre
+// quadrature for NURBS spans.
+#include "ge_core.h"
+
+#include <boost/math/special_functions/ellint_2.hpp>
+
+namespace acge {
+
+double EllipseArcLength(double a, double b, double t0, double t1) {
+  if (!(a > 0.0)) return 0.0;
+  if (!(b > 0.0)) {
+    // A flat ellipse: the segment |a cos t| traversed back and forth.
+    auto primitive = [a](double t) {
+      // Integral of a |sin s| ds from 0 to t.
+      double k = std::floor(t / kPi);
+      double r = t - k * kPi;
+      return a * (2.0 * k + (1.0 - std::cos(r)));
+    };
+    return primitive(t1) - primitive(t0);
+  }
+  double k = std::sqrt(std::max(0.0, 1.0 - (b * b) / (a * a)));
+  using boost::math::ellint_2;
+  double phi0 = t0 - 0.5 * kPi, phi1 = t1 - 0.5 * kPi;
+  return a * (ellint_2(k, phi1) - ellint_2(k, phi0));
+}
+
+namespace {
+
+// 10-point Gauss-Legendre nodes and weights on [-1, 1].
+constexpr double kNodes[5] = {0.1488743389816312108848260, 0.4333953941292471907992659,
+                              0.6794095682990244062343274, 0.8650633666889845107320967,
+                              0.9739065285171717200779640};
+constexpr double kWeights[5] = {0.2955242247147528701738930, 0.2692667193099963550912269,
+                                0.2190863625159820439955349, 0.1494513491505805931457763,
+                                0.0666713443086881375935688};
+
+template <int D>
+double GL10(const Eval<D>& e, double a, double b) {
+  double m = 0.5 * (a + b), h = 0.5 * (b - a), s = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    double dx = h * kNodes[i];
+    s += kWeights[i] * (Speed(e, m - dx) + Speed(e, m + dx));
+  }
+  return s * h;
+}
+
+template <int D>
+double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, int depth) {
+  double m = 0.5 * (a + b);
+  double left = GL10(e, a, m), right = GL10(e, m, b);
+  double both = left + right;
+  if (depth >= 40 || std::fabs(both - whole) <= tolAbs) return both;
+  return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1) + Adapt(e, m, b, right, 0.5 * tolAbs, depth + 1);
+}
+
+template <int D>
+double GaussLegendreLength(const Eval<D>& e, double a, double b, double tol) {
+  double whole = GL10(e, a, b);
+  double target = std::max(std::min(tol, 1e-11 * whole), 1e-15 * whole);
+  if (!(target > 0.0)) return whole;
+  return Adapt(e, a, b, whole, target, 0);
+}
+
+}  // namespace
+
+double GaussLegendreLength2(const Eval<2>& e, double a, double b, double tol) {
+  return GaussLegendreLength(e, a, b, tol);
+}
+
+double GaussLegendreLength3(const Eval<3>& e, double a, double b, double tol) {
+  return GaussLegendreLength(e, a, b, tol);
+}
+
+}  // namespace acge
