@@ -1,0 +1,252 @@
+// The boundary engine's unit of geometry: one planar curve piece (line, arc,
+// circle, point, NURBS spline or elliptical arc) with its id, its own 2D
+// curve, pending split parameters, division points with a spatial index, a
+// bounding box, its length, a parameter tolerance and an optional link to
+// the database curve it was made from.
+#pragma once
+
+#include <arx/ge.h>
+#include <arx/rx.h>
+
+#include <boost/any.hpp>
+#include <boost/container/deque.hpp>
+#include <boost/container/list.hpp>
+#include <boost/container/map.hpp>
+#include <boost/container/set.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <utility>
+#include <vector>
+
+#include "Tolerances.h"
+
+class AcDbEllipse;
+class AcDbSpline;
+
+// The engine's 2D point, box and segment for spatial indexes.
+typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> EnginePoint;
+typedef boost::geometry::model::box<EnginePoint> EngineBox;
+typedef boost::geometry::model::segment<EnginePoint> EngineSegment;
+
+inline EnginePoint ToEnginePoint(const AcGePoint2d& p) { return EnginePoint(p.x, p.y); }
+inline AcGePoint2d ToGePoint(const EnginePoint& p) {
+  return AcGePoint2d(p.get<0>(), p.get<1>());
+}
+
+// Element type codes.
+typedef std::uint16_t ElementType;
+enum : ElementType {
+  kLineElement = 0,     // AcGeLineSeg2d
+  kArcElement = 1,      // AcGeCircArc2d
+  kCircleElement = 2,   // AcGeCircArc2d, a full circle
+  kPointElement = 3,    // no curve; m_pPoint
+  kSplineElement = 4,   // AcGeNurbCurve2d
+  kEllipseElement = 5,  // AcGeEllipArc2d (full ellipses included)
+  // Neither curve nor point (an object of another class, a failed
+  // conversion, a point vector of another size): always invalid.
+  kEmptyElement = 6,
+};
+
+class CKvlElement;
+// A list of elements that owns them; elements move between lists by
+// splicing their nodes.
+typedef boost::container::list<CKvlElement*> CKvlElementList;
+
+// A division point of the element's curve as the division tree holds it:
+// its position and the index of its entry in m_DivisionPoints.
+typedef std::pair<EnginePoint, std::size_t> DivisionPoint;
+// A division entry: the curve parameter and a link that is empty or holds
+// the entry's DivisionPoint record. Entries and records name each other by
+// value and index, so a copied element is self-contained.
+typedef std::pair<double, boost::any> DivisionEntry;
+typedef boost::geometry::index::rtree<DivisionPoint, boost::geometry::index::rstar<16, 4, 4, 32>>
+    DivisionTree;
+
+// One vertex of a polyline or hatch boundary: the point and the bulge of the
+// segment that starts there (tan of a quarter of its included angle,
+// positive counter-clockwise; after the last vertex, back to the first).
+struct PolylineVertex {
+  AcGePoint2d m_Point;
+  double m_Bulge = 0.0;
+};
+
+// The ordered boundary points of a loop by running index.
+typedef boost::container::map<int, AcGePoint3d> LoopPointMap;
+
+// A list of points, each with an opaque link destroyed with its pair.
+typedef std::list<std::pair<AcGePoint2d, boost::any>> LinkedPointList;
+
+extern std::int32_t g_ElementIdCounter;  // the last id given; never reset
+extern boost::mutex g_ElementIdMutex;    // around the increment and its read
+extern boost::mutex g_CurveEvalMutex;    // end-point evaluation, database splits
+
+class CKvlElement {
+ public:
+  // Orders list positions by the id of their element, ascending.
+  struct ElementComparator2 {
+    bool operator()(const CKvlElementList::iterator& a, const CKvlElementList::iterator& b) const {
+      return (*a)->m_Id < (*b)->m_Id;
+    }
+    bool operator()(const CKvlElementList::const_iterator& a,
+                    const CKvlElementList::const_iterator& b) const {
+      return (*a)->m_Id < (*b)->m_Id;
+    }
+  };
+
+  // From the database curve at a position of the run's curve list; the
+  // element keeps the position as its source link (except lines and
+  // straight splines).
+  explicit CKvlElement(RunCurveList::iterator source);
+  // Takes ownership of the curve.
+  CKvlElement(AcGeCurve2d* curve, ElementType type);
+  // Two points give a line segment, three an arc from the first through the
+  // second to the third; other counts give an element without curve.
+  explicit CKvlElement(const std::vector<AcGePoint2d>& points);
+  explicit CKvlElement(const std::vector<AcGePoint3d>& points);
+  // A point element.
+  explicit CKvlElement(const AcGePoint2d& point);
+  // A deep copy with a new id, without source link and split parameters.
+  CKvlElement(const CKvlElement& other);
+  CKvlElement& operator=(const CKvlElement&) = delete;
+  ~CKvlElement();
+
+  // Construction and division.
+  void SetCurveFromPoints(const std::vector<AcGePoint2d>& points);
+  // The lower bound, the upper bound unless closed, and the steps of
+  // divisionLength (in parameter units) that end at least 0.9 steps before
+  // the upper bound. Returns 100.
+  int GetDivisionParams(const double& divisionLength, boost::container::set<double>& params) const;
+  // Replaces the division entries and the division tree by the points of
+  // the element's own curve at params.
+  void BuildDivisionPoints(const boost::container::set<double>& params);
+  // The points at the division parameters (z = 0), in parameter order.
+  int GetDivisionPoints(const double& divisionLength, boost::container::deque<AcGePoint3d>& points) const;
+  // Replaces points by the positions of the linked division entries, in
+  // entry order; an element without entries leaves points alone. Returns 100.
+  int GetDivisionPointList(boost::container::deque<AcGePoint2d>& points) const;
+  // Removes the parameters whose curve point lies within m_MainFuzz of the
+  // chord of its neighbours; 700 for fewer than three parameters.
+  int ThinDivisionParams(boost::container::set<double>& params) const;
+  // The record linked from an entry, or null.
+  static const DivisionPoint* DivisionRecord(const DivisionEntry& entry) {
+    return boost::any_cast<DivisionPoint>(&entry.second);
+  }
+
+  // Length, parameter tolerance and box.
+  void UpdateLength();
+  int UpdateBoundingBox();
+
+  // Sampling.
+  // The points at the lower bound, at n - 1 equal steps and at the upper
+  // bound; nothing without a curve. Returns 100.
+  int SamplePointsByCount(int n, std::list<AcGePoint2d>& points) const;
+  // The points at the division parameters for an even division near spacing.
+  int SamplePointsBySpacing(double spacing, std::list<AcGePoint2d>& points) const;
+  // True for every parameter of a closed element, otherwise for parameters
+  // more than m_ParamTol inside both bounds; false without a curve.
+  bool IsInnerParam(double t) const;
+
+  // Splitting. The pieces are new elements appended to out; this element
+  // stays as it is (SplitAtCollectedParams empties m_SplitParams).
+  int SplitAtParams(std::list<double>& params, CKvlElementList& out) const;
+  int SplitAtCollectedParams(CKvlElementList& out);
+  // Sorts params and drops those closer than paramTol to the previous kept
+  // one (at the end of the list the last one stays and the one before it
+  // goes). 700 for an empty list.
+  static int PrepareSplitParams(std::list<double>& params, const AcGeCurve2d* curve, double paramTol);
+  // The same with a tolerance given as a length along the curve; on a
+  // closed curve the last parameter counts as the neighbour of the first
+  // across the seam.
+  static int PrepareSplitParamsByLength(std::list<double>& params, const AcGeCurve2d* curve,
+                                        double lengthTol);
+
+  // The source link.
+  AcRxObject* GetSourceCurve() const;
+  void ReleaseSource() { m_Source = boost::any(); }
+
+  // Queries. While the source link is set, the point and parameter at a
+  // parameter, the end points, the mid point and the closed test ask the
+  // database curve.
+  AcGePoint2d GetPointAtParam(const double& param) const;
+  bool GetParamAtPoint(const AcGePoint2d& point, double& param) const;
+  AcGePoint2d GetStartPoint() const;
+  AcGePoint2d GetEndPoint() const;
+  // Start then end point: 100. A point element gives its point and 700; an
+  // element with neither curve nor point, or whose database curve cannot be
+  // read, gives nothing and 700.
+  int GetEndPoints(boost::container::deque<AcGePoint2d>& points) const;
+  AcGePoint2d GetMidPoint() const;
+  AcGePoint2d GetCenter() const;
+  AcGeInterval GetInterval() const;
+  bool IsClosed() const;
+  double GetBulge() const;
+  int GetOutlineVertices(std::list<PolylineVertex>& vertices) const;
+  bool IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
+                     std::list<double>& paramsOnOther) const;
+
+  bool HasCurve() const { return m_pCurve != nullptr; }
+
+  // Members, in this order.
+  boost::container::set<double> m_SplitParams;
+  std::deque<DivisionEntry> m_DivisionPoints;
+  ElementType m_Type = kEmptyElement;
+  std::int32_t m_Id = 0;
+  AcGeCurve2d* m_pCurve = nullptr;
+  AcGePoint2d* m_pPoint = nullptr;
+  bool m_IsInvalid = false;
+  EngineBox m_Box{EnginePoint(0.0, 0.0), EnginePoint(0.0, 0.0)};
+  double m_Length = 0.0;
+  double m_ParamTol = 0.0;
+  DivisionTree m_DivisionTree;
+  boost::any m_Source;  // empty, or a RunCurveList::iterator
+
+ private:
+  void AssignId();
+  // What every constructor does once the curve is set: length, division
+  // points of splines and elliptical arcs, box.
+  void FinishCurve();
+  // An element with neither curve nor point.
+  void MakeEmpty();
+
+  // The database curve's answers while the source link is set; false when
+  // the source is null, no curve, or the call fails.
+  bool SourcePointAtParam(double param, AcGePoint2d& point) const;
+  bool SourceParamAtPoint(const AcGePoint2d& point, double& param) const;
+  bool SourceEndPoints(AcGePoint2d& start, AcGePoint2d& end) const;
+  bool SourceMidPoint(AcGePoint2d& point) const;
+  bool SourceIsClosed() const;
+};
+
+// The point with z = 0, and the x and y of a point.
+inline AcGePoint3d ToPoint3d(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
+inline AcGePoint2d ToPoint2d(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+
+// The polygon of the full circle of an arc or circle element, at least three
+// points, keyed 0, 1, 2, ...
+void GetCirclePolygon(CKvlElement* element, LoopPointMap& points);
+// Appends the upper and the lower half arc of an arc's or circle's circle.
+void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out);
+
+// Splits a 2D curve at the parameters (in order) into new curves appended to
+// out; the curve itself is kept. 700 when no piece was made.
+int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vector<AcGeCurve2d*>& out);
+
+// Database curves.
+// A new 2D NURBS curve of the spline (caller owns it) or null.
+AcGeNurbCurve2d* SplineToNurbs(AcDbSpline* spline);
+AcGeEllipArc2d* MakeEllipseArc(AcDbEllipse* ellipse);
+bool IsSplineStraight(AcDbSpline* spline);
+int GetCurveSampleParams(AcRxObject* curve, boost::container::deque<double>& params);
+int SampleCurvePoints(AcRxObject* curve, std::list<AcGePoint2d>& points);
+// Splits a database curve at the parameters under g_CurveEvalMutex; the
+// pieces (new curves, not in the database) are appended to out.
+int SplitSourceCurve(AcRxObject* curve, std::list<double>& params, std::list<AcRxObject*>& out);
+// Appends the pieces of a spline cut at its self-crossings; always 100.
+int SplitSelfIntersectingSpline(AcRxObject* curve, std::list<AcRxObject*>& out);

@@ -1,0 +1,20 @@
+// Operations on element lists that every stage shares.
+#pragma once
+
+#include <boost/container/set.hpp>
+
+#include "Element.h"
+
+// A group of neighbouring elements: list positions ordered by element id.
+typedef boost::container::set<CKvlElementList::iterator, CKvlElement::ElementComparator2> ElementGroup;
+
+// Moves every element of the type, in list order, to the end of the
+// destination. 700 for an empty source, else 100. Polls the cancel flag
+// after each element; on a cancel the elements already in the destination
+// are destroyed before the exception goes on.
+int MoveElementsOfType(CKvlElementList& source, ElementType type, CKvlElementList& destination);
+// Removes and destroys the invalid elements. 700 for an empty list, else
+// 100. Polls the cancel flag after each element.
+int RemoveInvalidElements(CKvlElementList& list);
+// Destroys every element and empties the list. Returns 100.
+int DeleteElements(CKvlElementList& list);

@@ -1,0 +1,189 @@
+// The geometric questions the engine asks of an element.
+#include <cmath>
+
+#include "Element.h"
+#include "KvlException.h"
+#include "MessageBoxes.h"
+
+AcGeInterval CKvlElement::GetInterval() const {
+  AcGeInterval interval(1e-12);
+  if (m_pCurve) m_pCurve->getInterval(interval);
+  return interval;
+}
+
+AcGePoint2d CKvlElement::GetPointAtParam(const double& param) const {
+  AcGePoint2d point(0.0, 0.0);
+  if (!m_pCurve) return m_pPoint ? *m_pPoint : point;
+  if (!m_Source.empty()) {
+    SourcePointAtParam(param, point);
+    return point;
+  }
+  return m_pCurve->evalPoint(param);
+}
+
+bool CKvlElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const {
+  if (!m_pCurve) return false;
+  if (!m_Source.empty()) return SourceParamAtPoint(point, param);
+  if (!m_pCurve->isOn(point, AcGeContext::gTol)) return false;
+  param = m_pCurve->paramOf(point, g_ElementTol);
+  return true;
+}
+
+AcGePoint2d CKvlElement::GetStartPoint() const {
+  if (m_pPoint) return *m_pPoint;
+  if (!m_pCurve) return AcGePoint2d(0.0, 0.0);
+  return m_pCurve->evalPoint(GetInterval().lowerBound());
+}
+
+AcGePoint2d CKvlElement::GetEndPoint() const {
+  if (m_pPoint) return *m_pPoint;
+  if (!m_pCurve) return AcGePoint2d(0.0, 0.0);
+  boost::lock_guard<boost::mutex> lock(g_CurveEvalMutex);
+  return m_pCurve->evalPoint(GetInterval().upperBound());
+}
+
+int CKvlElement::GetEndPoints(boost::container::deque<AcGePoint2d>& points) const {
+  points.clear();
+  if (!m_pCurve) {
+    if (!m_pPoint) return kStatusFailed;
+    points.push_back(*m_pPoint);
+    return kStatusFailed;
+  }
+  if (!m_Source.empty()) {
+    AcGePoint2d start, end;
+    if (!SourceEndPoints(start, end)) return kStatusFailed;
+    points.push_back(start);
+    points.push_back(end);
+    return kStatusOk;
+  }
+  const AcGeInterval interval = GetInterval();
+  points.push_back(m_pCurve->evalPoint(interval.lowerBound()));
+  points.push_back(m_pCurve->evalPoint(interval.upperBound()));
+  return kStatusOk;
+}
+
+AcGePoint2d CKvlElement::GetMidPoint() const {
+  AcGePoint2d point(0.0, 0.0);
+  if (!m_pCurve) return point;
+  if (!m_Source.empty()) {
+    SourceMidPoint(point);
+    return point;
+  }
+  const AcGeInterval interval = GetInterval();
+  if (m_Type == kSplineElement)
+    return m_pCurve->evalPoint(
+        m_pCurve->paramAtLength(interval.lowerBound(), m_Length * 0.5, true, AcGeContext::gTol.equalPoint()));
+  return m_pCurve->evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5);
+}
+
+AcGePoint2d CKvlElement::GetCenter() const {
+  if (!m_pCurve) return AcGePoint2d(0.0, 0.0);
+  if ((m_Type == kArcElement || m_Type == kCircleElement) && m_pCurve->isKindOf(AcGe::kCircArc2d))
+    return static_cast<const AcGeCircArc2d*>(m_pCurve)->center();
+  if (m_Type == kEllipseElement && m_pCurve->isKindOf(AcGe::kEllipArc2d))
+    return static_cast<const AcGeEllipArc2d*>(m_pCurve)->center();
+  return AcGePoint2d(0.0, 0.0);
+}
+
+bool CKvlElement::IsClosed() const {
+  if (!m_Source.empty()) return SourceIsClosed();
+  if (!m_pCurve) return false;
+  return m_pCurve->isClosed(g_ClosedTol);
+}
+
+double CKvlElement::GetBulge() const {
+  if (m_Type != kArcElement) return 0.0;
+  boost::container::deque<AcGePoint2d> ends;
+  if (GetEndPoints(ends) != kStatusOk || ends.size() < 2) return 0.0;
+  const AcGePoint2d c = GetCenter();
+  const AcGeVector3d startRadius(ends.front().x - c.x, ends.front().y - c.y, 0.0);
+  const AcGeVector3d endRadius(ends.back().x - c.x, ends.back().y - c.y, 0.0);
+  // A zero radius vector gives the angle 0 and so the bulge 0.
+  const double angle = startRadius.angleTo(endRadius, AcGeVector3d::kZAxis);
+  return std::isfinite(angle) ? std::tan(angle * 0.25) : 0.0;
+}
+
+int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {
+  vertices.clear();
+  if ((m_Type == kArcElement || m_Type == kCircleElement) && m_pCurve && m_pCurve->isKindOf(AcGe::kCircArc2d)) {
+    const auto* arc = static_cast<const AcGeCircArc2d*>(m_pCurve);
+    const AcGePoint2d c = arc->center();
+    const double r = arc->radius();
+    vertices.push_back({AcGePoint2d(c.x - r, c.y), 1.0});
+    vertices.push_back({AcGePoint2d(c.x + r, c.y), 1.0});
+    return kStatusOk;
+  }
+  if (!IsClosed()) return kStatusOk;
+  if (m_DivisionPoints.empty()) {
+    ShowWarningBox(L"\nError 22-11-09");
+    return kStatusOk;
+  }
+  for (const DivisionEntry& entry : m_DivisionPoints)
+    if (const DivisionPoint* record = DivisionRecord(entry)) vertices.push_back({ToGePoint(record->first), 0.0});
+  return kStatusOk;
+}
+
+bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
+                                std::list<double>& paramsOnOther) const {
+  if (!m_pCurve) {
+    if (m_pPoint) ShowWarningBox(L"Critical elemental error!");
+    return false;
+  }
+  if (!other.m_pCurve) {
+    if (!other.m_pPoint) return false;
+    const AcGePoint2d closest = m_pCurve->closestPointTo(*other.m_pPoint, AcGeContext::gTol);
+    const double param = m_pCurve->paramOf(closest, AcGeContext::gTol);
+    if (!std::isfinite(param)) return false;
+    paramsOnThis.push_back(param);
+    return true;
+  }
+  const AcGeCurveCurveInt2d intersector(*m_pCurve, *other.m_pCurve, AcGeContext::gTol);
+  bool found = false;
+  for (int i = 0; i < intersector.numIntPoints(); ++i) {
+    double onThis = 0.0, onOther = 0.0;
+    intersector.getIntParams(i, onThis, onOther);
+    // The two lists pair up by index; a pair that is not a number is left
+    // out whole.
+    if (!std::isfinite(onThis) || !std::isfinite(onOther)) continue;
+    paramsOnThis.push_back(onThis);
+    paramsOnOther.push_back(onOther);
+    found = true;
+  }
+  return found;
+}
+
+void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
+  if (!element || !element->m_pCurve || !element->m_pCurve->isKindOf(AcGe::kCircArc2d)) return;
+  CKvlElement* circle = nullptr;
+  if (element->m_Type == kArcElement) {
+    const auto* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
+    circle = new CKvlElement(new AcGeCircArc2d(arc->center(), arc->radius()), kCircleElement);
+  } else if (element->m_Type != kCircleElement) {
+    return;
+  }
+  const CKvlElement& full = circle ? *circle : *element;
+  double divisionLength = m_DivPolygonLength;
+  // At least three points, also before a run has set the polygon length.
+  if (!(divisionLength > 0.0) || 3.0 * divisionLength > full.m_Length) divisionLength = full.m_Length / 3.0;
+  boost::container::set<double> params;
+  full.GetDivisionParams(divisionLength, params);
+  int key = 0;
+  for (double param : params) points.emplace(key++, ToPoint3d(full.GetPointAtParam(param)));
+  delete circle;
+}
+
+void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out) {
+  if (!element || (element->m_Type != kArcElement && element->m_Type != kCircleElement)) return;
+  if (!element->m_pCurve || !element->m_pCurve->isKindOf(AcGe::kCircArc2d)) return;
+  const auto* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
+  const AcGePoint2d c = arc->center();
+  const double r = arc->radius();
+  const AcGePoint2d right(c.x + r, c.y), left(c.x - r, c.y);
+  out.push_back(new CKvlElement(new AcGeCircArc2d(right, left, 1.0), kArcElement));
+  out.push_back(new CKvlElement(new AcGeCircArc2d(left, right, 1.0), kArcElement));
+}
+
+AcRxObject* CKvlElement::GetSourceCurve() const {
+  const auto* position = boost::any_cast<RunCurveList::iterator>(&m_Source);
+  return position ? **position : nullptr;
+}

@@ -1,0 +1,188 @@
+// Cutting an element into new elements at parameters of its curve.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "Element.h"
+#include "ElementPoints.h"
+#include "KvlException.h"
+#include "MessageBoxes.h"
+
+namespace {
+
+void DropNonFinite(std::list<double>& params) {
+  params.remove_if([](double p) { return !std::isfinite(p); });
+}
+
+}  // namespace
+
+int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol) {
+  DropNonFinite(params);
+  if (params.empty()) return kStatusFailed;
+  params.sort();
+  if (!std::isfinite(paramTol)) paramTol = 0.0;
+  auto prev = params.begin();
+  auto cur = std::next(prev);
+  while (cur != params.end()) {
+    if (*cur - *prev >= paramTol) {
+      prev = cur++;
+    } else if (std::next(cur) != params.end()) {
+      cur = params.erase(cur);
+    } else {
+      // Near the end the last parameter stays and the one before it goes,
+      // unless that one is the first.
+      if (prev != params.begin()) params.erase(prev);
+      break;
+    }
+  }
+  return kStatusOk;
+}
+
+int CKvlElement::PrepareSplitParamsByLength(std::list<double>& params, const AcGeCurve2d* curve,
+                                            double lengthTol) {
+  DropNonFinite(params);
+  if (params.empty()) return kStatusFailed;
+  params.sort();
+  if (!curve) return kStatusOk;
+  AcGeInterval interval(1e-12);
+  curve->getInterval(interval);
+  const double length = curve->length(interval.lowerBound(), interval.upperBound(), g_ElementTol.equalPoint());
+  double tol = interval.length() / length * lengthTol;
+  if (!std::isfinite(tol)) tol = length > 0.0 ? 0.0 : interval.length();
+  auto prev = params.begin();
+  for (auto cur = std::next(prev); cur != params.end();) {
+    if (*cur - *prev < tol)
+      cur = params.erase(cur);
+    else
+      prev = cur++;
+  }
+  // On a closed curve the last parameter and the first are neighbours
+  // across the seam; the piece between them must not be shorter than the
+  // others may be.
+  if (params.size() > 1 && curve->isClosed(g_ClosedTol) &&
+      params.front() + interval.length() - params.back() < tol)
+    params.pop_back();
+  return kStatusOk;
+}
+
+int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) const {
+  if (params.empty()) return kStatusFailed;
+  if (!m_pCurve) return kStatusFailed;
+  if (IsClosed() && params.size() < 2) return kStatusFailed;
+  const AcGeInterval interval = GetInterval();
+  const double lower = interval.lowerBound(), upper = interval.upperBound();
+
+  if (m_Type == kLineElement) {
+    params.push_front(lower);
+    params.push_back(upper);
+    PrepareSplitParams(params, m_pCurve, m_ParamTol);
+    for (auto p = params.begin(), q = std::next(p); q != params.end(); p = q++)
+      out.push_back(new CKvlElement(std::vector<AcGePoint2d>{GetPointAtParam(*p), GetPointAtParam(*q)}));
+    params.clear();
+    return kStatusOk;
+  }
+
+  if (m_Type == kCircleElement) {
+    PrepareSplitParamsByLength(params, m_pCurve, m_SubFuzz);
+    if (params.size() < 2) return kStatusFailed;
+    const AcGePoint2d centre = GetCenter();
+    for (auto a = params.begin(); a != params.end(); ++a) {
+      const bool seam = std::next(a) == params.end();
+      const double A = *a, B = seam ? params.front() : *std::next(a);
+      const AcGePoint2d pa = GetPointAtParam(A), pb = GetPointAtParam(B);
+      if (ArcSagitta(centre, pa, pb) <= m_SubFuzz) {
+        out.push_back(new CKvlElement(std::vector<AcGePoint2d>{pa, pb}));
+        continue;
+      }
+      double mid = (A + B) * 0.5;
+      if (!(A < B)) {
+        mid = (A + B + (upper - lower)) * 0.5;
+        if (mid > upper) mid = mid - upper + lower;
+      }
+      out.push_back(new CKvlElement(std::vector<AcGePoint2d>{pa, GetPointAtParam(mid), pb}));
+    }
+    params.clear();
+    return kStatusOk;
+  }
+
+  // Arcs, splines and elliptical arcs: the interior parameters only.
+  params.push_front(lower);
+  params.push_back(upper);
+  PrepareSplitParams(params, m_pCurve, m_ParamTol);
+  params.pop_front();
+  if (!params.empty()) params.pop_back();
+
+  if (!m_Source.empty()) {
+    std::list<AcRxObject*> pieces;
+    if (SplitSourceCurve(GetSourceCurve(), params, pieces) != kStatusOk) {
+      params.clear();
+      return kStatusFailed;
+    }
+    for (AcRxObject* piece : pieces) {
+      RunCurveList holder(1, piece);
+      CKvlElement* element = new CKvlElement(holder.begin());
+      element->ReleaseSource();
+      delete piece;
+      out.push_back(element);
+    }
+    params.clear();
+    return kStatusOk;
+  }
+
+  std::vector<AcGeCurve2d*> pieces;
+  if (SplitGeCurve(m_pCurve, params, pieces) != kStatusOk) {
+    params.clear();
+    return kStatusFailed;
+  }
+  for (AcGeCurve2d* piece : pieces) out.push_back(new CKvlElement(piece, m_Type));
+  params.clear();
+  return kStatusOk;
+}
+
+int CKvlElement::SplitAtCollectedParams(CKvlElementList& out) {
+  if (!m_pCurve || m_SplitParams.empty()) return kStatusFailed;
+  std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
+  m_SplitParams.clear();
+  return SplitAtParams(params, out);
+}
+
+int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vector<AcGeCurve2d*>& out) {
+  if (!curve || params.empty()) return kStatusFailed;
+  AcGeInterval bounds(1e-12);
+  curve->getInterval(bounds);
+  if (params.front() == bounds.lowerBound()) params.pop_front();
+  if (params.empty()) return kStatusFailed;
+  if (params.back() == bounds.upperBound()) params.pop_back();
+  if (params.empty()) return kStatusFailed;
+
+  std::vector<AcGeCurve2d*> pieces;
+  const AcGeCurve2d* current = curve;
+  AcGeCurve2d* ownedCurrent = nullptr;  // current, when it is a piece of ours
+  AcGeCurve2d* lastSecond = nullptr;    // the second piece of the last split
+  for (double p : params) {
+    AcGeInterval interval(1e-12);
+    current->getInterval(interval);
+    if (!interval.contains(p)) continue;
+    AcGeCurve2d* first = nullptr;
+    AcGeCurve2d* second = nullptr;
+    current->getSplitCurves(p, first, second);
+    // A newer split result replaces the last one; its second piece is
+    // dropped unless it went on as the current curve.
+    if (lastSecond && lastSecond != ownedCurrent) delete lastSecond;
+    lastSecond = second;
+    if (!first) continue;
+    pieces.push_back(first);
+    if (second) {
+      delete ownedCurrent;
+      ownedCurrent = second;
+      current = second;
+    } else {
+      ShowWarningBox(L"Error 33-458");
+    }
+  }
+  if (lastSecond) pieces.push_back(lastSecond);
+  if (ownedCurrent && ownedCurrent != lastSecond) delete ownedCurrent;
+  if (pieces.empty()) return kStatusFailed;
+  out.insert(out.end(), pieces.begin(), pieces.end());
+  return kStatusOk;
+}
