@@ -66,13 +66,15 @@ struct PassResult {
 };
 
 // Pass 1 (outer outlines): trace, empty the walk's nodes, keep walks of more
-// than one entry. The bound turns a pass that would run for ever into a
-// failure instead of a hang.
+// than one entry, drop the parts that lie inside an outline found so far.
+// The bound turns a pass that would run for ever into a failure instead of a
+// hang.
 inline PassResult RunOutlinePass(CKvlNodeGraph& graph, int bound = 100000) {
   PassResult result;
   LoopBimap walk;
   CKvlBoundaryNode repeated;
   bool tailCut = false;
+  LoopPointMapList outlines;
   while (!graph.empty()) {
     if (result.walks++ == bound) {
       result.ended = false;
@@ -81,8 +83,14 @@ inline PassResult RunOutlinePass(CKvlNodeGraph& graph, int bound = 100000) {
     TraceLoop(graph, walk, kTraceOuterOutline, tailCut, repeated);
     if (tailCut) ++result.tailCuts;
     RemoveLoopNodes(graph, walk);
-    if (walk.size() > 1) result.areas.push_back(-WalkArea(walk));
+    if (walk.size() > 1) {
+      result.areas.push_back(-WalkArea(walk));
+      outlines.emplace_back();
+      int key = 0;
+      for (const auto& entry : walk.left) outlines.back()[key++] = entry.second.GetFromPoint();
+    }
     walk.clear();
+    PruneComponentsInsidePointLoops(graph, outlines);
   }
   return result;
 }
