@@ -95,7 +95,15 @@ double PlainBoxArea(const CKvlElement* element) {
 bool BoxAreaLess(const CKvlElement* a, const CKvlElement* b) { return GrownBoxArea(a) < GrownBoxArea(b); }
 
 void SortElementsByBoxArea(CKvlElementList& list) {
-  list.sort([](const CKvlElement* a, const CKvlElement* b) { return BoxAreaLess(a, b); });
+  // The keys are worked out once and sorted in one array (stable, as the
+  // list's own merge sort would be); the cells are then relinked in that
+  // order, so every element keeps its list position.
+  std::vector<std::pair<double, CKvlElementList::iterator>> keyed;
+  keyed.reserve(list.size());
+  for (auto it = list.begin(); it != list.end(); ++it) keyed.emplace_back(GrownBoxArea(*it), it);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : keyed) list.splice(list.end(), list, entry.second);
 }
 
 EngineBox GrowBox(const EngineBox& box, double d) {

@@ -129,7 +129,7 @@ NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
 
 // Everything the stage holds between its phases.
 struct StageState {
-  explicit StageState(CKvlElementList& l) : list(l), hitOrder(entries) {}
+  explicit StageState(CKvlElementList& l) : list(l), hitOrder(entries), hits(hitOrder) {}
   // On a cancel: the point elements and the pieces are destroyed (they are no
   // longer in the caller's list) and the indexes released.
   void Release() {
@@ -149,6 +149,10 @@ struct StageState {
   ElementEntryQueue entries;
   GridPointVector crossings;
   TraitHitLess hitOrder;
+  // Scratch containers of the queries, reused from one to the next.
+  TraitHitSet hits;
+  std::vector<ElementTrait> selfHits;
+  boost::container::deque<AcGePoint2d> ends;
 };
 
 // Runs one phase. A cancel releases what the stage holds and goes on to the
@@ -195,7 +199,8 @@ void ExaminePair(StageState& state, CKvlElementList::iterator first, CKvlElement
     }
   }
   // c: ends of one near the other.
-  boost::container::deque<AcGePoint2d> ends;
+  boost::container::deque<AcGePoint2d>& ends = state.ends;
+  ends.clear();
   if (!closed1 && e1->GetEndPoints(ends) == kStatusOk)
     for (const AcGePoint2d& q : ends) RecordWhenNear(e2, q);
   ends.clear();
@@ -207,7 +212,8 @@ void ExaminePair(StageState& state, CKvlElementList::iterator first, CKvlElement
 void PointsOnCurves(StageState& state) {
   for (CKvlElement* point : state.points) {
     const AcGePoint2d p = *point->m_pPoint;
-    TraitHitSet hits(state.hitOrder);
+    TraitHitSet& hits = state.hits;
+    hits.clear();
     QueryTrees(state.trees, state.trees.begin(), PointBox(p, m_MainFuzz), hits);
     for (const ElementTrait& hit : hits) RecordWhenNear(*PositionOf(state.entries, hit), p);
     PollCancel();
@@ -223,8 +229,10 @@ void ExamineAllPairs(StageState& state) {
     while (!tree.empty()) {
       const std::size_t own = tree.begin()->second;
       const CKvlElementList::iterator first = boost::get<0>(state.entries[own]);
-      std::vector<ElementTrait> selfHits;
-      TraitHitSet hits(state.hitOrder);
+      std::vector<ElementTrait>& selfHits = state.selfHits;
+      TraitHitSet& hits = state.hits;
+      selfHits.clear();
+      hits.clear();
       const EngineBox box = GrowBox((*first)->m_Box, m_MainFuzz);
       for (auto other = state.trees.begin(); other != state.trees.end(); ++other) {
         other->query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& trait) {
@@ -259,7 +267,8 @@ void CrossingsNearThirdElements(StageState& state) {
   for (const GridPoint& crossing : state.crossings) {
     const ElementGroup* through = boost::any_cast<ElementGroup>(&crossing.payload);
     if (through == nullptr) continue;
-    TraitHitSet hits(state.hitOrder);
+    TraitHitSet& hits = state.hits;
+    hits.clear();
     QueryTrees(state.copies, state.copies.begin(), PointBox(crossing.point, m_MainFuzz), hits);
     for (const ElementTrait& hit : hits) {
       const CKvlElementList::iterator position = PositionOf(state.entries, hit);

@@ -7,21 +7,23 @@
 #include "PointGrid.h"
 
 #include <boost/any.hpp>
+#include <boost/container/flat_set.hpp>
 
 #include <list>
-#include <set>
 
 // One trait tree per band of elements of similar box area, smallest first.
 typedef std::list<TraitTree> MainTreeList;
 
 // Orders trait hits by the id of their element, so that a set holds one hit
-// per element.
+// per element (a later hit of an element already present is dropped).
 struct TraitHitLess {
   explicit TraitHitLess(const ElementEntryQueue& entries) : m_Entries(&entries) {}
   bool operator()(const ElementTrait& a, const ElementTrait& b) const;
   const ElementEntryQueue* m_Entries;
 };
-typedef std::set<ElementTrait, TraitHitLess> TraitHitSet;
+// Kept in one array: the stage clears and refills one set per query without
+// allocating again.
+typedef boost::container::flat_set<ElementTrait, TraitHitLess> TraitHitSet;
 
 // The point of an element nearest to a point, with its parameter for a
 // spline element (empty for the other types).

@@ -68,6 +68,8 @@ class PointGrid {
 
   static int ShiftToLocal(GridPointVector& points, const AcGePoint2d& origin);
   static int ShiftToWorld(GridPointVector& points, const AcGePoint2d& origin);
+  // The same on the grid's own vector.
+  int ShiftToWorld(const AcGePoint2d& origin) { return ShiftToWorld(*m_Points, origin); }
 
   uint32_t m_CellsPerSide;
   uint32_t m_CellCount;

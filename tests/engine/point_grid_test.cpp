@@ -127,7 +127,7 @@ TEST_F(PointGridTest, BuildMovesThePointsToLocalCoordinatesAndRecordsTheOrigin) 
   EXPECT_EQ(GetThreadOrigin().y, -4.5);
   // The far corner lies in the last column and row.
   EXPECT_EQ(grid.CellIndex(AcGePoint2d(4.0, 7.0)), 3u);
-  PointGrid::ShiftToWorld(v, GetThreadOrigin());
+  grid.ShiftToWorld(GetThreadOrigin());
   EXPECT_DOUBLE_EQ(v[1].point.x, 13.0);
   EXPECT_DOUBLE_EQ(v[1].point.y, 2.0);
 
