@@ -5,12 +5,15 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <locale>
+#include <memory>
 
 #include "MessageRows.h"
+#include "SettingsRecord.h"
 #include "ProductInfo.h"
 
 AppContext* g_pAppContext = nullptr;
@@ -27,6 +30,28 @@ AppContext::AppContext() {
 
   m_LanguageId = acdbHostApplicationServices()->productLanguageId();
   BuildMessageTable(m_LanguageId == kRussianLanguageId);
+
+  // The settings file lies in the user's application-data folder. When that
+  // folder is unknown there is no path: the run uses the defaults and saves
+  // nothing, rather than writing into the working folder.
+  const std::wstring folder = GetDataFolder();
+  if (!folder.empty()) {
+    boost::system::error_code error;
+    boost::filesystem::create_directories(boost::filesystem::path(folder), error);
+    if (error) {
+      OutputDebugStringW((L"\nSettings: cannot create " + folder).c_str());
+    } else {
+      m_SettingsPaths.push_back((boost::filesystem::path(folder) / kSettingsFileName).wstring());
+    }
+  } else {
+    OutputDebugStringW(L"\nSettings: no application-data folder, settings are not kept");
+  }
+
+  // The record of the previous run, if any, is released as this one takes over.
+  static std::unique_ptr<SettingsRecord> current;
+  current.reset(new SettingsRecord);
+  g_pSettings = current.get();
+  LoadSettingsFromFirstPath(*this);
 }
 
 AppContext::~AppContext() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AppContext.h"
+#include "SettingsRecord.h"
 #include "TextServices.h"
 
 void RunAreaCommand() {
@@ -16,5 +17,6 @@ void RunAreaCommand() {
   GetModuleFileVersion(version);
   acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());
 
+  SaveSettingsEverywhere(*g_pSettings, *app);
   app.reset();
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <win32/windows.h>
 #include <win32/standin.h>
 
 #include "AppContext.h"
@@ -156,6 +157,12 @@ double SettingsRecord::EffectiveCustomTolerance() const {
 
 double SettingsRecord::EffectiveScaleFactor() const {
   return m_ScaleFactor > kMinScaleFactor ? m_ScaleFactor : kMinScaleFactor;
+}
+
+double SettingsRecord::EffectiveTextHeight() const { return m_TextHeight > 0.0 ? m_TextHeight : SettingsRecord().m_TextHeight; }
+
+double SettingsRecord::EffectiveTableTextHeight() const {
+  return m_TableTextHeight > 0.0 ? m_TableTextHeight : SettingsRecord().m_TableTextHeight;
 }
 
 bool SettingsRecord::IsAcceptable() const {
@@ -320,5 +327,53 @@ void StoreColumnWidths(const std::deque<int>& widths) {
 
 std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
 
+AcCmColor GetFavoriteColor() {
+  const COLORREF c = g_pSettings->m_FavoriteColor;
+  AcCmColor color;
+  color.setRGB(static_cast<Adesk::UInt8>(c & 0xFF), static_cast<Adesk::UInt8>((c >> 8) & 0xFF),
+               static_cast<Adesk::UInt8>((c >> 16) & 0xFF));
+  return color;
+}
+
 template void SettingsRecord::serialize<boost::archive::binary_oarchive>(boost::archive::binary_oarchive&, unsigned int);
 template void SettingsRecord::serialize<boost::archive::binary_iarchive>(boost::archive::binary_iarchive&, unsigned int);
+
+std::wstring GetDataFolder() {
+  const std::wstring appData = ExpandEnvString(L"%APPDATA%");
+  if (appData.empty()) return std::wstring();
+  return (boost::filesystem::path(appData) / kProductName).wstring();
+}
+
+int GetCursorMonitorSize(std::deque<int>& out) {
+  out.clear();
+  POINT cursor = {};
+  if (!GetCursorPos(&cursor)) return 100;
+  HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return 100;
+  out.push_back(info.rcWork.right - info.rcWork.left);
+  out.push_back(info.rcWork.bottom - info.rcWork.top);
+  return 100;
+}
+
+void FitResultsDialogToMonitor(std::deque<int>& out) {
+  std::deque<int> size;
+  GetCursorMonitorSize(size);
+  SettingsRecord& s = *g_pSettings;
+  if (size.size() == 2) {
+    const int width = size[0];
+    const int height = size[1];
+    if (s.m_ResultsDialogX > width) s.m_ResultsDialogX = width / 2;
+    if (s.m_ResultsDialogY > height) s.m_ResultsDialogY = height / 3;
+    if (s.m_ResultsDialogWidth > width || s.m_ResultsDialogHeight > height) {
+      s.m_ResultsDialogWidth = 0;
+      s.m_ResultsDialogHeight = 0;
+    }
+  }
+  out.clear();
+  out.push_back(s.m_ResultsDialogX);
+  out.push_back(s.m_ResultsDialogY);
+  out.push_back(s.m_ResultsDialogWidth);
+  out.push_back(s.m_ResultsDialogHeight);
+}

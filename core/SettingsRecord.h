@@ -2,6 +2,7 @@
 // geometry.
 #pragma once
 
+#include <arx/cm_color.h>
 #include <win32/base.h>
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class SettingsRecord {
   // never reaches them; the same floors apply when the record is saved.
   double EffectiveCustomTolerance() const;
   double EffectiveScaleFactor() const;
+  // A custom text height of zero or below gives the default height.
+  double EffectiveTextHeight() const;
+  double EffectiveTableTextHeight() const;
 
   // True when every field holds a value the settings sheet would accept.
   bool IsAcceptable() const;
@@ -89,7 +93,23 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record);
 void SaveSettingsEverywhere(const SettingsRecord& record, const AppContext& app);
 void LoadSettingsFromFirstPath(const AppContext& app);
 
+// The settings folder: the user's application-data folder and the module's
+// sub-folder; empty when the application-data folder is unknown.
+std::wstring GetDataFolder();
+// The file name of the settings inside that folder.
+constexpr const wchar_t* kSettingsFileName = L"settings.dat";
+
+// The work area of the monitor nearest to the cursor: width, then height;
+// empty when it cannot be read. Returns 100.
+int GetCursorMonitorSize(std::deque<int>& out);
+// Corrects the stored results-dialog geometry for the current monitor and
+// gives x, y, width, height.
+void FitResultsDialogToMonitor(std::deque<int>& out);
+
 // Stores the six list column widths of the results dialog.
 void StoreColumnWidths(const std::deque<int>& widths);
 
 std::wstring GetIndexPrefix();
+
+// The current record's favourite colour as a host colour.
+AcCmColor GetFavoriteColor();

@@ -1,6 +1,10 @@
-// Small text services shared by the whole program: numbers to text, the
-// reserved characters of names, and the module's file version.
+// Small text services shared by the whole program: numbers to text, the live
+// validation of edit fields, the module's file version, environment strings,
+// the clipboard and menu texts.
 #pragma once
+
+#include <win32/windows.h>
+#include <wtl/atl.h>
 
 #include <string>
 
@@ -13,10 +17,31 @@ std::wstring DoubleToText(const double& value);
 // zero rule.
 std::wstring FormatMeasure(const double& value);
 
+// Edit fields of the settings pages, validated ten times a second: bad input
+// is corrected in the edit and in the target at once. Each returns 100.
+// A maximum of -1 means no maximum.
+int ParseDoubleField(double& target, const double& maximum, CWindow edit);
+int ParseIntField(CWindow edit, const int& maximum, int& target);
+int ParseNameField(CWindow edit, std::wstring& target);
+
 // The characters that may not stand in unit names, the index prefix or the
 // layer name.
 bool IsReservedNameChar(wchar_t c);
 
+// Puts the caret after the last character, nothing selected.
+void MoveCaretToEnd(CWindow edit);
+
 // Appends the module's file version ("1.2.3.4") from its version resource to
 // `output`; silent on every failure.
 void GetModuleFileVersion(std::wstring& output);
+
+// Expands "%VARIABLE%" references; empty when the expansion fails, is longer
+// than a path, or names a variable that is not set.
+std::wstring ExpandEnvString(const std::wstring& text);
+
+// Puts the text on the clipboard. 100 when it is there, otherwise an error
+// code (never 0).
+int CopyTextToClipboard(const std::wstring& text);
+
+// Sets a menu item's text to a message of the table.
+int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId);

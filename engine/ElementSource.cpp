@@ -1,22 +1,355 @@
 // Elements and database curves: construction from a curve of the run, the
 // queries that ask the linked curve, and the operations on database curves.
+#include <win32/base.h>
+
+#include <arx/db.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
 #include "Element.h"
+#include "ElementSteps.h"
 #include "KvlException.h"
+#include "MessageBoxes.h"
 #include "Tolerances.h"
 
-CKvlElement::CKvlElement(RunCurveList::iterator source) : m_Source(source) {
-  // An object of a class the engine does not take stays without curve.
-  MakeEmpty();
+namespace {
+
+bool IsFinite(double v) { return std::isfinite(v); }
+bool IsFinite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+
+// The reference direction and sense of an arc or circle in the XY plane:
+// the database measures its angles about its normal from the normal's
+// reference direction, so a circle seen from below runs clockwise here.
+void CircleFrame(const AcGeVector3d& normal, AcGeVector2d& reference, bool& clockwise) {
+  const AcGeVector3d ref = normal.perpVector();
+  reference = AcGeVector2d(ref.x, ref.y);
+  clockwise = normal.z < 0.0;
 }
 
-bool CKvlElement::SourcePointAtParam(double, AcGePoint2d&) const { return false; }
-bool CKvlElement::SourceParamAtPoint(const AcGePoint2d&, double&) const { return false; }
-bool CKvlElement::SourceEndPoints(AcGePoint2d&, AcGePoint2d&) const { return false; }
-bool CKvlElement::SourceMidPoint(AcGePoint2d&) const { return false; }
-bool CKvlElement::SourceIsClosed() const { return false; }
+}  // namespace
 
-int SplitSourceCurve(AcRxObject*, std::list<double>&, std::list<AcRxObject*>&) { return kStatusFailed; }
-int SplitSelfIntersectingSpline(AcRxObject*, std::list<AcRxObject*>&) { return kStatusOk; }
-int GetCurveSampleParams(AcRxObject*, boost::container::deque<double>&) { return kStatusOk; }
-int SampleCurvePoints(AcRxObject*, std::list<AcGePoint2d>&) { return kStatusOk; }
-double CurveLength(AcRxObject*) { return 0.0; }
+CKvlElement::CKvlElement(RunCurveList::iterator source) : m_Source(source) {
+  AcRxObject* object = *source;
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (curve) {
+    double startParam = 0.0, endParam = 0.0;
+    curve->getStartParam(startParam);
+    curve->getEndParam(endParam);
+    const AcGeInterval interval(startParam, endParam, 1e-12);
+    AcGePoint3d start, end;
+    curve->getStartPoint(start);
+    curve->getEndPoint(end);
+    if (!IsFinite(start) || !IsFinite(end)) m_IsInvalid = true;
+    double length = 0.0;
+    curve->getDistAtParam(endParam, length);
+    AcRxClass* kind = object->isA();
+    if (length <= m_SubFuzz) {
+      // A curve this short is a point; the link stays.
+      if (!m_IsInvalid) {
+        m_Type = kPointElement;
+        m_pPoint = new AcGePoint2d(Flat(start));
+      }
+    } else if (kind == AcDbLine::desc()) {
+      if (!m_IsInvalid) {
+        m_Type = kLineElement;
+        m_pCurve = new AcGeLineSeg2d(Flat(start), Flat(end));
+      }
+      ReleaseSource();
+    } else if (kind == AcDbArc::desc()) {
+      const AcDbArc* arc = static_cast<const AcDbArc*>(curve);
+      if (!IsFinite(arc->startAngle()) || !IsFinite(arc->endAngle()) || !IsFinite(arc->radius()) ||
+          !IsFinite(arc->center()))
+        m_IsInvalid = true;
+      if (!m_IsInvalid) {
+        AcGeVector2d reference;
+        bool clockwise = false;
+        CircleFrame(arc->normal(), reference, clockwise);
+        m_Type = kArcElement;
+        m_pCurve = new AcGeCircArc2d(Flat(arc->center()), arc->radius(), startParam, endParam, reference, clockwise);
+        m_pCurve->setInterval(interval);
+      }
+    } else if (kind == AcDbCircle::desc()) {
+      const AcDbCircle* circle = static_cast<const AcDbCircle*>(curve);
+      if (!IsFinite(circle->radius()) || !IsFinite(circle->center())) m_IsInvalid = true;
+      if (!m_IsInvalid) {
+        AcGeVector2d reference;
+        bool clockwise = false;
+        CircleFrame(circle->normal(), reference, clockwise);
+        m_Type = kCircleElement;
+        m_pCurve = new AcGeCircArc2d(Flat(circle->center()), circle->radius(), startParam, endParam, reference,
+                                     clockwise);
+      }
+    } else if (kind == AcDbSpline::desc()) {
+      AcDbSpline* spline = static_cast<AcDbSpline*>(curve);
+      if (!m_IsInvalid) {
+        if (IsSplineStraight(spline)) {
+          m_Type = kLineElement;
+          m_pCurve = new AcGeLineSeg2d(Flat(start), Flat(end));
+          ReleaseSource();
+        } else if (AcGeNurbCurve2d* nurbs = SplineToNurbs(spline)) {
+          m_Type = kSplineElement;
+          m_pCurve = nurbs;
+          m_pCurve->setInterval(interval);
+        } else {
+          ShowWarningBox(L"Error 33-456");
+        }
+      }
+    } else if (kind == AcDbEllipse::desc()) {
+      AcDbEllipse* ellipse = static_cast<AcDbEllipse*>(curve);
+      if (!IsFinite(ellipse->minorAxis()) || !IsFinite(ellipse->majorAxis()) || !IsFinite(ellipse->center()))
+        m_IsInvalid = true;
+      if (!m_IsInvalid) {
+        if (AcGeEllipArc2d* arc = MakeEllipseArc(ellipse)) {
+          m_Type = kEllipseElement;
+          m_pCurve = arc;
+          m_pCurve->setInterval(interval);
+        } else {
+          ShowWarningBox(L"Error 33-456");
+        }
+      }
+    }
+  } else if (object && object->isA() == AcDbPoint::desc()) {
+    const AcGePoint3d position = static_cast<const AcDbPoint*>(object)->position();
+    if (IsFinite(position)) {
+      m_Type = kPointElement;
+      m_pPoint = new AcGePoint2d(Flat(position));
+    } else {
+      m_IsInvalid = true;
+    }
+  }
+  // An object of a class the engine does not take, or a conversion that
+  // failed, leaves neither curve nor point: such an element is unusable.
+  if (!m_pCurve && !m_pPoint) MakeEmpty();
+  if (m_IsInvalid) return;
+  AssignId();
+  FinishCurve();
+}
+
+namespace {
+AcDbCurve* SourceAsCurve(const CKvlElement& element) { return AcDbCurve::cast(element.GetSourceCurve()); }
+}  // namespace
+
+bool CKvlElement::SourcePointAtParam(double param, AcGePoint2d& point) const {
+  AcDbCurve* curve = SourceAsCurve(*this);
+  AcGePoint3d p;
+  if (!curve || curve->getPointAtParam(param, p) != Acad::eOk) return false;
+  point = Flat(p);
+  return true;
+}
+
+bool CKvlElement::SourceParamAtPoint(const AcGePoint2d& point, double& param) const {
+  AcDbCurve* curve = SourceAsCurve(*this);
+  double found = 0.0;
+  if (!curve || curve->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), found) != Acad::eOk) return false;
+  param = found;
+  return true;
+}
+
+bool CKvlElement::SourceEndPoints(AcGePoint2d& start, AcGePoint2d& end) const {
+  AcDbCurve* curve = SourceAsCurve(*this);
+  AcGePoint3d s, e;
+  if (!curve || curve->getStartPoint(s) != Acad::eOk || curve->getEndPoint(e) != Acad::eOk) return false;
+  start = Flat(s);
+  end = Flat(e);
+  return true;
+}
+
+bool CKvlElement::SourceMidPoint(AcGePoint2d& point) const {
+  AcDbCurve* curve = SourceAsCurve(*this);
+  if (!curve) return false;
+  AcGePoint3d p;
+  if (m_Type == kSplineElement) {
+    double endParam = 0.0, length = 0.0, mid = 0.0;
+    if (curve->getEndParam(endParam) != Acad::eOk || curve->getDistAtParam(endParam, length) != Acad::eOk ||
+        curve->getParamAtDist(length * 0.5, mid) != Acad::eOk || curve->getPointAtParam(mid, p) != Acad::eOk)
+      return false;
+    point = Flat(p);
+    return true;
+  }
+  double startParam = 0.0, endParam = 0.0;
+  curve->getStartParam(startParam);
+  curve->getEndParam(endParam);
+  if (curve->getPointAtParam((startParam + endParam) * 0.5, p) != Acad::eOk) {
+    char text[160];
+    std::snprintf(text, sizeof text, "\nMidPoint Error 2. StartParam: %f, EndParam: %f", startParam, endParam);
+    OutputDebugStringA(text);
+    return false;
+  }
+  point = Flat(p);
+  return true;
+}
+
+bool CKvlElement::SourceIsClosed() const {
+  AcDbCurve* curve = SourceAsCurve(*this);
+  return curve && curve->isClosed();
+}
+
+AcGeNurbCurve2d* SplineToNurbs(AcDbSpline* spline) {
+  if (!spline || spline->isNull()) {
+    ShowWarningBox(L"Error 33-488");
+    return nullptr;
+  }
+  int degree = 0;
+  Adesk::Boolean rational = false, closed = false, periodic = false;
+  AcGePoint3dArray controlPoints;
+  AcGeDoubleArray knots, weights;
+  double controlPtTol = 0.0, knotTol = 0.0;
+  if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol,
+                           knotTol) != Acad::eOk) {
+    ShowWarningBox(L"Error 33-477");
+    return nullptr;
+  }
+  AcGePoint2dArray points;
+  for (int i = 0; i < controlPoints.length(); ++i) points.append(AcGePoint2d(controlPoints[i].x, controlPoints[i].y));
+  const AcGeKnotVector knotVector(knots, 1e-9);
+  AcGeNurbCurve2d* nurbs = rational ? new AcGeNurbCurve2d(degree, knotVector, points, weights, periodic)
+                                    : new AcGeNurbCurve2d(degree, knotVector, points, periodic);
+  if (closed) nurbs->makeClosed();
+  return nurbs;
+}
+
+AcGeEllipArc2d* MakeEllipseArc(AcDbEllipse* ellipse) {
+  if (!ellipse) return nullptr;
+  const AcGePoint3d c = ellipse->center();
+  const AcGeVector3d major = ellipse->majorAxis(), minor = ellipse->minorAxis();
+  // The arc runs over the ellipse's own parameters (eccentric anomalies),
+  // so that a parameter means the same point on both.
+  double startParam = 0.0, endParam = 0.0;
+  ellipse->getStartParam(startParam);
+  ellipse->getEndParam(endParam);
+  AcGeEllipArc2d* arc = new AcGeEllipArc2d();
+  arc->set(AcGePoint2d(c.x, c.y), AcGeVector2d(major.x, major.y), AcGeVector2d(minor.x, minor.y), major.length(),
+           minor.length(), startParam, endParam);
+  return arc;
+}
+
+bool IsSplineStraight(AcDbSpline* spline) {
+  if (!spline || spline->isClosed()) return false;
+  double endParam = 0.0, length = 0.0;
+  if (spline->getEndParam(endParam) != Acad::eOk || spline->getDistAtParam(endParam, length) != Acad::eOk)
+    return false;
+  AcGePoint3d start, end;
+  spline->getStartPoint(start);
+  spline->getEndPoint(end);
+  const AcGeLineSeg2d chord(Flat(start), Flat(end));
+  bool straight = true;
+  if (m_DivCurveLength < length)
+    ForEachStep(0.0, m_DivCurveLength, 0.9 * length, [&](double distance) {
+      if (!straight) return;
+      double param = 0.0;
+      AcGePoint3d p;
+      if (spline->getParamAtDist(distance, param) != Acad::eOk || spline->getPointAtParam(param, p) != Acad::eOk)
+        return;
+      const AcGePoint2d q = Flat(p);
+      if (q.distanceTo(chord.closestPointTo(q, AcGeContext::gTol)) > m_SubFuzz) straight = false;
+    });
+  return straight;
+}
+
+int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& params) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return kStatusOk;
+  params.clear();
+  double startParam = 0.0, endParam = 0.0, length = 0.0;
+  curve->getStartParam(startParam);
+  curve->getEndParam(endParam);
+  params.push_back(startParam);
+  curve->getDistAtParam(endParam, length);
+  char text[160];
+  std::snprintf(text, sizeof text, "\nLength: %f StartParam: %f EndParam: %f", length, startParam, endParam);
+  OutputDebugStringA(text);
+  ForEachStep(0.0, m_DivCurveLength, length, [&](double distance) {
+    double param = 0.0;
+    if (curve->getParamAtDist(distance, param) == Acad::eOk) params.push_back(param);
+  });
+  if (!curve->isClosed()) params.push_back(endParam);
+  return kStatusOk;
+}
+
+int SampleCurvePoints(AcRxObject* object, std::list<AcGePoint2d>& points) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return kStatusOk;
+  boost::container::deque<double> params;
+  GetCurveSampleParams(curve, params);
+  if (curve->isClosed() && !params.empty()) params.push_back(params.front());
+  for (double param : params) {
+    AcGePoint3d p;
+    if (curve->getPointAtParam(param, p) == Acad::eOk) points.push_back(Flat(p));
+  }
+  return kStatusOk;
+}
+
+int SplitSourceCurve(AcRxObject* object, std::list<double>& params, std::list<AcRxObject*>& out) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (params.empty() || !curve) return kStatusFailed;
+  double startParam = 0.0, endParam = 0.0;
+  curve->getStartParam(startParam);
+  curve->getEndParam(endParam);
+  if (params.front() == startParam) params.pop_front();
+  if (params.empty()) return kStatusFailed;
+  if (params.back() == endParam) params.pop_back();
+  if (params.empty()) return kStatusFailed;
+  AcGeDoubleArray array;
+  for (double p : params) array.append(p);
+  AcDbVoidPtrArray pieces;
+  Acad::ErrorStatus es;
+  {
+    boost::lock_guard<boost::mutex> lock(g_CurveEvalMutex);
+    es = curve->getSplitCurves(array, pieces);
+  }
+  if (es != Acad::eOk) {
+    OutputDebugStringA("\n*** Error: non-splittable object! ***");
+    for (int i = 0; i < pieces.length(); ++i) delete static_cast<AcRxObject*>(pieces[i]);
+    return kStatusFailed;
+  }
+  for (int i = 0; i < pieces.length(); ++i) out.push_back(static_cast<AcRxObject*>(pieces[i]));
+  return kStatusOk;
+}
+
+int SplitSelfIntersectingSpline(AcRxObject* object, std::list<AcRxObject*>& out) {
+  AcDbSpline* spline = AcDbSpline::cast(object);
+  if (!spline) return kStatusOk;
+  std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbs(spline));
+  if (!nurbs) {
+    OutputDebugStringA("\n*** Null NURBS! ***");
+    return kStatusOk;
+  }
+  std::unique_ptr<AcGeCurve2d> copy(static_cast<AcGeCurve2d*>(nurbs->copy()));
+  const AcGeCurveCurveInt2d intersector(*nurbs, *copy, AcGeContext::gTol);
+  std::list<double> params;
+  for (int i = 0; i < intersector.numIntPoints(); ++i) {
+    double onCurve = 0.0, onCopy = 0.0;
+    intersector.getIntParams(i, onCurve, onCopy);
+    params.push_back(onCurve);
+    params.push_back(onCopy);
+  }
+  if (params.empty()) return kStatusOk;
+  AcGeInterval interval(1e-12);
+  nurbs->getInterval(interval);
+  const double length = nurbs->length(interval.lowerBound(), interval.upperBound(), g_ElementTol.equalPoint());
+  // The parameter span of 0.45 x m_ElementalFuzz of length; before the
+  // first run, the span of 0.45 x 1e-5.
+  const double fuzz = m_ElementalFuzz > 0.0 ? m_ElementalFuzz : 1e-5;
+  double tol = interval.length() * fuzz / length * 0.45;
+  if (!std::isfinite(tol)) tol = 0.0;
+  CKvlElement::PrepareSplitParams(params, nurbs.get(), tol);
+  SplitSourceCurve(spline, params, out);
+  return kStatusOk;
+}
+
+double CurveLength(AcRxObject* object) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return 0.0;
+  double endParam = 0.0, length = 0.0;
+  curve->getEndParam(endParam);
+  if (curve->getDistAtParam(endParam, length) != Acad::eOk) {
+    OutputDebugStringA("\nError Length");
+    return 0.0;
+  }
+  return length;
+}

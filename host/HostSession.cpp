@@ -31,9 +31,15 @@ std::wstring Upper(std::wstring s) {
 HostSession::HostSession(const HostOptions& options) : m_Options(options) {
   arxsim::SetProductLanguageId(options.languageId);
   w32sim::SetTraceEcho(options.trace);
+  std::wstring drawing = options.drawingPath.substr(options.drawingPath.find_last_of(L'/') + 1);
+  m_Windows.reset(new HostWindows(drawing));
+  RegisterWindowVerbs();
 }
 
-HostSession::~HostSession() { UnloadModule(); }
+HostSession::~HostSession() {
+  UnloadModule();
+  m_Windows.reset();
+}
 
 std::wstring HostSession::DefaultModulePath() {
   char exe[4096];

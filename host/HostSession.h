@@ -4,7 +4,10 @@
 
 #include <win32/base.h>
 
+#include <memory>
 #include <string>
+
+#include "HostWindows.h"
 
 struct HostOptions {
   std::wstring modulePath;  // empty: the built module next to the host
@@ -29,8 +32,13 @@ class HostSession {
 
   static std::wstring DefaultModulePath();
 
+  // The editor's main window and the drawing's document window.
+  HWND MainWindow() const { return m_Windows->Main(); }
+  HWND DocumentWindow() const { return m_Windows->Document(); }
+
  private:
   HostOptions m_Options;
+  std::unique_ptr<HostWindows> m_Windows;
   HMODULE m_Module = nullptr;
   int m_AppPacket = 0;  // the module's identity towards the dynamic linker
 };

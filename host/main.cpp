@@ -5,8 +5,10 @@
 // Opens the drawing (or an empty one), loads the module, reads the command
 // line from the script or standard input, and unloads the module at QUIT or at
 // the end of input.
+#include <arx/db_standin.h>
 #include <win32/standin.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <iostream>
 #include <memory>
 
+#include "DrawingVerbs.h"
 #include "HostSession.h"
 
 namespace {
@@ -82,23 +85,33 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& input = script ? *script : std::cin;
-  // A script's lines, and piped input, are echoed after their prompt, the way
-  // the command line shows what was typed.
-  const bool echo = script || !::isatty(STDIN_FILENO);
-  w32sim::SetInputSource([&input, echo](std::wstring& line) {
+  // A script's lines, and piped input, are echoed after their prompt when
+  // they are used, the way the command line shows what was typed. A person at
+  // a terminal is never read while nothing was typed.
+  w32sim::InputOptions inputOptions;
+  inputOptions.echo = script || !::isatty(STDIN_FILENO);
+  if (!script && ::isatty(STDIN_FILENO)) {
+    inputOptions.ready = [] {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      return ::poll(&fd, 1, 0) > 0;
+    };
+  }
+  w32sim::SetInputSource([&input](std::wstring& line) {
     std::string raw;
     if (!std::getline(input, raw)) return false;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     line = w32sim::FromUtf8(raw);
-    if (echo) w32sim::ConsoleWrite(line);
     return true;
-  });
+  }, inputOptions);
 
   if (!options.drawingPath.empty()) {
-    std::cerr << "cadhost: " << w32sim::ToUtf8(options.drawingPath)
-              << ": this build of the host opens no drawings yet\n";
-    return 2;
+    arxsim::DrawingError error;
+    if (!arxsim::LoadDrawing(options.drawingPath, error)) {
+      std::cerr << "cadhost: " << w32sim::ToUtf8(error.Text()) << "\n";
+      return 2;
+    }
   }
+  RegisterDrawingVerbs();
 
   HostSession session(options);
   std::wstring error;

@@ -2,3 +2,5 @@
 #pragma once
 
 #define VS_VERSION_INFO 1
+
+#define IDI_MORVANTIDE 128

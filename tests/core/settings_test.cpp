@@ -243,6 +243,16 @@ TEST_F(SettingsFileTest, SavedCopiesAreFlooredAndTheRecordKeepsItsValues) {
   }
 }
 
+TEST(SettingsRecord, TextHeightsOfZeroOrBelowGiveTheDefaultHeight) {
+  for (double height : {0.0, -2.0, 1e-300, 2.5}) {
+    SettingsRecord r;
+    r.m_TextHeight = height;
+    r.m_TableTextHeight = height;
+    EXPECT_EQ(r.EffectiveTextHeight(), height > 0 ? height : 1.0);
+    EXPECT_EQ(r.EffectiveTableTextHeight(), height > 0 ? height : 1.0);
+  }
+}
+
 TEST(SettingsRecord, IsSameAsComparesWhatTheSheetEdits) {
   SettingsRecord a, b;
   EXPECT_TRUE(a.IsSameAs(b));
@@ -274,6 +284,14 @@ class CurrentSettingsTest : public ::testing::Test {
   void TearDown() override { g_pSettings = nullptr; }
   SettingsRecord record;
 };
+
+TEST_F(CurrentSettingsTest, TheFavoriteColorIsReadRedGreenBlueFromTheLowByte) {
+  record.m_FavoriteColor = 0x00336699;  // blue 0x33, green 0x66, red 0x99
+  const AcCmColor color = GetFavoriteColor();
+  EXPECT_EQ(color.red(), 0x99);
+  EXPECT_EQ(color.green(), 0x66);
+  EXPECT_EQ(color.blue(), 0x33);
+}
 
 TEST_F(CurrentSettingsTest, ColumnWidthsAreClampedToTheDialog) {
   struct Case {

@@ -74,17 +74,20 @@ inline CKvlElement* MakeEllipse(AcGePoint2d c, double a, double b, double start 
   return new CKvlElement(
       new AcGeEllipArc2d(c, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, a, b, start, end), kEllipseElement);
 }
-// A clamped cubic NURBS curve through the control points.
+// The knots of a clamped cubic over n control points: 0 to n - 3, the
+// ends four times.
+inline AcGeDoubleArray ClampedCubicKnots(int n) {
+  AcGeDoubleArray knots;
+  for (int i = 0; i <= 3; ++i) knots.append(0.0);
+  for (int i = 1; i < n - 3; ++i) knots.append(static_cast<double>(i));
+  for (int i = 0; i <= 3; ++i) knots.append(static_cast<double>(n - 3));
+  return knots;
+}
+// A clamped cubic NURBS curve with the control points.
 inline AcGeNurbCurve2d* MakeNurbsCurve(const std::vector<AcGePoint2d>& points) {
-  const int degree = 3;
-  const int n = static_cast<int>(points.size());
-  AcGeKnotVector knots;
-  for (int i = 0; i <= degree; ++i) knots.append(0.0);
-  for (int i = 1; i < n - degree; ++i) knots.append(static_cast<double>(i));
-  for (int i = 0; i <= degree; ++i) knots.append(static_cast<double>(n - degree));
   AcGePoint2dArray controls;
   for (const AcGePoint2d& p : points) controls.append(p);
-  return new AcGeNurbCurve2d(degree, knots, controls);
+  return new AcGeNurbCurve2d(3, AcGeKnotVector(ClampedCubicKnots(static_cast<int>(points.size()))), controls);
 }
 inline CKvlElement* MakeSpline(const std::vector<AcGePoint2d>& points) {
   return new CKvlElement(MakeNurbsCurve(points), kSplineElement);

@@ -606,6 +606,49 @@ int64_t Compiler::Expression() {
   return v;
 }
 
+int64_t Compiler::Evaluate(const std::string& text, const SourcePos& pos) const {
+  int64_t v = 0;
+  if (Trim(text).empty() || !m_Pre.EvaluateDefine(text, &v, 0)) throw Error(pos, "cannot evaluate '" + Trim(text) + "'");
+  return v;
+}
+
+uint32_t Compiler::Style(uint32_t initial) {
+  uint32_t value = initial;
+  for (;;) {
+    bool negate = false;
+    if (m_Tokens.Peek().IsIdent("NOT")) {
+      m_Tokens.Take();
+      negate = true;
+    }
+    // One term: tokens up to a '|' or ',' outside parentheses, or up to a
+    // token that starts the next item.
+    std::string text;
+    int parens = 0;
+    bool expectOperand = true;
+    SourcePos pos = m_Tokens.Peek().pos;
+    for (;;) {
+      const Token& t = m_Tokens.Peek();
+      if (t.kind == Token::kEnd || t.IsIdent("NOT")) break;
+      if (t.kind == Token::kPunct) {
+        if ((t.text == "," || t.text == "|") && parens == 0) break;
+        if (t.text == "{" || t.text == "}") break;
+        if (t.text == ")" && parens == 0) break;
+        if (t.text == "(") ++parens;
+        if (t.text == ")") --parens;
+        expectOperand = t.text != ")";
+      } else {
+        if (!expectOperand) break;
+        expectOperand = false;
+      }
+      text += m_Tokens.Take().text + " ";
+    }
+    uint32_t bits = static_cast<uint32_t>(Evaluate(text, pos));
+    value = negate ? (value & ~bits) : (value | bits);
+    if (!m_Tokens.TakeIf("|")) break;
+  }
+  return value;
+}
+
 std::string Compiler::String() {
   Token t = m_Tokens.Take();
   if (t.kind != Token::kString) throw Error(t.pos, "expected a string but found '" + t.text + "'");
@@ -665,9 +708,27 @@ void Compiler::Add(uint16_t typeId, const std::wstring& typeName, const ResName&
   m_Resources.push_back(Resource{typeId, typeName, name, m_Language, std::move(data)});
 }
 
+std::vector<uint8_t>* Compiler::FindData(uint16_t typeId, const ResName& name) {
+  for (auto& r : m_Resources)
+    if (r.typeId == typeId && r.typeName.empty() && r.name.id == name.id && r.name.name == name.name &&
+        r.language == m_Language)
+      return &r.data;
+  return nullptr;
+}
+
 void Compiler::Run() {
   while (m_Tokens.Peek().kind != Token::kEnd) {
     const Token& first = m_Tokens.Peek();
+    if (first.kind == Token::kIdent) {
+      auto unnamed = UnnamedHandlers().find(first.text);
+      if (unnamed != UnnamedHandlers().end()) {
+        ResName none;
+        none.pos = first.pos;
+        m_Tokens.Take();
+        unnamed->second(*this, none);
+        continue;
+      }
+    }
     if (first.kind == Token::kIdent && first.text == "LANGUAGE") {
       m_Tokens.Take();
       int64_t primary = Expression();
@@ -707,7 +768,16 @@ std::map<std::string, Compiler::Handler>& Compiler::Handlers() {
   return handlers;
 }
 
+std::map<std::string, Compiler::Handler>& Compiler::UnnamedHandlers() {
+  static std::map<std::string, Handler> handlers;
+  return handlers;
+}
+
 void Compiler::RegisterHandler(const std::string& keyword, Handler handler) { Handlers()[keyword] = std::move(handler); }
+
+void Compiler::RegisterUnnamedHandler(const std::string& keyword, Handler handler) {
+  UnnamedHandlers()[keyword] = std::move(handler);
+}
 
 // --- Output -------------------------------------------------------------------
 
@@ -739,7 +809,7 @@ std::string Compiler::Emit(const std::string& scriptPath) const {
   out << "#include <win32/standin.h>\n\nnamespace {\n\n";
   for (size_t i = 0; i < m_Resources.size(); ++i) {
     const Resource& r = m_Resources[i];
-    out << "const unsigned char kData" << i << "[] = {";
+    out << "alignas(8) const unsigned char kData" << i << "[] = {";
     if (r.data.empty()) out << "0";
     for (size_t k = 0; k < r.data.size(); ++k) {
       if (k % 16 == 0) out << "\n ";

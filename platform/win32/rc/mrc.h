@@ -127,6 +127,8 @@ class Compiler {
   // resources it makes.
   typedef std::function<void(Compiler&, const ResName&)> Handler;
   static void RegisterHandler(const std::string& keyword, Handler handler);
+  // A statement that starts with its keyword, without a name (STRINGTABLE).
+  static void RegisterUnnamedHandler(const std::string& keyword, Handler handler);
 
   Compiler(Preprocessor& pre, TokenStream& tokens);
   void Run();
@@ -135,15 +137,23 @@ class Compiler {
   // For handlers.
   TokenStream& Tokens() { return m_Tokens; }
   int64_t Expression();
+  // A style: terms joined by '|', each optionally preceded by NOT, which
+  // clears its bits from `initial` instead of setting them.
+  uint32_t Style(uint32_t initial);
+  // Evaluates a constant expression written as text.
+  int64_t Evaluate(const std::string& text, const SourcePos& pos) const;
   std::string String();
   ResName Name();
   void SkipMemoryFlags();
   std::vector<uint8_t> ReadFile(const std::string& name, const SourcePos& pos);
   void Add(uint16_t typeId, const std::wstring& typeName, const ResName& name, std::vector<uint8_t> data);
+  // The data of a resource already added in the current language, or null.
+  std::vector<uint8_t>* FindData(uint16_t typeId, const ResName& name);
   uint16_t Language() const { return m_Language; }
 
  private:
   static std::map<std::string, Handler>& Handlers();
+  static std::map<std::string, Handler>& UnnamedHandlers();
 
   Preprocessor& m_Pre;
   TokenStream& m_Tokens;
@@ -153,8 +163,9 @@ class Compiler {
 
 // Registers a statement handler from a static initialiser.
 struct HandlerRegistration {
-  HandlerRegistration(const std::string& keyword, Compiler::Handler handler) {
-    Compiler::RegisterHandler(keyword, std::move(handler));
+  HandlerRegistration(const std::string& keyword, Compiler::Handler handler, bool named = true) {
+    if (named) Compiler::RegisterHandler(keyword, std::move(handler));
+    else Compiler::RegisterUnnamedHandler(keyword, std::move(handler));
   }
 };
 

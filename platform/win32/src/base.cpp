@@ -1,5 +1,5 @@
 // Kernel basics of the stand-in: last error, debugger traces, the host's
-// command line (output sink and input lines with ':' verbs), and text helpers.
+// command line (its output sink), and text helpers.
 #include <win32/base.h>
 #include <win32/standin.h>
 
@@ -22,21 +22,6 @@ bool g_traceEcho = false;
 
 std::mutex g_consoleMutex;
 w32sim::ConsoleSink g_consoleSink;
-
-std::mutex g_inputMutex;
-w32sim::InputSource g_inputSource;
-
-struct VerbEntry {
-  w32sim::Verb verb;
-  std::wstring help;
-};
-std::mutex g_verbMutex;
-std::map<std::wstring, VerbEntry> g_verbs;
-
-std::wstring Lower(std::wstring s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  return s;
-}
 
 void AddTrace(std::wstring text) {
   std::lock_guard<std::mutex> lock(g_traceMutex);
@@ -233,86 +218,6 @@ void ConsoleWrite(const std::wstring& text) {
   } else {
     std::cout << ToUtf8(text) << std::flush;
   }
-}
-
-void SetInputSource(InputSource source) {
-  std::lock_guard<std::mutex> lock(g_inputMutex);
-  g_inputSource = std::move(source);
-}
-
-bool ReadRawLine(std::wstring& line) {
-  InputSource source;
-  {
-    std::lock_guard<std::mutex> lock(g_inputMutex);
-    source = g_inputSource;
-  }
-  line.clear();
-  if (source) return source(line);
-  std::string raw;
-  if (!std::getline(std::cin, raw)) return false;
-  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  line = FromUtf8(raw);
-  return true;
-}
-
-bool ReadUserLine(std::wstring& line) {
-  for (;;) {
-    if (!ReadRawLine(line)) return false;
-    size_t start = line.find_first_not_of(L" \t");
-    if (start != std::wstring::npos && line[start] == L':') {
-      RunVerbLine(line.substr(start));
-      continue;
-    }
-    return true;
-  }
-}
-
-void RegisterVerb(const std::wstring& name, Verb verb, const std::wstring& help) {
-  std::lock_guard<std::mutex> lock(g_verbMutex);
-  g_verbs[Lower(name)] = VerbEntry{std::move(verb), help};
-}
-
-void UnregisterVerb(const std::wstring& name) {
-  std::lock_guard<std::mutex> lock(g_verbMutex);
-  g_verbs.erase(Lower(name));
-}
-
-bool RunVerbLine(const std::wstring& line) {
-  std::wstring text = line;
-  size_t start = text.find_first_not_of(L" \t");
-  if (start == std::wstring::npos || text[start] != L':') return false;
-  text = text.substr(start + 1);
-  size_t end = text.find_first_of(L" \t");
-  std::wstring name = Lower(text.substr(0, end));
-  std::wstring arguments;
-  if (end != std::wstring::npos) {
-    size_t argStart = text.find_first_not_of(L" \t", end);
-    if (argStart != std::wstring::npos) arguments = text.substr(argStart);
-  }
-  while (!arguments.empty() && (arguments.back() == L' ' || arguments.back() == L'\t')) arguments.pop_back();
-  Verb verb;
-  {
-    std::lock_guard<std::mutex> lock(g_verbMutex);
-    auto it = g_verbs.find(name);
-    if (it != g_verbs.end()) verb = it->second.verb;
-  }
-  if (!verb) {
-    ConsoleWrite(L"\nUnknown action \":" + name + L"\".\n");
-    return false;
-  }
-  std::wstring failure = verb(arguments);
-  if (!failure.empty()) {
-    ConsoleWrite(L"\n:" + name + L": " + failure + L"\n");
-    return false;
-  }
-  return true;
-}
-
-std::vector<std::pair<std::wstring, std::wstring>> VerbHelp() {
-  std::lock_guard<std::mutex> lock(g_verbMutex);
-  std::vector<std::pair<std::wstring, std::wstring>> out;
-  for (const auto& [name, entry] : g_verbs) out.emplace_back(name, entry.help);
-  return out;
 }
 
 }  // namespace w32sim

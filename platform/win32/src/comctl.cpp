@@ -20,3 +20,5 @@ extern "C" BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
 namespace w32sim {
 DWORD InitializedControlClasses() { return g_initializedClasses.load(); }
 }  // namespace w32sim
+
+extern "C" void WINAPI InitCommonControls() { g_initializedClasses |= ICC_WIN95_CLASSES; }

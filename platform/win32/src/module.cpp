@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -32,7 +33,7 @@ std::string MainProgramPath() { return RealPath("/proc/self/exe"); }
 struct Registry {
   std::recursive_mutex mutex;
   std::map<uint32_t, w32sim::detail::Module> modules;  // by handle value
-  std::map<std::string, const w32sim::ResourceTable*> tables;  // by real path
+  std::map<std::string, std::vector<const w32sim::ResourceTable*>> tables;  // by real path
   uint32_t nextHandle = 0x100;
 
   w32sim::detail::Module* FindByPath(const std::string& real) {
@@ -53,6 +54,17 @@ struct Registry {
     return m;
   }
 };
+
+// The system's libraries (user32.dll, kernel32.dll ...) are all this one.
+bool IsSystemLibraryName(const std::wstring& name) {
+  std::wstring n;
+  for (wchar_t c : name) n += static_cast<wchar_t>(std::towlower(c));
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, L".dll") == 0) n.resize(n.size() - 4);
+  static const wchar_t* kNames[] = {L"user32", L"kernel32", L"gdi32", L"comctl32", L"comdlg32", L"shell32", L"uxtheme"};
+  for (const wchar_t* k : kNames)
+    if (n == k) return true;
+  return false;
+}
 
 Registry& TheRegistry() {
   static Registry* registry = new Registry;  // lives as long as the process
@@ -81,24 +93,23 @@ void RegisterModuleResources(const ResourceTable* table) {
   std::string path = info.dli_fname[0] ? RealPath(info.dli_fname) : MainProgramPath();
   Registry& r = TheRegistry();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  r.tables[path] = table;
+  auto& list = r.tables[path];
+  if (std::find(list.begin(), list.end(), table) == list.end()) list.push_back(table);
 }
 
 void UnregisterModuleResources(const ResourceTable* table) {
   Registry& r = TheRegistry();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  auto drop = [table](std::vector<const ResourceTable*>& list) {
+    list.erase(std::remove(list.begin(), list.end(), table), list.end());
+  };
   for (auto it = r.tables.begin(); it != r.tables.end();) {
-    if (it->second == table) {
-      it = r.tables.erase(it);
-    } else {
-      ++it;
-    }
+    drop(it->second);
+    it = it->second.empty() ? r.tables.erase(it) : std::next(it);
   }
   for (auto& [handle, module] : r.modules) {
-    if (module.table == table) {
-      module.table = nullptr;
-      module.tableLooked = false;
-    }
+    drop(module.tables);
+    if (module.tables.empty()) module.tableLooked = false;
   }
 }
 
@@ -119,8 +130,8 @@ bool WithModule(HMODULE module, const std::function<void(Module&)>& action) {
   if (!m) return false;
   if (!m->tableLooked) {
     auto t = r.tables.find(m->realPath);
-    if (t != r.tables.end()) m->table = t->second;
-    m->tableLooked = m->table != nullptr;
+    if (t != r.tables.end()) m->tables = t->second;
+    m->tableLooked = !m->tables.empty();
   }
   action(*m);
   return true;
@@ -224,6 +235,21 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   if (!name) return MrvtHandleFromValue<HMODULE>(r.MainModule().handle);
   std::wstring wanted = name;
+  if (IsSystemLibraryName(wanted)) {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&GetModuleHandleW), &info) && info.dli_fname) {
+      std::string real = RealPath(info.dli_fname);
+      if (w32sim::detail::Module* found = r.FindByPath(real)) return MrvtHandleFromValue<HMODULE>(found->handle);
+      uint32_t h = r.nextHandle++;
+      w32sim::detail::Module& m = r.modules[h];
+      m.handle = h;
+      m.realPath = real;
+      m.dl = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+      m.refCount = 1;
+      m.isMain = true;  // never freed
+      return MrvtHandleFromValue<HMODULE>(h);
+    }
+  }
   for (auto& [h, m] : r.modules) {
     std::wstring full = w32sim::FromUtf8(m.realPath);
     std::wstring base = full.substr(full.find_last_of(L'/') + 1);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #define ERROR_DLL_INIT_FAILED_MRVT 1114L
 
@@ -19,7 +20,8 @@ struct Module {
   int refCount = 0;
   bool isMain = false;
   bool tableLooked = false;
-  const ResourceTable* table = nullptr;
+  // Every compiled resource script linked into the module, in link order.
+  std::vector<const ResourceTable*> tables;
 };
 
 // Runs `action` on the module of `module` (null: the main program) under the

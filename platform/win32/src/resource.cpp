@@ -27,12 +27,13 @@ bool NameMatches(LPCWSTR wanted, uint16_t id, const wchar_t* name) {
 const ResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, int language) {
   const ResourceEntry* found = nullptr;
   w32sim::detail::WithModule(module, [&](w32sim::detail::Module& m) {
-    if (!m.table) return;
-    for (uint32_t i = 0; i < m.table->count && !found; ++i) {
-      const ResourceEntry& e = m.table->entries[i];
-      if (!NameMatches(type, e.typeId, e.typeName) || !NameMatches(name, e.nameId, e.nameName)) continue;
-      if (language >= 0 && e.language != language) continue;
-      found = &e;
+    for (const w32sim::ResourceTable* table : m.tables) {
+      for (uint32_t i = 0; i < table->count && !found; ++i) {
+        const ResourceEntry& e = table->entries[i];
+        if (!NameMatches(type, e.typeId, e.typeName) || !NameMatches(name, e.nameId, e.nameName)) continue;
+        if (language >= 0 && e.language != language) continue;
+        found = &e;
+      }
     }
   });
   return found;

@@ -18,14 +18,15 @@ bool FindVersionBlock(LPCWSTR path, const unsigned char** data, uint32_t* size) 
   if (!path) return false;
   bool found = false;
   w32sim::detail::WithModuleByPath(path, [&](w32sim::detail::Module& m) {
-    if (!m.table) return;
-    for (uint32_t i = 0; i < m.table->count; ++i) {
-      const w32sim::ResourceEntry& e = m.table->entries[i];
-      if (!e.typeName && e.typeId == 16 && !e.nameName && e.nameId == 1) {
-        *data = e.data;
-        *size = e.size;
-        found = true;
-        return;
+    for (const w32sim::ResourceTable* table : m.tables) {
+      for (uint32_t i = 0; i < table->count; ++i) {
+        const w32sim::ResourceEntry& e = table->entries[i];
+        if (!e.typeName && e.typeId == 16 && !e.nameName && e.nameId == 1) {
+          *data = e.data;
+          *size = e.size;
+          found = true;
+          return;
+        }
       }
     }
   });

@@ -138,8 +138,14 @@ TEST(GeCurve2d, ClosestPointIsGlobal) {
   AcGeEllipArc2d flat(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 10, 0.5);
   AcGeEllipArc2d part(AcGePoint2d(2, -1), AcGeVector2d(0.6, 0.8), AcGeVector2d(0.8, -0.6), 5, 3, 1.0, 5.5);
   AcGeNurbCurve2d wiggly = gefix::Wiggly();
-  const AcGeCurve2d* curves[] = {&flat, &part, &wiggly};
-  const AcGePoint2d queries[] = {{0, 0.1}, {9.5, 0}, {3, 3}, {-12, 1}, {4.5, 0.2}, {6.2, 5}, {0.5, -0.4}};
+  // A span that runs out and hooks back: its control polygon is flat but
+  // doubles back along its chord.
+  AcGeNurbCurve2d hooked(3, gefix::Knots({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}),
+                         gefix::Points({{-3.49, -2.60}, {-0.97, -4.32}, {2.58, -1.57}, {4.90, 3.89},
+                                        {4.39, 2.39}, {-4.73, -1.18}}));
+  const AcGeCurve2d* curves[] = {&flat, &part, &wiggly, &hooked};
+  const AcGePoint2d queries[] = {{0, 0.1}, {9.5, 0}, {3, 3},      {-12, 1},
+                                 {4.5, 0.2}, {6.2, 5}, {0.5, -0.4}, {-1.7, 0.04}};
   for (const AcGeCurve2d* c : curves) {
     for (const AcGePoint2d& q : queries) {
       AcGePoint2d p = c->closestPointTo(q);
@@ -364,6 +370,60 @@ TEST(GeCurve2d, MakeClosedAddsAStraightSpan) {
     AcGePoint2d p = open.evalPoint(1.0 + f * (iv.upperBound() - 1.0));
     EXPECT_NEAR(p.y, 0.0, 1e-14);
     EXPECT_NEAR(p.x, 2.0 * (1 - f), 1e-14);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool Finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Degenerate but finite input never gives NaN or infinity: zero-length
+// lines, arcs of radius 0, flat ellipses, NURBS with all control points
+// in one place.
+TEST(GeCurve2d, DegenerateCurvesGiveFiniteAnswers) {
+  std::vector<std::shared_ptr<AcGeCurve2d>> curves = {
+      std::make_shared<AcGeLineSeg2d>(AcGePoint2d(1, 1), AcGePoint2d(1, 1)),
+      std::make_shared<AcGeCircArc2d>(AcGePoint2d(2, 2), 0.0),
+      std::make_shared<AcGeCircArc2d>(AcGePoint2d(2, 2), 1.0, 1.0, 1.0),
+      std::make_shared<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 3.0, 0.0),
+      std::make_shared<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(0, 0), AcGeVector2d(0, 0), 0.0, 0.0),
+      std::make_shared<AcGeNurbCurve2d>(2, gefix::Knots({0, 0, 0, 1, 1, 1}),
+                                        gefix::Points({{3, 3}, {3, 3}, {3, 3}})),
+      std::make_shared<AcGeNurbCurve2d>(3, gefix::Knots({0, 0, 0, 0, 1, 1, 1, 1}),
+                                        gefix::Points({{0, 0}, {0, 0}, {1, 0}, {1, 0}})),
+  };
+  AcGeLineSeg2d probe(AcGePoint2d(-5, -4), AcGePoint2d(6, 7));
+  for (size_t i = 0; i < curves.size(); ++i) {
+    const AcGeCurve2d& c = *curves[i];
+    AcGeInterval iv = gefix::IntervalOf(c);
+    double lo = iv.lowerBound(), hi = iv.upperBound();
+    EXPECT_TRUE(std::isfinite(c.length(lo, hi))) << i;
+    EXPECT_TRUE(std::isfinite(c.paramAtLength(lo, 0.5))) << i;
+    for (const AcGePoint2d& q : {AcGePoint2d(0, 0), AcGePoint2d(3, 3), AcGePoint2d(-7, 2)}) {
+      EXPECT_TRUE(Finite(c.closestPointTo(q))) << i;
+      EXPECT_TRUE(std::isfinite(c.paramOf(q))) << i;
+      EXPECT_TRUE(std::isfinite(c.distanceTo(q))) << i;
+      c.isOn(q);
+    }
+    AcGeVector2dArray d;
+    EXPECT_TRUE(Finite(c.evalPoint(0.5 * (lo + hi), 2, d))) << i;
+    for (const AcGeVector2d& v : d) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << i;
+    AcGePoint2dArray pts;
+    AcGeDoubleArray params;
+    c.getSamplePoints(lo, hi, 1e-3, pts, params);
+    for (const AcGePoint2d& p : pts) EXPECT_TRUE(Finite(p)) << i;
+    AcGeCurve2d *a = nullptr, *b = nullptr;
+    c.getSplitCurves(0.5 * (lo + hi), a, b);
+    delete a;
+    delete b;
+    for (const AcGeCurve2d* other : {static_cast<const AcGeCurve2d*>(&probe), &c}) {
+      AcGeCurveCurveInt2d cci(c, *other);
+      for (int k = 0; k < cci.numIntPoints(); ++k) EXPECT_TRUE(Finite(cci.intPoint(k))) << i;
+      AcGePoint2d onOther;
+      EXPECT_TRUE(Finite(c.closestPointTo(*other, onOther)) && Finite(onOther)) << i;
+    }
   }
 }
 

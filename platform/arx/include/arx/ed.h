@@ -34,3 +34,7 @@ class AcEdCommandStack : public AcRxObject {
 // Writes to the command line; the format follows the platform's wide printf
 // ("%s" takes a wide string).
 int acutPrintf(const ACHAR* format, ...);
+
+// The host's main window and the window of the current drawing.
+HWND adsw_acadMainWnd();
+HWND adsw_acadDocWnd();

@@ -19,9 +19,17 @@ double EllipseArcLength(double a, double b, double t0, double t1) {
     return primitive(t1) - primitive(t0);
   }
   double k = std::sqrt(std::max(0.0, 1.0 - (b * b) / (a * a)));
-  using boost::math::ellint_2;
-  double phi0 = t0 - 0.5 * kPi, phi1 = t1 - 0.5 * kPi;
-  return a * (ellint_2(k, phi1) - ellint_2(k, phi0));
+  // E(phi) = 2 m E(k) + E(phi - m pi) with the incomplete integral taken
+  // only on [-pi/2, pi/2], where the library needs no range reduction.
+  const double complete = boost::math::ellint_2(k);
+  auto incomplete = [&](double phi) {
+    double m = std::round(phi / kPi);
+    double r = phi - m * kPi;
+    r = std::min(std::max(r, -0.5 * kPi), 0.5 * kPi);
+    return 2.0 * m * complete + boost::math::ellint_2(k, r);
+  };
+  double len = a * (incomplete(t1 - 0.5 * kPi) - incomplete(t0 - 0.5 * kPi));
+  return len;
 }
 
 namespace {
@@ -44,13 +52,20 @@ double GL10(const Eval<D>& e, double a, double b) {
   return s * h;
 }
 
+// Halves [a, b] until the two halves agree with the whole within tolAbs
+// (or rounding); budget bounds the number of halvings so that a curve
+// whose speed is rounding noise (all control points in one place) ends.
 template <int D>
-double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, int depth) {
+double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, int depth,
+             int& budget) {
   double m = 0.5 * (a + b);
   double left = GL10(e, a, m), right = GL10(e, m, b);
   double both = left + right;
-  if (depth >= 40 || std::fabs(both - whole) <= tolAbs) return both;
-  return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1) + Adapt(e, m, b, right, 0.5 * tolAbs, depth + 1);
+  if (depth >= 40 || --budget <= 0 ||
+      std::fabs(both - whole) <= std::max(tolAbs, 64 * kEps * std::fabs(both)))
+    return both;
+  return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1, budget) +
+         Adapt(e, m, b, right, 0.5 * tolAbs, depth + 1, budget);
 }
 
 template <int D>
@@ -58,7 +73,8 @@ double GaussLegendreLength(const Eval<D>& e, double a, double b, double tol) {
   double whole = GL10(e, a, b);
   double target = std::max(std::min(tol, 1e-11 * whole), 1e-15 * whole);
   if (!(target > 0.0)) return whole;
-  return Adapt(e, a, b, whole, target, 0);
+  int budget = 4096;
+  return Adapt(e, a, b, whole, target, 0, budget);
 }
 
 }  // namespace

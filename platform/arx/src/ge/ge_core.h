@@ -116,13 +116,13 @@ struct NurbsForm {
 // knots[k] <= t and knots[k] < knots[k + 1]; clamped to the first or last
 // non-empty span outside the range.
 template <int D>
-int FindSpan(const NurbsForm<D>& f, double t) {
+int FindSpan(const NurbsForm<D>& f, double t, bool fromLeft = false) {
   const int p = f.degree, n = f.numPoints;
   const double* U = f.knots;
   int lo = p, hi = n - 1;
   // The last non-empty span.
   while (hi > lo && !(U[hi] < U[hi + 1])) --hi;
-  if (t >= U[hi]) return hi;
+  if (t > U[hi] || (t == U[hi] && !fromLeft)) return hi;
   // The first non-empty span.
   while (lo < hi && !(U[lo] < U[lo + 1])) ++lo;
   if (t < U[lo + 1]) return lo;
@@ -135,6 +135,11 @@ int FindSpan(const NurbsForm<D>& f, double t) {
       a = m;
   }
   while (a > lo && !(U[a] < U[a + 1])) --a;
+  // At a knot, the span that ends there when asked from the left.
+  if (fromLeft && t == U[a] && a > lo) {
+    --a;
+    while (a > lo && !(U[a] < U[a + 1])) --a;
+  }
   return a;
 }
 
@@ -194,10 +199,11 @@ inline void BasisDerivs(int k, double t, int p, const double* U, int nd, double 
 
 // Point and up to two derivatives of the NURBS at t.
 template <int D>
-void EvalNurbs(const NurbsForm<D>& f, double t, Vec<D>& pt, Vec<D>* d1, Vec<D>* d2) {
+void EvalNurbs(const NurbsForm<D>& f, double t, Vec<D>& pt, Vec<D>* d1, Vec<D>* d2,
+               bool fromLeft = false) {
   const int p = f.degree;
   const int nd = d2 ? 2 : d1 ? 1 : 0;
-  const int k = FindSpan(f, t);
+  const int k = FindSpan(f, t, fromLeft);
   double N[3][kMaxOrder];
   BasisDerivs(k, t, p, f.knots, nd, N);
   double A[3][D + 1];
@@ -230,11 +236,23 @@ template <int D>
 struct Eval {
   Kind kind = Kind::kLine;
   double lo = 0.0, hi = 1.0;
-  Vec<D> a{}, d{};     // line
-  Vec<D> c{}, u{}, v{};  // conic
+  // Set by the curve for its kind only (left uninitialised otherwise, so
+  // that building an evaluator costs nothing).
+  Vec<D> a, d;     // line
+  Vec<D> c, u, v;  // conic
   NurbsForm<D> nurbs;
+  // |u| and |v| of a conic (-1 until known).
+  double ru = -1.0, rv = -1.0;
+
+  double radiusU() const { return ru >= 0.0 ? ru : Norm(u); }
+  double radiusV() const { return rv >= 0.0 ? rv : Norm(v); }
 
   void eval(double t, Vec<D>& p, Vec<D>* d1 = nullptr, Vec<D>* d2 = nullptr) const {
+    evalSide(t, false, p, d1, d2);
+  }
+  // At a NURBS knot, fromLeft takes the derivatives of the span that ends
+  // there.
+  void evalSide(double t, bool fromLeft, Vec<D>& p, Vec<D>* d1 = nullptr, Vec<D>* d2 = nullptr) const {
     switch (kind) {
       case Kind::kLine:
         p = a + d * t;
@@ -249,7 +267,7 @@ struct Eval {
         return;
       }
       case Kind::kNurbs:
-        EvalNurbs(nurbs, t, p, d1, d2);
+        EvalNurbs(nurbs, t, p, d1, d2, fromLeft);
         return;
     }
   }
@@ -261,7 +279,7 @@ struct Eval {
   // A circle: u and v perpendicular and of one length.
   bool isCircle() const {
     if (kind != Kind::kConic) return false;
-    double lu = Norm(u), lv = Norm(v);
+    double lu = radiusU(), lv = radiusV();
     return std::fabs(lu - lv) <= 1e-14 * lu && std::fabs(Dot(u, v)) <= 1e-14 * lu * lv;
   }
   // The size of the coordinates involved, for rounding slack.
@@ -272,7 +290,7 @@ template <int D>
 double Eval<D>::magnitude() const {
   switch (kind) {
     case Kind::kLine:
-      return std::max(MaxAbs(point(lo)), MaxAbs(point(hi)));
+      return MaxAbs(a) + MaxAbs(d) * std::max(std::fabs(lo), std::fabs(hi));
     case Kind::kConic:
       return MaxAbs(c) + std::max(MaxAbs(u), MaxAbs(v));
     case Kind::kNurbs: {
@@ -484,20 +502,35 @@ void SplitBezier(const Piece<D>& in, double s, Piece<D>& left, Piece<D>& right) 
   }
 }
 
+// Scales the homogeneous rows of a rational quadratic so that both end
+// weights are 1 (the same curve, reparameterised): in this form the
+// middle of the Bezier parameter is the middle of the conic's angle.
+template <int D>
+void EqualEndWeights(Piece<D>& pc) {
+  double w0 = pc.h[0][D], w2 = pc.h[2][D];
+  double rho = std::sqrt(w0 / w2);
+  for (int c = 0; c <= D; ++c) {
+    pc.h[0][c] /= w0;
+    pc.h[1][c] *= rho / w0;
+    pc.h[2][c] *= rho * rho / w0;
+  }
+}
+
 // The two halves of a piece.
 template <int D>
 void HalvePiece(const Eval<D>& e, const Piece<D>& in, Piece<D>& left, Piece<D>& right) {
+  (void)e;
   double m = 0.5 * (in.t0 + in.t1);
-  if (in.conic) {
-    MakeConicPiece(e, in.t0, m, left);
-    MakeConicPiece(e, m, in.t1, right);
-    return;
-  }
   SplitBezier(in, 0.5, left, right);
   left.t0 = in.t0;
   left.t1 = m;
   right.t0 = m;
   right.t1 = in.t1;
+  if (in.conic) {
+    left.conic = right.conic = true;
+    EqualEndWeights(left);
+    EqualEndWeights(right);
+  }
 }
 
 // The part [a, b] of a piece (a linear-parameter piece: line or NURBS).
@@ -567,6 +600,7 @@ double Length(const Eval<D>& e, double a, double b, double tol) {
       double phase;
       PrincipalAxes(e.u, e.v, A, B, phase);
       len = EllipseArcLength(Norm(A), Norm(B), a - phase, b - phase);
+      if (!std::isfinite(len)) len = AdaptiveLength(e, a, b, tol);
       break;
     }
     case Kind::kNurbs: {
@@ -638,6 +672,7 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
     double next = hi + dir * step;
     if (bounded && (dir > 0 ? next >= limit : next <= limit)) next = limit;
     double piece = std::fabs(Length(e, hi, next, tol));
+    if (!std::isfinite(piece)) return datum;
     if (acc + piece >= target) {
       lo = hi;
       hi = next;
@@ -686,16 +721,16 @@ void MinimizeOnRange(const Eval<D>& e, const Vec<D>& q, double t0, double t1, do
       bestT = t;
     }
   };
-  auto fprime = [&](double t, double* f2) {
+  auto fprime = [&](double t, double* f2, bool fromLeft = false) {
     Vec<D> p, d1, d2;
-    e.eval(t, p, &d1, &d2);
+    e.evalSide(t, fromLeft, p, &d1, &d2);
     Vec<D> r = p - q;
     if (f2) *f2 = Dot(d1, d1) + Dot(r, d2);
     return Dot(r, d1);
   };
   consider(t0);
   consider(t1);
-  double g0 = fprime(t0, nullptr), g1 = fprime(t1, nullptr);
+  double g0 = fprime(t0, nullptr), g1 = fprime(t1, nullptr, true);
   if (!(g0 < 0.0 && g1 > 0.0)) return;
   double a = t0, b = t1;
   double t = 0.5 * (a + b);
@@ -732,12 +767,20 @@ double BoxDistance2(const Vec<D>& mn, const Vec<D>& mx, const Vec<D>& q) {
 }
 
 // Flat enough for a one-dimensional search: the control polygon turns
-// little against the chord.
+// little against the chord and never steps back along it (so the piece
+// runs one way, without a hook back).
 template <int D>
 bool IsFlat(const Piece<D>& pc) {
+  if (pc.t1 - pc.t0 <= 1e-13 * (std::fabs(pc.t0) + std::fabs(pc.t1) + 1e-300)) return true;
   double chord;
   double dev = pc.deviation(chord);
-  return dev <= 0.05 * chord || pc.t1 - pc.t0 <= 1e-13 * (std::fabs(pc.t0) + std::fabs(pc.t1) + 1e-300);
+  if (!(dev <= 0.05 * chord)) return false;
+  // Steps may be zero (coinciding control points): the piece still runs
+  // one way, strictly inside its range.
+  Vec<D> dir = pc.cp(pc.degree) - pc.cp(0);
+  for (int i = 0; i < pc.degree; ++i)
+    if (!(Dot(pc.cp(i + 1) - pc.cp(i), dir) >= 0.0)) return false;
+  return chord > 0.0 || dev == 0.0;
 }
 
 // The parameter in [lo, hi] of the point of the curve closest to q: the

@@ -216,6 +216,7 @@ void AcGeCircArc2d::getEval(Eval<2>& e) const {
   if (m_Clockwise) perp.negate();
   e.u = ToV(m_Ref * m_Radius);
   e.v = ToV(perp * m_Radius);
+  e.ru = e.rv = m_Radius;
 }
 
 AcGeCurve2d* AcGeCircArc2d::piece(double lo, double hi) const {
@@ -334,6 +335,8 @@ void AcGeEllipArc2d::getEval(Eval<2>& e) const {
   e.c = ToV(m_Center);
   e.u = ToV(m_Major * m_MajorRadius);
   e.v = ToV(m_Minor * m_MinorRadius);
+  e.ru = m_MajorRadius;
+  e.rv = m_MinorRadius;
 }
 
 AcGeCurve2d* AcGeEllipArc2d::piece(double lo, double hi) const {

@@ -10,6 +10,9 @@
 
 #include "ge_access.h"
 
+#include <boost/container/small_vector.hpp>
+
+#include <complex>
 #include <stdexcept>
 
 namespace acge {
@@ -20,8 +23,12 @@ using P = Piece<2>;
 
 struct Cand {
   double s, t;
-  double resid;
+  double resid;  // distance between the two curves' points
+  V2 point;      // on the first curve
+  bool inRange = false;  // s and t lie in the curves' ranges already
 };
+
+using CandList = boost::container::small_vector<Cand, 8>;
 
 struct Problem {
   Problem(const E& a, const E& b, double tolerance, bool selfMode)
@@ -32,7 +39,7 @@ struct Problem {
   bool self;         // B is A
   double scale = 1;  // size of the two curves
   bool overlaps = false;
-  std::vector<Cand> cands;
+  CandList cands;
 };
 
 V2 Perp(const V2& v) { return V2{{-v[1], v[0]}}; }
@@ -47,6 +54,15 @@ bool ClampToRange(const E& e, double& s, double tol) {
     s -= k * kTwoPi;
     if (s < e.lo) s += kTwoPi;
     if (s > e.lo + kTwoPi) s -= kTwoPi;
+    if (s >= e.lo && s <= e.hi) return true;
+    // Far from both ends by angle: a chord of at least 2/pi of the arc.
+    double gap = std::min(s - e.hi, e.lo + kTwoPi - s);
+    double rmin = std::min(e.radiusU(), e.radiusV());
+    if (gap * rmin * (2.0 / kPi) > tol && gap <= kPi) return false;
+  } else if (e.kind == Kind::kLine) {
+    if (s >= e.lo && s <= e.hi) return true;
+    double gap = s < e.lo ? e.lo - s : s - e.hi;
+    if (gap * Norm(e.d) > tol) return false;
   }
   if (s >= e.lo && s <= e.hi) return true;
   V2 p = e.point(s);
@@ -65,7 +81,21 @@ bool ClampToRange(const E& e, double& s, double tol) {
 void Add(Problem& pr, double s, double t, bool swapped) {
   if (swapped) std::swap(s, t);
   V2 pa = pr.A.point(s), pb = pr.B.point(t);
-  pr.cands.push_back(Cand{s, t, Dist(pa, pb)});
+  pr.cands.push_back(Cand{s, t, Dist(pa, pb), pa});
+}
+
+// A closed-form hit: the point q is known, the curve's own point at s is
+// what gets reported.
+void AddAt(Problem& pr, double s, double t, const V2& q, bool swapped) {
+  if (swapped) std::swap(s, t);
+  V2 pa = pr.A.point(s);
+  pr.cands.push_back(Cand{s, t, Dist(pa, q), pa, true});
+}
+
+void AddChecked(Problem& pr, double s, double t) {
+  V2 pa = pr.A.point(s), pb = pr.B.point(t);
+  double gap = Dist(pa, pb);
+  if (gap <= pr.tol) pr.cands.push_back(Cand{s, t, gap, pa});
 }
 
 // The conic's frame as unit vectors and radius, for circles.
@@ -101,10 +131,22 @@ void LineLine(Problem& pr) {
     return;
   }
   double cross = Cross(A.d, B.d);
-  if (cross == 0.0) return;
-  V2 r = B.a - A.a;
-  double s = Cross(r, B.d) / cross, t = Cross(r, A.d) / cross;
-  if (ClampToRange(A, s, pr.tol) && ClampToRange(B, t, pr.tol)) Add(pr, s, t, false);
+  if (cross != 0.0) {
+    V2 r = B.a - A.a;
+    double s = Cross(r, B.d) / cross, t = Cross(r, A.d) / cross;
+    if (ClampToRange(A, s, pr.tol) && ClampToRange(B, t, pr.tol)) Add(pr, s, t, false);
+  }
+  // Ends within tol of the other segment (the general end checks, with
+  // the distances to the other line known).
+  auto end = [&](const V2& q, double off, double tEnd, const E& other, bool swapped) {
+    if (off > pr.tol) return;
+    double u = ClosestParam(other, q);
+    if (Dist(other.point(u), q) <= pr.tol) Add(pr, tEnd, u, swapped);
+  };
+  end(a0, offB(a0), A.lo, B, false);
+  end(a1, offB(a1), A.hi, B, false);
+  end(b0, offA(b0), B.lo, A, true);
+  end(b1, offA(b1), B.hi, A, true);
 }
 
 // A line L and a conic K: with N the line's unit normal, the conic's
@@ -115,7 +157,7 @@ void LineConic(Problem& pr, const E& L, const E& K, bool swapped) {
   if (!(ll > 0.0)) return;
   V2 N = Perp(L.d) * (1.0 / ll);
   double f0 = Dot(K.c - L.a, N), alpha = Dot(K.u, N), beta = Dot(K.v, N);
-  double rho = std::hypot(alpha, beta);
+  double rho = std::sqrt(alpha * alpha + beta * beta);
   if (!(rho > 0.0)) return;
   double depth = rho - std::fabs(f0);
   if (depth < -pr.tol) return;
@@ -128,8 +170,9 @@ void LineConic(Problem& pr, const E& L, const E& K, bool swapped) {
     double th = std::acos(std::min(1.0, std::max(-1.0, -f0 / rho)));
     ts[n++] = phi - th;
     ts[n++] = phi + th;
-    for (int i = 0; i < n; ++i) {
-      // Newton polish of f0 + alpha cos t + beta sin t = 0.
+    // Near a tangency acos loses digits: a Newton polish of
+    // f0 + alpha cos t + beta sin t = 0.
+    for (int i = 0; i < n && depth < 1e-4 * rho; ++i) {
       for (int it = 0; it < 2; ++it) {
         double g = f0 + alpha * std::cos(ts[i]) + beta * std::sin(ts[i]);
         double dg = -alpha * std::sin(ts[i]) + beta * std::cos(ts[i]);
@@ -142,12 +185,7 @@ void LineConic(Problem& pr, const E& L, const E& K, bool swapped) {
     double t = ts[i];
     V2 p = K.point(t);
     double s = Dot(p - L.a, L.d) / dd;
-    if (ClampToRange(L, s, pr.tol) && ClampToRange(K, t, pr.tol)) {
-      if (swapped)
-        Add(pr, t, s, false);
-      else
-        Add(pr, s, t, false);
-    }
+    if (ClampToRange(L, s, pr.tol) && ClampToRange(K, t, pr.tol)) AddAt(pr, s, t, p, swapped);
   }
 }
 
@@ -180,7 +218,7 @@ void CoCircular(Problem& pr) {
 void CircleCircle(Problem& pr) {
   const E& A = pr.A;
   const E& B = pr.B;
-  double r1 = Norm(A.u), r2 = Norm(B.u);
+  double r1 = A.radiusU(), r2 = B.radiusU();
   V2 D = B.c - A.c;
   double d = Norm(D);
   if (d <= pr.tol && std::fabs(r1 - r2) <= pr.tol) return CoCircular(pr);
@@ -202,7 +240,7 @@ void CircleCircle(Problem& pr) {
   }
   for (int i = 0; i < n; ++i) {
     double s = CircleAngle(A, pts[i]), t = CircleAngle(B, pts[i]);
-    if (ClampToRange(A, s, pr.tol) && ClampToRange(B, t, pr.tol)) Add(pr, s, t, false);
+    if (ClampToRange(A, s, pr.tol) && ClampToRange(B, t, pr.tol)) AddAt(pr, s, t, pts[i], false);
   }
 }
 
@@ -308,7 +346,7 @@ bool NewtonCrossing(const E& A, const P& pa, const E& B, const P& pb, double& s,
     V2 F = p - q;
     double det = -Cross(dp, dq);
     if (!(std::fabs(det) > 1e-13 * Norm(dp) * Norm(dq))) return false;
-    double ds = Cross(F, dq) / det, dt = Cross(F, dp) / det;
+    double ds = -Cross(F, dq) / det, dt = -Cross(F, dp) / det;
     s -= ds;
     t -= dt;
     if (s < pa.t0 - wa || s > pa.t1 + wa || t < pb.t0 - wb || t > pb.t1 + wb) return false;
@@ -342,11 +380,10 @@ bool NewtonTangency(const E& A, const P& pa, const E& B, const P& pb, double& s,
   return true;
 }
 
-// The pieces lie within tol of each other: three points of each are
-// within tol of the other piece.
+// One piece lies within tol of the other: five of its points are.
 bool Coincident(const Problem& pr, const P& pa, const P& pb) {
   auto covered = [&](const E& from, const P& pf, const E& to, const P& pt) {
-    for (double f : {0.0, 0.5, 1.0}) {
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
       V2 q = from.point(pf.t0 + f * (pf.t1 - pf.t0));
       double bt = pt.t0, bd2 = std::numeric_limits<double>::infinity();
       MinimizeOnRange(to, q, pt.t0, pt.t1, bt, bd2);
@@ -354,9 +391,21 @@ bool Coincident(const Problem& pr, const P& pa, const P& pb) {
     }
     return true;
   };
-  return covered(pr.A, pa, pr.B, pb) && covered(pr.B, pb, pr.A, pa);
+  return covered(pr.A, pa, pr.B, pb) || covered(pr.B, pb, pr.A, pa);
 }
 
+// The sine of the angle between the tangents at s and t.
+double TangentSine(const E& A, double s, const E& B, double t) {
+  V2 p, dp, q, dq;
+  A.eval(s, p, &dp);
+  B.eval(t, q, &dq);
+  double n = Norm(dp) * Norm(dq);
+  return n > 0.0 ? std::fabs(Cross(dp, dq)) / n : 0.0;
+}
+
+// A crossing where the tangents differ; where they run parallel, the
+// touching point of the tangency system, which Newton on the crossing
+// reaches only slowly.
 void Solve(Problem& pr, const P& pa, const P& pb) {
   double s0, t0;
   StartParams(pr.A, pa, pr.B, pb, s0, t0);
@@ -364,34 +413,71 @@ void Solve(Problem& pr, const P& pa, const P& pb) {
   if (NewtonCrossing(pr.A, pa, pr.B, pb, s, t)) {
     double gap = Dist(pr.A.point(s), pr.B.point(t));
     if (gap <= pr.tol) {
-      pr.cands.push_back(Cand{s, t, gap});
+      if (TangentSine(pr.A, s, pr.B, t) < 1e-6) {
+        double ts = s, tt = t;
+        if (NewtonTangency(pr.A, pa, pr.B, pb, ts, tt) &&
+            Dist(pr.A.point(ts), pr.B.point(tt)) <= pr.tol) {
+          AddChecked(pr, ts, tt);
+          return;
+        }
+      }
+      AddChecked(pr, s, t);
       return;
     }
   }
   s = s0;
   t = t0;
-  if (NewtonTangency(pr.A, pa, pr.B, pb, s, t)) {
-    double gap = Dist(pr.A.point(s), pr.B.point(t));
-    if (gap <= pr.tol) pr.cands.push_back(Cand{s, t, gap});
-  }
+  if (NewtonTangency(pr.A, pa, pr.B, pb, s, t)) AddChecked(pr, s, t);
 }
 
-// Pieces running nearly parallel and close are subdivided until they are
+// The half-width of the cone of tangent directions of a piece about its
+// chord: the derivative is a positive combination of the differences of
+// its control points. A half turn or more for a piece that turns back.
+double ConeHalfWidth(const P& pc, V2& axis) {
+  axis = Chord(pc);
+  double len = Norm(axis);
+  if (!(len > 0.0)) return kPi;
+  axis = axis * (1.0 / len);
+  V2 cps[kMaxOrder];
+  for (int i = 0; i <= pc.degree; ++i) cps[i] = pc.cp(i);
+  double minCos = 1.0;
+  for (int i = 0; i < pc.degree; ++i)
+    for (int j = i + 1; j <= pc.degree; ++j) {
+      V2 d = cps[j] - cps[i];
+      double dl = Norm(d);
+      if (dl > 0.0) minCos = std::min(minCos, Dot(axis, d) / dl);
+    }
+  return std::acos(std::max(-1.0, minCos));
+}
+
+// Tangents of the two pieces are never parallel, so the pieces meet at
+// most once: a second meeting would put the chord between the two points
+// into both cones.
+bool ConesApart(const P& pa, const P& pb) {
+  V2 a, b;
+  double wa = ConeHalfWidth(pa, a), wb = ConeHalfWidth(pb, b);
+  if (wa + wb >= 0.5 * kPi) return false;
+  double angle = std::atan2(std::fabs(Cross(a, b)), std::fabs(Dot(a, b)));
+  return angle > wa + wb;
+}
+
+// Pieces whose tangents may run parallel are subdivided until they are
 // small enough to separate two crossings deeper than the tolerance, or
 // found to coincide.
 void Recurse(Problem& pr, const P& pa, const P& pb, int depth) {
   if (!MayMeet(pa, pb, pr.tol)) return;
   bool fa = IsFlat(pa), fb = IsFlat(pb);
   if ((fa && fb) || depth >= 60) {
-    V2 ca = Chord(pa), cb = Chord(pb);
-    double la = Norm(ca), lb = Norm(cb);
-    bool parallel = la > 0.0 && lb > 0.0 && std::fabs(Cross(ca, cb)) < 0.2 * la * lb;
+    double la = Norm(Chord(pa)), lb = Norm(Chord(pb));
     double small = 4.0 * std::sqrt(pr.tol * pr.scale);
-    if (!parallel || depth >= 60 || std::max(la, lb) <= small) {
+    if (depth >= 60 || std::max(la, lb) <= small || ConesApart(pa, pb)) {
       Solve(pr, pa, pb);
       return;
     }
-    if (Coincident(pr, pa, pb)) {
+    // Coinciding pieces have chords that agree to about tol / length.
+    V2 ca = Chord(pa), cb = Chord(pb);
+    bool aligned = std::fabs(Cross(ca, cb)) <= 1e-3 * la * lb;
+    if (aligned && Coincident(pr, pa, pb)) {
       pr.overlaps = true;
       return;
     }
@@ -428,11 +514,57 @@ double Scale(const std::vector<P>& a, const std::vector<P>& b) {
 
 // The ends of each curve against the other curve (for a curve with itself,
 // against its parts away from that end).
+// A lower bound of the distance from q to the curve: from the line it
+// lies on, from the annulus between a conic's semi-axes, from the box of
+// a NURBS curve's control points.
+double DistanceBound(const E& e, const V2& q) {
+  switch (e.kind) {
+    case Kind::kLine: {
+      double len = Norm(e.d);
+      return len > 0.0 ? std::fabs(Cross(q - e.a, e.d)) / len : Dist(q, e.a);
+    }
+    case Kind::kConic: {
+      double r = Dist(q, e.c), lu = e.radiusU(), lv = e.radiusV();
+      return std::max({0.0, r - std::max(lu, lv), std::min(lu, lv) - r});
+    }
+    case Kind::kNurbs: {
+      V2 mn, mx;
+      for (int i = 0; i < e.nurbs.numPoints; ++i) {
+        const double* row = e.nurbs.points + static_cast<size_t>(i) * 3;
+        V2 p{{row[0] / row[2], row[1] / row[2]}};
+        for (int k = 0; k < 2; ++k) {
+          mn[k] = i == 0 ? p[k] : std::min(mn[k], p[k]);
+          mx[k] = i == 0 ? p[k] : std::max(mx[k], p[k]);
+        }
+      }
+      return std::sqrt(BoxDistance2(mn, mx, q));
+    }
+  }
+  return 0.0;
+}
+
+// q lies farther than tol from the curve, by the bound above (without a
+// square root for conics).
+bool FarFrom(const E& e, const V2& q, double tol) {
+  if (e.kind != Kind::kConic) return DistanceBound(e, q) > tol;
+  V2 r = q - e.c;
+  double r2 = Dot(r, r), lu = e.radiusU(), lv = e.radiusV();
+  double outer = std::max(lu, lv) + tol, inner = std::min(lu, lv) - tol;
+  return r2 > outer * outer || (inner > 0.0 && r2 < inner * inner);
+}
+
 void EndChecks(Problem& pr, const std::vector<P>& selfPieces) {
   auto check = [&](const E& from, double end, const E& to, bool swapped) {
     V2 q = from.point(end);
+    if (FarFrom(to, q, pr.tol)) return;
     double t = ClosestParam(to, q);
-    if (Dist(to.point(t), q) <= pr.tol) Add(pr, end, t, swapped);
+    V2 p = to.point(t);
+    double d = Dist(p, q);
+    if (!(d <= pr.tol)) return;
+    if (swapped)
+      pr.cands.push_back(Cand{t, end, d, p, true});
+    else
+      pr.cands.push_back(Cand{end, t, d, q, true});
   };
   if (!pr.self) {
     check(pr.A, pr.A.lo, pr.B, false);
@@ -450,14 +582,6 @@ void EndChecks(Problem& pr, const std::vector<P>& selfPieces) {
   check(pr.A, pr.A.hi, rest, false);
 }
 
-// A piece whose control polygon advances along its chord at every step
-// cannot cross itself.
-bool IsSimple(const P& pc) {
-  V2 chord = Chord(pc);
-  for (int i = 0; i < pc.degree; ++i)
-    if (!(Dot(pc.cp(i + 1) - pc.cp(i), chord) > 0.0)) return false;
-  return true;
-}
 
 void SimplePieces(const E& e, std::vector<P>& out) {
   std::vector<P> work;
@@ -467,7 +591,8 @@ void SimplePieces(const E& e, std::vector<P>& out) {
   while (!work.empty()) {
     P pc = work.back();
     work.pop_back();
-    bool done = (IsSimple(pc) && IsFlat(pc)) || pc.t1 - pc.t0 <= 1e-12 * (std::fabs(pc.t0) + 1.0) ||
+    // A flat piece advances along its chord, so it cannot cross itself.
+    bool done = IsFlat(pc) || pc.t1 - pc.t0 <= 1e-12 * (std::fabs(pc.t0) + 1.0) ||
                 out.size() > 100000;
     if (done) {
       out.push_back(pc);
@@ -536,22 +661,27 @@ bool InOverlap(const Problem& pr, const Cand& c) {
   return false;
 }
 
-bool NearSeam(const E& e, bool closed, double t, double eps) {
-  return closed && t >= e.hi - eps;
+// t at the end of a closed curve, which is also its start.
+bool AtSeam(const E& e, double t, double tol) {
+  if (!(t >= e.hi - ParamEps(e.lo, e.hi) * 1e3)) return false;
+  if (e.kind == Kind::kConic && IsFullTurn(e.lo, e.hi)) return true;
+  return Dist(e.point(e.lo), e.point(e.hi)) <= tol;
 }
 
-void Assemble(Problem& pr, std::vector<Cand>& out) {
+void Assemble(Problem& pr, CandList& out) {
   out.clear();
-  const double epsA = ParamEps(pr.A.lo, pr.A.hi) * 1e3, epsB = ParamEps(pr.B.lo, pr.B.hi) * 1e3;
-  const bool closedA = Dist(pr.A.point(pr.A.lo), pr.A.point(pr.A.hi)) <= pr.tol;
-  const bool closedB = Dist(pr.B.point(pr.B.lo), pr.B.point(pr.B.hi)) <= pr.tol;
-  std::vector<Cand> list;
+  CandList list;
   for (Cand c : pr.cands) {
-    if (!ClampToRange(pr.A, c.s, pr.tol) || !ClampToRange(pr.B, c.t, pr.tol)) continue;
+    const double s0 = c.s, t0 = c.t;
+    if (!c.inRange && (!ClampToRange(pr.A, c.s, pr.tol) || !ClampToRange(pr.B, c.t, pr.tol)))
+      continue;
     // A closed curve's seam is its start.
-    if (NearSeam(pr.A, closedA, c.s, epsA)) c.s = pr.A.lo;
-    if (NearSeam(pr.B, closedB, c.t, epsB)) c.t = pr.B.lo;
-    c.resid = Dist(pr.A.point(c.s), pr.B.point(c.t));
+    if (AtSeam(pr.A, c.s, pr.tol)) c.s = pr.A.lo;
+    if (AtSeam(pr.B, c.t, pr.tol)) c.t = pr.B.lo;
+    if (c.s != s0 || c.t != t0) {
+      c.point = pr.A.point(c.s);
+      c.resid = Dist(c.point, pr.B.point(c.t));
+    }
     if (!(c.resid <= pr.tol)) continue;
     if (pr.self) {
       if (c.t < c.s) std::swap(c.s, c.t);
@@ -562,24 +692,25 @@ void Assemble(Problem& pr, std::vector<Cand>& out) {
     list.push_back(c);
   }
   if (pr.overlaps) {
-    std::vector<Cand> kept;
+    CandList kept;
     for (const Cand& c : list)
       if (!InOverlap(pr, c)) kept.push_back(c);
     list.swap(kept);
   }
-  // Duplicates: the same point reached on the same stretches of both
-  // curves; the one that fits best stays.
-  const double near = 4.0 * pr.tol + 1e-9 * pr.scale;
-  const double along = 1e-6 * pr.scale;
+  // Duplicates: candidates close together on both curves with the curves
+  // within tol of each other between them (one crossing or one touch
+  // found twice); the one that fits best stays.
+  const double along = 4.0 * std::sqrt(pr.tol * pr.scale) + 1e-9 * pr.scale;
   std::sort(list.begin(), list.end(), [](const Cand& a, const Cand& b) { return a.resid < b.resid; });
   for (const Cand& c : list) {
-    V2 p = pr.A.point(c.s);
     bool dup = false;
     for (const Cand& k : out) {
-      if (Dist(pr.A.point(k.s), p) > near) continue;
+      if (Dist(k.point, c.point) > along + pr.tol) continue;
       bool sameA = std::fabs(k.s - c.s) * SpeedAt(pr.A, c.s) <= along;
       bool sameB = std::fabs(k.t - c.t) * SpeedAt(pr.B, c.t) <= along;
-      if (sameA && sameB) {
+      if (!sameA || !sameB) continue;
+      double ms = 0.5 * (k.s + c.s), mt = 0.5 * (k.t + c.t);
+      if (Dist(pr.A.point(ms), pr.B.point(mt)) <= pr.tol) {
         dup = true;
         break;
       }
@@ -589,6 +720,83 @@ void Assemble(Problem& pr, std::vector<Cand>& out) {
   std::sort(out.begin(), out.end(), [](const Cand& a, const Cand& b) {
     return a.s < b.s || (a.s == b.s && a.t < b.t);
   });
+}
+
+// Two conics that are not both circles. B(t) put into A's implicit
+// equation |M (p - c)|^2 = 1 (M the inverse of A's frame) is the
+// trigonometric polynomial a0 + a1 cos t + b1 sin t + a2 cos 2t + b2 sin 2t,
+// that is z^-2 P(z) on the unit circle z = e^it with P a quartic. Its four
+// roots, found by Durand-Kerner, start Newton on the curves themselves
+// (crossing, or tangency where the curves run parallel). False when the
+// quartic is degenerate (coinciding or flat conics): the caller
+// subdivides instead.
+bool ConicConic(Problem& pr) {
+  using C = std::complex<double>;
+  const E& A = pr.A;
+  const E& B = pr.B;
+  double det = Cross(A.u, A.v);
+  double scale = A.radiusU() * A.radiusV();
+  if (!(std::fabs(det) > 1e-12 * scale)) return false;
+  // M p = (p x v, u x p) / det: the coordinates of p in the frame (u, v).
+  auto toA = [&](const V2& p) { return V2{{Cross(p, A.v) / det, Cross(A.u, p) / det}}; };
+  V2 w0 = toA(B.c - A.c), w1 = toA(B.u), w2 = toA(B.v);
+  double a0 = Dot(w0, w0) + 0.5 * (Dot(w1, w1) + Dot(w2, w2)) - 1.0;
+  double a1 = 2.0 * Dot(w0, w1), b1 = 2.0 * Dot(w0, w2);
+  double a2 = 0.5 * (Dot(w1, w1) - Dot(w2, w2)), b2 = Dot(w1, w2);
+  double size = 1.0 + Dot(w0, w0) + Dot(w1, w1) + Dot(w2, w2);
+  double big = std::max({std::fabs(a0), std::fabs(a1), std::fabs(b1), std::fabs(a2), std::fabs(b2)});
+  if (!(big > 1e-12 * size) || !(std::hypot(a2, b2) > 1e-9 * big)) return false;
+  const C c4(0.5 * a2, -0.5 * b2), c3(0.5 * a1, -0.5 * b1), c2(a0, 0.0), c1(0.5 * a1, 0.5 * b1),
+      c0(0.5 * a2, 0.5 * b2);
+  const C q3 = c3 / c4, q2 = c2 / c4, q1 = c1 / c4, q0 = c0 / c4;
+  auto poly = [&](const C& z) { return (((z + q3) * z + q2) * z + q1) * z + q0; };
+  C z[4];
+  const C seed(0.4, 0.9);
+  z[0] = C(1.0, 0.0);
+  for (int i = 1; i < 4; ++i) z[i] = z[i - 1] * seed;
+  bool converged = false;
+  for (int it = 0; it < 500 && !converged; ++it) {
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      C den(1.0, 0.0);
+      for (int j = 0; j < 4; ++j)
+        if (j != i) den *= (z[i] - z[j]);
+      if (std::abs(den) == 0.0) den = C(1e-12, 0.0);
+      C step = poly(z[i]) / den;
+      z[i] -= step;
+      worst = std::max(worst, std::abs(step) / (1.0 + std::abs(z[i])));
+    }
+    converged = worst < 1e-14;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(z[i].real()) || !std::isfinite(z[i].imag())) return false;
+  // Every root near the unit circle gives a start; the range bounds of
+  // the Newton steps are the curves' whole ranges.
+  // The parameters are angles: the Newton steps may go anywhere.
+  P wholeA, wholeB;
+  wholeA.t0 = A.lo - kTwoPi;
+  wholeA.t1 = A.lo + 2 * kTwoPi;
+  wholeB.t0 = B.lo - kTwoPi;
+  wholeB.t1 = B.lo + 2 * kTwoPi;
+  for (int i = 0; i < 4; ++i) {
+    double r = std::abs(z[i]);
+    if (!(std::fabs(r - 1.0) < 0.1)) continue;
+    double t = std::arg(z[i]);
+    V2 q = B.point(t), m = toA(q - A.c);
+    double s = std::atan2(m[1], m[0]);
+    s += kTwoPi * std::floor((A.lo - s) / kTwoPi + 1.0);
+    t += kTwoPi * std::floor((B.lo - t) / kTwoPi + 1.0);
+    double ss = s, tt = t;
+    if (NewtonCrossing(A, wholeA, B, wholeB, ss, tt) && Dist(A.point(ss), B.point(tt)) <= pr.tol &&
+        TangentSine(A, ss, B, tt) >= 1e-6) {
+      AddChecked(pr, ss, tt);
+      continue;
+    }
+    ss = s;
+    tt = t;
+    if (NewtonTangency(A, wholeA, B, wholeB, ss, tt)) AddChecked(pr, ss, tt);
+  }
+  return true;
 }
 
 bool SameDefinition(const E& a, const E& b) {
@@ -613,7 +821,7 @@ bool SameDefinition(const E& a, const E& b) {
 
 }  // namespace
 
-void Intersect(const E& A, const E& B, double tol, std::vector<Cand>& out) {
+void Intersect(const E& A, const E& B, double tol, CandList& out) {
   double slack = Slack(std::max(A.magnitude(), B.magnitude()));
   bool self = SameDefinition(A, B);
   Problem pr(A, B, tol + slack, self);
@@ -622,7 +830,6 @@ void Intersect(const E& A, const E& B, double tol, std::vector<Cand>& out) {
     if (A.kind == Kind::kNurbs) Generic(pr);
   } else if (A.kind == Kind::kLine && B.kind == Kind::kLine) {
     LineLine(pr);
-    EndChecks(pr, {});
   } else if (A.kind == Kind::kLine && B.kind == Kind::kConic) {
     LineConic(pr, A, B, false);
     EndChecks(pr, {});
@@ -631,6 +838,8 @@ void Intersect(const E& A, const E& B, double tol, std::vector<Cand>& out) {
     EndChecks(pr, {});
   } else if (A.isCircle() && B.isCircle()) {
     CircleCircle(pr);
+    EndChecks(pr, {});
+  } else if (A.kind == Kind::kConic && B.kind == Kind::kConic && ConicConic(pr)) {
     EndChecks(pr, {});
   } else {
     Generic(pr);
@@ -642,7 +851,7 @@ void Intersect(const E& A, const E& B, double tol, std::vector<Cand>& out) {
 // one, else the minimum of the distance over the ends of each curve
 // against the other and over the common normals of flat piece pairs.
 void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& bestT) {
-  std::vector<Cand> hits;
+  CandList hits;
   Intersect(A, B, tol, hits);
   if (!hits.empty()) {
     bestS = hits.front().s;
@@ -685,7 +894,7 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
         MinimizeOnRange(A, B.point(t), a.t0, a.t1, s, d2);
         consider(s, t);
       }
-      // The common normal inside both pieces.
+      // The common normal, from the pieces' closest approach.
       double s, t;
       StartParams(A, a, B, b, s, t);
       for (int it = 0; it < 40; ++it) {
@@ -701,7 +910,9 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
         double ds = (g1 * j22 - j12 * g2) / det, dt = (j11 * g2 - g1 * j21) / det;
         s -= ds;
         t -= dt;
-        if (s < a.t0 || s > a.t1 || t < b.t0 || t > b.t1) break;
+        // The common normal may lie in a neighbouring piece; it counts
+        // anywhere on the two curves.
+        if (s < A.lo || s > A.hi || t < B.lo || t > B.hi) break;
         if (std::fabs(ds) <= 4 * kEps * (std::fabs(s) + 1) && std::fabs(dt) <= 4 * kEps * (std::fabs(t) + 1)) {
           consider(s, t);
           break;
@@ -736,9 +947,10 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
   m_Tol = tol;
   m_Hits.clear();
   acge::Eval<2> a = acge::CurveAccess::eval(curve1), b = acge::CurveAccess::eval(curve2);
-  std::vector<acge::Cand> hits;
+  acge::CandList hits;
   acge::Intersect(a, b, tol.equalPoint(), hits);
-  for (const acge::Cand& c : hits) m_Hits.push_back(Hit{acge::ToPoint(a.point(c.s)), c.s, c.t});
+  m_Hits.reserve(hits.size());
+  for (const acge::Cand& c : hits) m_Hits.push_back(Hit{acge::ToPoint(c.point), c.s, c.t});
   return *this;
 }
 

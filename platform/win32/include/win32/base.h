@@ -6,9 +6,11 @@
 // 32 bits wherever code stores one in four bytes.
 #pragma once
 
+#ifndef RC_INVOKED
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
+#endif
 
 typedef int32_t BOOL;
 typedef uint8_t BYTE;
@@ -214,6 +216,99 @@ inline uint32_t MrvtHandleValue(H handle) {
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
+// Points, rectangles and sizes in pixels (32-bit fields).
+typedef struct tagPOINT {
+  LONG x;
+  LONG y;
+} POINT, *PPOINT, *LPPOINT;
+typedef struct tagSIZE {
+  LONG cx;
+  LONG cy;
+} SIZE, *PSIZE, *LPSIZE;
+typedef struct tagRECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+} RECT, *PRECT, *LPRECT;
+typedef const RECT* LPCRECT;
+typedef struct tagPOINTS {
+  SHORT x;
+  SHORT y;
+} POINTS;
+
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_TLW_WITH_WSCHILD 1406L
+#define ERROR_INVALID_MENU_HANDLE 1401L
+#define ERROR_INVALID_ACCEL_HANDLE 1403L
+#define ERROR_NO_WILDCARD_CHARACTERS 1417L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_TIMEOUT 1460L
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_NOT_FOUND 1168L
+#define ERROR_NOT_LOCKED 158L
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#define ERROR_CANCELLED 1223L
+#define ERROR_INVALID_THREAD_ID 1444L
+#define ERROR_NON_MDICHILD_WINDOW 1445L
+
+// Global memory blocks.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GMEM_INVALID_HANDLE 0x8000
+#define GMEM_LOCKCOUNT 0x00FF
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+// Thread priorities.
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+
+#define VER_PLATFORM_WIN32_NT 2
+
+typedef struct _OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+} OSVERSIONINFOW, *LPOSVERSIONINFOW;
+typedef struct _OSVERSIONINFOEXW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+} OSVERSIONINFOEXW;
+typedef OSVERSIONINFOW OSVERSIONINFO;
+
+typedef int64_t __time64_t;
+
 extern "C" {
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD error);
@@ -231,4 +326,37 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
 DWORD WINAPI GetCurrentThreadId();
 DWORD WINAPI GetCurrentProcessId();
+HANDLE WINAPI GetCurrentThread();
+
+// The clock: real time by default, a manual clock for tests (w32sim).
+DWORD WINAPI GetTickCount();
+ULONGLONG WINAPI GetTickCount64();
+void WINAPI Sleep(DWORD milliseconds);
+__time64_t _time64(__time64_t* out);
+
+// Recorded, not applied: the stand-in schedules no threads of its own.
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
+int WINAPI GetThreadPriority(HANDLE thread);
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+HGLOBAL WINAPI GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags);
+HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
+LPVOID WINAPI GlobalLock(HGLOBAL memory);
+BOOL WINAPI GlobalUnlock(HGLOBAL memory);
+SIZE_T WINAPI GlobalSize(HGLOBAL memory);
+UINT WINAPI GlobalFlags(HGLOBAL memory);
+HGLOBAL WINAPI GlobalHandle(LPCVOID pointer);
+
+DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
+BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info);
+int WINAPI MulDiv(int number, int numerator, int denominator);
+int WINAPI lstrlenW(LPCWSTR text);
 }
+
+// The thread library's native handle (pthread_t) names a thread too.
+inline BOOL SetThreadPriority(unsigned long nativeThread, int priority) {
+  return SetThreadPriority(reinterpret_cast<HANDLE>(nativeThread), priority);
+}
+
+#define GetVersionEx GetVersionExW
+#define ExpandEnvironmentStrings ExpandEnvironmentStringsW

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <win32/base.h>
+#include <win32/user.h>
 
 #include <cstdarg>
 #include <functional>
@@ -40,16 +41,40 @@ void ConsoleWrite(const std::wstring& text);
 // of input. Lines that start with ':' are actions on the user interface or the
 // host; ReadUserLine carries them out through the registered verbs and goes on
 // reading until it has a plain answer.
+//
+// The thread that sets the source is the host's input thread. While a window
+// of that thread waits for messages (a modal dialog, a box, any GetMessage
+// loop) and has nothing to do, it reads the user's next line itself: a ':'
+// verb that can act now is carried out there; a plain line, or a verb whose
+// window is not there yet, is kept back for whoever asks next, so a script's
+// lines are used in their order. A person at a terminal (a source with a
+// `ready` poll) is never kept waiting: a plain line typed while a dialog waits
+// is refused with a note. Once the input has ended, a waiting window that has
+// seen nothing but its own timers for half a second gets an Escape key, as if
+// the user closed it.
 typedef std::function<bool(std::wstring& line)> InputSource;
+struct InputOptions {
+  bool echo = false;                // write each line to the command line when it is used
+  std::function<bool()> ready;      // a line can be read without waiting (interactive input)
+};
 void SetInputSource(InputSource source);
+void SetInputSource(InputSource source, InputOptions options);
+bool HasInputSource();
 bool ReadUserLine(std::wstring& line);
-// Reads the next raw line without carrying out verbs.
+// Reads the next raw line without carrying out verbs (a kept-back line first).
 bool ReadRawLine(std::wstring& line);
+// True once the source has reported the end of input.
+bool InputHasEnded();
 
 // A verb receives the rest of its line (after the verb and one blank) and
 // reports a failure as text; an empty result means it succeeded.
 typedef std::function<std::wstring(const std::wstring& arguments)> Verb;
+// A verb may say whether it can act now; a waiting window keeps back a verb
+// line that cannot act yet (its window does not exist yet, or is disabled).
+typedef std::function<bool(const std::wstring& arguments)> VerbReady;
 void RegisterVerb(const std::wstring& name, Verb verb, const std::wstring& help);
+void RegisterVerb(const std::wstring& name, Verb verb, const std::wstring& help, VerbReady ready);
+bool VerbCanActNow(const std::wstring& line);
 void UnregisterVerb(const std::wstring& name);
 // Carries out one ':' line; false when the verb is unknown or failed (the
 // reason is written to the command line).
@@ -84,5 +109,136 @@ bool InsideDllMain();
 // --- Process-wide services the module starts --------------------------------
 int GdiplusActiveStarts();
 DWORD InitializedControlClasses();
+
+// --- The clock ----------------------------------------------------------------
+// Real time by default. Under the manual clock GetTickCount, timers and Sleep
+// follow AdvanceClock; Sleep spends its time at once, and a thread waiting
+// for messages with only timers pending moves the clock to the next one.
+void UseManualClock(uint64_t startMs = 1'000'000);
+void UseRealClock();
+bool IsManualClock();
+void AdvanceClock(DWORD ms);
+uint64_t ClockNow();
+
+// --- Messages -------------------------------------------------------------------
+// Dispatches what waits on the calling thread's queue (sent and posted
+// messages, input, paints, timers already due); returns how many.
+int PumpMessages();
+// Runs the calling thread's messages for `ms` of the clock.
+void RunMessagesFor(DWORD ms);
+// Cross-thread sends that have waited at least `olderThanMs` of real time
+// for their receiver: the way a watchdog sees a deadlock.
+struct StalledSend {
+  DWORD sender;
+  DWORD receiver;
+  HWND window;
+  UINT message;  // 0 for an operation run on the window's thread
+  DWORD waitedMs;
+};
+std::vector<StalledSend> StalledSends(DWORD olderThanMs);
+size_t LiveWindowCount();
+
+// --- Input the host drives ---------------------------------------------------------
+// Moves the cursor and queues WM_MOUSEMOVE for the window under it (leave
+// notifications included); buttons 0 left, 1 right, 2 middle.
+void MoveCursor(POINT screen);
+void MouseButton(POINT screen, int button, bool down);
+// Holds or releases a key (GetKeyState and GetAsyncKeyState see it at once).
+void SetKeyDown(int vk, bool down);
+// Queues a key press or release for the focus window, and a typed character.
+void KeyEvent(int vk, bool down);
+void TypeCharacter(wchar_t c);
+
+// --- Windows by name, and actions on them (the host's verbs use these) -----------
+// A name the host gives one of its windows ("main", "document").
+void NameWindow(const std::wstring& name, HWND window);
+HWND NamedWindow(const std::wstring& name);
+// WINDOW: a name given by NameWindow, a dialog template id, or a caption
+// (case-insensitive). CONTROL: a control id, or a control's text without '&'.
+HWND FindUiWindow(const std::wstring& spec);
+HWND FindControl(HWND window, const std::wstring& spec);
+int DialogTemplateOf(HWND window);
+// Each returns an empty string when it succeeded, else why it could not act.
+std::wstring ClickControl(HWND control, const POINT* clientPoint, int button, bool doubleClick, WPARAM keys);
+std::wstring ClickTabItem(HWND tabControl, int index);
+std::wstring TypeText(HWND control, const std::wstring& text);
+// A key combination: names joined by '+' ("ctrl+a", "shift+tab", "escape",
+// "f1", "pagedown"); the focus window of `target`'s dialog gets it (null:
+// the current focus window).
+std::wstring PressKeys(HWND target, const std::wstring& combination);
+int VirtualKeyOf(const std::wstring& name);
+std::wstring ChooseMenuCommand(HWND window, const std::wstring& command);
+
+// --- Boxes and common dialogs, answered by the host's user ------------------------
+// Every message box, task dialog, file and colour dialog asks for its answer
+// here: first an answer queued with QueueAnswer (the ':answer' verb), else the
+// user's next plain line. With no input source and nothing queued, or at the
+// end of input, it returns as cancelled.
+//
+// Answers: "cancel" (or "escape") cancels; an empty line takes the default
+// (the default button, the file name already in the box, the current colour).
+// A message box or task dialog takes a button's name ("OK", "Yes", "Close",
+// a custom button's text) or id; a task dialog also takes "link N" or
+// "link TARGET" for a hyperlink, after which it asks again. A file dialog
+// takes a path. A colour dialog takes "R,G,B", "R G B" or "#RRGGBB".
+struct BoxRecord {
+  std::wstring kind;  // "MessageBox", "TaskDialog", "SaveFile", "OpenFile", "Color"
+  HWND owner = nullptr;
+  DWORD thread = 0;
+  std::wstring caption;
+  std::wstring text;     // the message, main instruction, or the file dialog's filter
+  std::wstring content;  // task dialog content (links in their text form)
+  std::wstring icon;
+  UINT style = 0;        // MB_ type, TDF_ flags, OFN_ or CC_ flags
+  std::vector<std::wstring> buttons;
+  std::vector<std::wstring> links;
+  std::vector<std::wstring> answers;  // every answer given, in order
+  INT_PTR result = 0;
+  std::wstring value;    // the chosen path or colour
+};
+std::vector<BoxRecord> ShownBoxes();
+void ClearShownBoxes();
+void QueueAnswer(const std::wstring& answer);
+void ClearAnswers();
+
+// --- Clipboard, global memory, shell, priorities, tooltips, monitors ---------------
+std::wstring ClipboardText();  // CF_UNICODETEXT, empty when there is none
+std::vector<UINT> ClipboardFormats();
+void ResetClipboard();
+size_t LiveGlobalBlocks();
+struct ShellRequest {
+  std::wstring verb;
+  std::wstring file;
+  std::wstring parameters;
+  std::wstring directory;
+  int show;
+  ULONG mask;
+  HWND owner;
+};
+std::vector<ShellRequest> ShellRequests();
+void ClearShellRequests();
+struct PriorityRequest {
+  HANDLE thread;
+  DWORD threadId;  // known for GetCurrentThread(), else 0
+  int priority;
+};
+std::vector<PriorityRequest> ThreadPriorityRequests();
+struct ToolTipMessage {
+  HWND tooltip;
+  UINT message;
+  WPARAM wParam;
+  UINT_PTR toolId;       // for the TTM_ tool messages
+  std::wstring text;     // the tool's text, when the message carries one
+};
+std::vector<ToolTipMessage> ToolTipMessages();
+void ClearToolTipMessages();
+struct MonitorSpec {
+  RECT rect;
+  RECT work;
+  std::wstring device;
+};
+// The first monitor is the primary one; an empty layout restores the default
+// single 1920 x 1080 monitor with a 40-pixel task bar at the bottom.
+void SetMonitorLayout(const std::vector<MonitorSpec>& monitors);
 
 }  // namespace w32sim

@@ -1,39 +1,15 @@
-// The ATL subset: the module object. Window classes and message maps come
-// with the window manager.
+// The ATL/WTL subset over the Win32 stand-in, as one include: the module
+// object, rectangles, arrays, windows and dialogs with message maps, and the
+// WTL message loop, update UI, dialog resizing, controls, status bar, common
+// dialogs, property sheets and data exchange.
 #pragma once
 
-#include <win32/windows.h>
-
-struct _ATL_OBJMAP_ENTRY {
-  const void* clsid;  // null ends the map
-};
-
-#define BEGIN_OBJECT_MAP(name) static _ATL_OBJMAP_ENTRY name[] = {
-#define END_OBJECT_MAP() {nullptr}};
-
-// The module object of a DLL: its instance handle and the COM classes of its
-// object map (none register anything in the stand-in).
-class CComModule {
- public:
-  HRESULT Init(_ATL_OBJMAP_ENTRY* objectMap, HINSTANCE instance, const void* libId = nullptr) {
-    (void)libId;
-    m_pObjMap = objectMap;
-    m_hInst = instance;
-    m_hInstResource = instance;
-    m_bInitialized = true;
-    return S_OK;
-  }
-  void Term() {
-    m_pObjMap = nullptr;
-    m_bInitialized = false;
-  }
-  HINSTANCE GetModuleInstance() const { return m_hInst; }
-  HINSTANCE GetResourceInstance() const { return m_hInstResource; }
-  bool IsInitialized() const { return m_bInitialized; }
-
- private:
-  _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
-  HINSTANCE m_hInst = nullptr;
-  HINSTANCE m_hInstResource = nullptr;
-  bool m_bInitialized = false;
-};
+#include <wtl/atlbase.h>
+#include <wtl/atltypes.h>
+#include <wtl/atlwin.h>
+#include <wtl/atlapp.h>
+#include <wtl/atlframe.h>
+#include <wtl/atlctrls.h>
+#include <wtl/atlctrlx.h>
+#include <wtl/atldlgs.h>
+#include <wtl/atlddx.h>

@@ -1,0 +1,559 @@
+// Writing DXF drawings (release 2000 format) with the DXF library. The
+// library's entity writers know no extrusion, visibility, transparency or
+// hatch loop types; a writer of our own, derived from the library's, adds
+// those codes right after a code the library writes.
+#include <arx/db_standin.h>
+#include <arx/ge.h>
+#include <win32/standin.h>
+
+#include <dl_dxf.h>
+#include <dl_writer_ascii.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <unistd.h>
+
+#include "db_internal.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& s) { return w32sim::ToUtf8(s); }
+
+double Degrees(double radians) { return radians * 180.0 / arxdb::kPi; }
+
+bool IsZ(const AcGeVector3d& n) { return std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0.0; }
+
+class Writer : public DL_WriterA {
+ public:
+  Writer(const char* file) : DL_WriterA(file, DL_Codes::AC1015) {}
+
+  // Codes written once right after the next time `trigger` is written.
+  struct Extra {
+    int trigger;
+    std::vector<std::pair<int, double>> reals;
+    std::vector<std::pair<int, int>> ints;
+  };
+  void addExtra(const Extra& extra) { m_Extras.push_back(extra); }
+  // The next value written for an integer code is replaced.
+  void replaceInt(int code, int value) { m_IntReplacements[code].push_back(value); }
+  void replaceReal(int code, double value) { m_RealReplacements[code].push_back(value); }
+  void clear() {
+    m_Extras.clear();
+    m_IntReplacements.clear();
+    m_RealReplacements.clear();
+  }
+
+  // The first group code that was given a number that is not finite (0
+  // when there was none); such a file is not kept.
+  int nonFiniteCode() const { return m_NonFiniteCode; }
+
+  void dxfReal(int gc, double value) const override {
+    auto it = m_RealReplacements.find(gc);
+    if (it != m_RealReplacements.end() && !it->second.empty()) {
+      value = it->second.front();
+      it->second.pop_front();
+    }
+    if (!std::isfinite(value) && m_NonFiniteCode == 0) m_NonFiniteCode = gc;
+    DL_WriterA::dxfReal(gc, value);
+    fire(gc);
+  }
+  void dxfInt(int gc, int value) const override {
+    auto it = m_IntReplacements.find(gc);
+    if (it != m_IntReplacements.end() && !it->second.empty()) {
+      value = it->second.front();
+      it->second.pop_front();
+    }
+    DL_WriterA::dxfInt(gc, value);
+    fire(gc);
+  }
+  void dxfString(int gc, const char* value) const override {
+    DL_WriterA::dxfString(gc, value);
+    fire(gc);
+  }
+  void dxfString(int gc, const std::string& value) const override {
+    DL_WriterA::dxfString(gc, value.c_str());
+    fire(gc);
+  }
+
+ private:
+  void fire(int gc) const {
+    for (auto it = m_Extras.begin(); it != m_Extras.end(); ++it) {
+      if (it->trigger != gc) continue;
+      Extra extra = *it;
+      m_Extras.erase(it);
+      for (const auto& r : extra.reals) DL_WriterA::dxfReal(r.first, r.second);
+      for (const auto& i : extra.ints) DL_WriterA::dxfInt(i.first, i.second);
+      return;
+    }
+  }
+
+  mutable int m_NonFiniteCode = 0;
+  mutable std::vector<Extra> m_Extras;
+  mutable std::map<int, std::deque<int>> m_IntReplacements;
+  mutable std::map<int, std::deque<double>> m_RealReplacements;
+};
+
+Writer::Extra Extrusion(int trigger, const AcGeVector3d& n) {
+  return Writer::Extra{trigger, {{210, n.x}, {220, n.y}, {230, n.z}}, {}};
+}
+
+struct SaveState {
+  std::mutex mutex;
+  std::vector<std::pair<std::wstring, int>> skipped;
+};
+
+SaveState& State() {
+  static SaveState* state = new SaveState;
+  return *state;
+}
+
+class DrawingWriter {
+ public:
+  DrawingWriter(AcDbDatabase* db, Writer& w) : m_Db(db), m_W(w) {}
+
+  void write() {
+    m_Dxf.writeHeader(m_W);
+    writeVariables();
+    m_W.sectionEnd();
+    writeTables();
+    writeBlocks();
+    m_W.sectionEntities();
+    writeRecordEntities(m_Db->currentSpaceId());
+    m_W.sectionEnd();
+    m_Dxf.writeObjects(m_W);
+    m_Dxf.writeObjectsEnd(m_W);
+    m_W.dxfEOF();
+  }
+
+  std::vector<std::pair<std::wstring, int>> skipped() const {
+    return std::vector<std::pair<std::wstring, int>>(m_Skipped.begin(), m_Skipped.end());
+  }
+
+ private:
+  template <typename T>
+  const T* peek(const AcDbObjectId& id) {
+    return T::cast(AcDbImpl::peek(id));
+  }
+
+  std::string nameOf(const AcDbObjectId& id, const char* fallback) {
+    const AcDbSymbolTableRecord* r = peek<AcDbSymbolTableRecord>(id);
+    return r ? Narrow(r->getName()) : fallback;
+  }
+
+  std::vector<AcDbObjectId> liveRecords(const AcDbObjectId& tableId) {
+    std::vector<AcDbObjectId> out;
+    if (const AcDbSymbolTable* table = peek<AcDbSymbolTable>(tableId))
+      for (const AcDbObjectId& id : table->recordIds())
+        if (!id.isErased()) out.push_back(id);
+    return out;
+  }
+
+  void writeVariables() {
+    m_W.dxfString(9, "$CLAYER");
+    m_W.dxfString(8, nameOf(m_Db->clayer(), "0"));
+    m_W.dxfString(9, "$TEXTSIZE");
+    m_W.dxfReal(40, m_Db->textsize());
+    m_W.dxfString(9, "$TEXTSTYLE");
+    m_W.dxfString(7, nameOf(m_Db->textstyle(), "Standard"));
+    m_W.dxfString(9, "$FILLMODE");
+    m_W.dxfInt(70, m_Db->fillmode() ? 1 : 0);
+    m_W.dxfString(9, "$CECOLOR");
+    m_W.dxfInt(62, m_Db->cecolor().colorIndex());
+  }
+
+  void writeTables() {
+    m_W.sectionTables();
+    m_Dxf.writeVPort(m_W);
+    m_W.tableLinetypes(3);
+    m_Dxf.writeLinetype(m_W, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+    m_Dxf.writeLinetype(m_W, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    m_Dxf.writeLinetype(m_W, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+    m_W.tableEnd();
+    std::vector<AcDbObjectId> layers = liveRecords(m_Db->layerTableId());
+    m_W.tableLayers(static_cast<int>(layers.size()));
+    for (const AcDbObjectId& id : layers) {
+      const AcDbLayerTableRecord* layer = peek<AcDbLayerTableRecord>(id);
+      int flags = (layer->isFrozen() ? 1 : 0) | (layer->isLocked() ? 4 : 0);
+      int color = layer->color().colorIndex();
+      if (color < 1 || color > 255) color = 7;
+      m_Dxf.writeLayer(m_W, DL_LayerData(Narrow(layer->getName()), flags, layer->isOff()),
+                       DL_Attributes("", color, -1, "CONTINUOUS", 1.0));
+    }
+    m_W.tableEnd();
+    std::vector<AcDbObjectId> styles = liveRecords(m_Db->textStyleTableId());
+    m_W.tableStyle(static_cast<int>(styles.size()));
+    for (const AcDbObjectId& id : styles) {
+      const AcDbTextStyleTableRecord* style = peek<AcDbTextStyleTableRecord>(id);
+      const ACHAR* font = L"txt";
+      style->fileName(font);
+      m_Dxf.writeStyle(m_W, DL_StyleData(Narrow(style->getName()), 0, style->textSize(), style->xScale(),
+                                         style->obliquingAngle(), 0, 2.5, Narrow(font), ""));
+    }
+    m_W.tableEnd();
+    m_Dxf.writeView(m_W);
+    m_Dxf.writeUcs(m_W);
+    m_W.tableAppid(1);
+    m_Dxf.writeAppid(m_W, "ACAD");
+    m_W.tableEnd();
+    m_Dxf.writeDimStyle(m_W, 1, 1, 1, 1, 1);
+    m_Dxf.writeBlockRecord(m_W);
+    for (const AcDbObjectId& id : userBlocks()) m_Dxf.writeBlockRecord(m_W, nameOf(id, ""));
+    m_W.tableEnd();
+    m_W.sectionEnd();
+  }
+
+  std::vector<AcDbObjectId> userBlocks() {
+    std::vector<AcDbObjectId> out;
+    for (const AcDbObjectId& id : liveRecords(m_Db->blockTableId())) {
+      const AcDbBlockTableRecord* block = peek<AcDbBlockTableRecord>(id);
+      if (block && !block->isLayout()) out.push_back(id);
+    }
+    return out;
+  }
+
+  void writeBlocks() {
+    m_W.sectionBlocks();
+    m_Dxf.writeBlock(m_W, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
+    m_Dxf.writeEndBlock(m_W, "*Model_Space");
+    m_Dxf.writeBlock(m_W, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
+    m_Dxf.writeEndBlock(m_W, "*Paper_Space");
+    for (const AcDbObjectId& id : userBlocks()) {
+      const AcDbBlockTableRecord* block = peek<AcDbBlockTableRecord>(id);
+      std::string name = nameOf(id, "");
+      int flags = (block->isAnonymous() ? 1 : 0) | (block->isFromExternalReference() ? 4 : 0);
+      AcGePoint3d o = block->origin();
+      m_Dxf.writeBlock(m_W, DL_BlockData(name, flags, o.x, o.y, o.z));
+      if (block->isFromExternalReference()) m_W.dxfString(1, Narrow(block->pathName()));
+      writeRecordEntities(id);
+      m_Dxf.writeEndBlock(m_W, name);
+    }
+    m_W.sectionEnd();
+  }
+
+  void writeRecordEntities(const AcDbObjectId& recordId) {
+    const AcDbBlockTableRecord* record = peek<AcDbBlockTableRecord>(recordId);
+    if (!record) return;
+    for (const AcDbObjectId& id : record->entityIds()) {
+      if (id.isErased()) continue;
+      if (const AcDbEntity* entity = peek<AcDbEntity>(id)) writeEntity(entity);
+    }
+  }
+
+  DL_Attributes attributes(const AcDbEntity* e) {
+    AcCmColor color = e->color();
+    int aci = color.colorIndex();
+    int rgb = color.isByColor() ? static_cast<int>(color.getRGB()) : -1;
+    DL_Attributes a(nameOf(e->layerId(), "0"), aci, rgb, static_cast<int>(e->lineWeight()), "BYLAYER");
+    a.setLinetypeScale(e->linetypeScale());
+    // Visibility and transparency follow the layer name.
+    Writer::Extra extra{8, {}, {}};
+    if (e->visibility() == AcDb::kInvisible) extra.ints.emplace_back(60, 1);
+    if (e->transparency().isByAlpha()) extra.ints.emplace_back(440, 0x02000000 | e->transparency().alpha());
+    if (!extra.ints.empty()) m_W.addExtra(extra);
+    return a;
+  }
+
+  void writeEntity(const AcDbEntity* e) {
+    m_W.clear();
+    if (const AcDbLine* line = AcDbLine::cast(e)) {
+      DL_Attributes a = attributes(e);
+      if (!IsZ(line->normal())) m_W.addExtra(Extrusion(31, line->normal()));
+      AcGePoint3d s = line->startPoint(), t = line->endPoint();
+      m_Dxf.writeLine(m_W, DL_LineData(s.x, s.y, s.z, t.x, t.y, t.z), a);
+    } else if (const AcDbPoint* point = AcDbPoint::cast(e)) {
+      AcGePoint3d p = point->position();
+      m_Dxf.writePoint(m_W, DL_PointData(p.x, p.y, p.z), attributes(e));
+    } else if (const AcDbCircle* circle = AcDbCircle::cast(e)) {
+      DL_Attributes a = attributes(e);
+      AcGePoint3d c = arxdb::WorldToPlane(circle->normal(), circle->center());
+      if (!IsZ(circle->normal())) m_W.addExtra(Extrusion(40, circle->normal()));
+      m_Dxf.writeCircle(m_W, DL_CircleData(c.x, c.y, c.z, circle->radius()), a);
+    } else if (const AcDbArc* arc = AcDbArc::cast(e)) {
+      DL_Attributes a = attributes(e);
+      AcGePoint3d c = arxdb::WorldToPlane(arc->normal(), arc->center());
+      if (!IsZ(arc->normal())) m_W.addExtra(Extrusion(40, arc->normal()));
+      m_Dxf.writeArc(m_W,
+                     DL_ArcData(c.x, c.y, c.z, arc->radius(), Degrees(arc->startAngle()), Degrees(arc->endAngle())), a);
+    } else if (const AcDbEllipse* ellipse = AcDbEllipse::cast(e)) {
+      DL_Attributes a = attributes(e);
+      if (!IsZ(ellipse->normal())) m_W.addExtra(Extrusion(31, ellipse->normal()));
+      AcGePoint3d c = ellipse->center();
+      AcGeVector3d m = ellipse->majorAxis();
+      double s0 = 0, s1 = 0;
+      ellipse->getStartParam(s0);
+      ellipse->getEndParam(s1);
+      m_Dxf.writeEllipse(m_W, DL_EllipseData(c.x, c.y, c.z, m.x, m.y, m.z, ellipse->radiusRatio(), s0, s1), a);
+    } else if (const AcDbSpline* spline = AcDbSpline::cast(e)) {
+      writeSpline(spline);
+    } else if (const AcDbPolyline* polyline = AcDbPolyline::cast(e)) {
+      writeLightweight(polyline);
+    } else if (const AcDb2dPolyline* p2 = AcDb2dPolyline::cast(e)) {
+      writeOldPolyline(e, p2->normal(), p2->elevation(), p2->isClosed() ? 1 : 0, p2->numVertices(),
+                       [&](int i) { return p2->vertexPosition(i); }, [&](int i) { return p2->vertexBulge(i); }, false);
+    } else if (const AcDb3dPolyline* p3 = AcDb3dPolyline::cast(e)) {
+      writeOldPolyline(e, AcGeVector3d::kZAxis, 0.0, (p3->isClosed() ? 1 : 0) | 8, p3->numVertices(),
+                       [&](int i) { return p3->vertexPosition(i); }, [](int) { return 0.0; }, true);
+    } else if (const AcDbText* text = AcDbText::cast(e)) {
+      writeText(text);
+    } else if (const AcDbMText* mtext = AcDbMText::cast(e)) {
+      DL_Attributes a = attributes(e);
+      if (!IsZ(mtext->normal())) m_W.addExtra(Extrusion(40, mtext->normal()));
+      AcGePoint3d p = mtext->location();
+      AcGeVector3d d = mtext->direction();
+      const AcDbTextStyleTableRecord* style = peek<AcDbTextStyleTableRecord>(mtext->textStyle());
+      m_Dxf.writeMText(m_W,
+                       DL_MTextData(p.x, p.y, p.z, d.x, d.y, d.z, mtext->textHeight(), mtext->width(),
+                                    mtext->attachment(), 1, 1, 1.0, Narrow(mtext->contentsConst()),
+                                    style ? Narrow(style->getName()) : "Standard", Degrees(mtext->rotation())),
+                       a);
+    } else if (const AcDbHatch* hatch = AcDbHatch::cast(e)) {
+      writeHatch(hatch);
+    } else if (AcDbTable::cast(e) || AcDbRegion::cast(e) || AcDbMline::cast(e) || AcDbMPolygon::cast(e)) {
+      // Written as the pieces of their explode.
+      m_Skipped[e->isA()->name()] += 1;
+      AcDbVoidPtrArray pieces;
+      e->explode(pieces);
+      for (void* p : pieces) writeEntity(static_cast<AcDbEntity*>(p));
+      arxdb::DeletePieces(pieces);
+    } else if (const AcDbBlockReference* reference = AcDbBlockReference::cast(e)) {
+      writeInsert(reference);
+    } else {
+      m_Skipped[e->isA()->name()] += 1;
+    }
+    m_W.clear();
+  }
+
+  void writeSpline(const AcDbSpline* spline) {
+    int degree;
+    Adesk::Boolean rational, closed, periodic;
+    AcGePoint3dArray points, fits;
+    AcGeDoubleArray knots, weights;
+    double pointTol, knotTol;
+    if (spline->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol) !=
+        Acad::eOk)
+      return;
+    int fitDegree;
+    double fitTol;
+    Adesk::Boolean tangents = false;
+    AcGeVector3d startTangent, endTangent;
+    spline->getFitData(fits, fitDegree, fitTol, tangents, startTangent, endTangent);
+    AcGePlane plane;
+    AcDb::Planarity planarity;
+    spline->getPlane(plane, planarity);
+    int flags = (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | (planarity == AcDb::kPlanar ? 8 : 0);
+    DL_SplineData data(degree, knots.length(), points.length(), fits.length(), flags);
+    data.tangentStartX = startTangent.x;
+    data.tangentStartY = startTangent.y;
+    data.tangentStartZ = startTangent.z;
+    data.tangentEndX = endTangent.x;
+    data.tangentEndY = endTangent.y;
+    data.tangentEndZ = endTangent.z;
+    DL_Attributes a = attributes(spline);
+    // The library writes neither the end tangents nor the weights.
+    if (tangents)
+      m_W.addExtra(Writer::Extra{74,
+                                 {{12, startTangent.x}, {22, startTangent.y}, {32, startTangent.z},
+                                  {13, endTangent.x}, {23, endTangent.y}, {33, endTangent.z}},
+                                 {}});
+    m_Dxf.writeSpline(m_W, data, a);
+    for (double k : knots) m_Dxf.writeKnot(m_W, DL_KnotData(k));
+    for (int i = 0; i < points.length(); ++i) {
+      if (rational) m_W.addExtra(Writer::Extra{30, {{41, weights[i]}}, {}});
+      m_Dxf.writeControlPoint(m_W, DL_ControlPointData(points[i].x, points[i].y, points[i].z,
+                                                        rational ? weights[i] : 1.0));
+    }
+    for (const AcGePoint3d& f : fits) m_Dxf.writeFitPoint(m_W, DL_FitPointData(f.x, f.y, f.z));
+  }
+
+  void writeLightweight(const AcDbPolyline* polyline) {
+    DL_Attributes a = attributes(polyline);
+    Writer::Extra extra{70, {{38, polyline->elevation()}}, {}};
+    double width = 0.0;
+    if (polyline->getConstantWidth(width) == Acad::eOk && width > 0.0) extra.reals.emplace_back(43, width);
+    if (!IsZ(polyline->normal())) {
+      extra.reals.emplace_back(210, polyline->normal().x);
+      extra.reals.emplace_back(220, polyline->normal().y);
+      extra.reals.emplace_back(230, polyline->normal().z);
+    }
+    m_W.addExtra(extra);
+    m_Dxf.writePolyline(m_W, DL_PolylineData(static_cast<int>(polyline->numVerts()), 0, 0, polyline->closed() ? 1 : 0,
+                                             polyline->elevation()),
+                        a);
+    for (unsigned i = 0; i < polyline->numVerts(); ++i) {
+      AcGePoint2d p;
+      double bulge = 0.0;
+      polyline->getPointAt(i, p);
+      polyline->getBulgeAt(i, bulge);
+      m_Dxf.writeVertex(m_W, DL_VertexData(p.x, p.y, 0.0, bulge));
+    }
+    m_Dxf.writePolylineEnd(m_W);
+  }
+
+  // POLYLINE with VERTEX entities and SEQEND, which the library writes only
+  // for old releases.
+  template <typename Position, typename Bulge>
+  void writeOldPolyline(const AcDbEntity* e, const AcGeVector3d& normal, double elevation, int flags, int count,
+                        Position position, Bulge bulge, bool is3d) {
+    DL_Attributes a = attributes(e);
+    m_W.entity("POLYLINE");
+    m_W.dxfString(100, "AcDbEntity");
+    m_W.entityAttributes(a);
+    m_W.dxfString(100, is3d ? "AcDb3dPolyline" : "AcDb2dPolyline");
+    m_W.dxfInt(66, 1);
+    m_W.coord(10, 0.0, 0.0, elevation);
+    m_W.dxfInt(70, flags);
+    if (!IsZ(normal)) m_W.coord(210, normal.x, normal.y, normal.z);
+    for (int i = 0; i < count; ++i) {
+      AcGePoint3d p = position(i);
+      m_W.entity("VERTEX");
+      m_W.dxfString(100, "AcDbEntity");
+      m_W.entityAttributes(a);
+      m_W.dxfString(100, "AcDbVertex");
+      m_W.dxfString(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
+      m_W.coord(10, p.x, p.y, is3d ? p.z : elevation);
+      if (!is3d && bulge(i) != 0.0) m_W.dxfReal(42, bulge(i));
+      m_W.dxfInt(70, is3d ? 32 : 0);
+    }
+    m_W.entity("SEQEND");
+    m_W.dxfString(100, "AcDbEntity");
+    m_W.entityAttributes(a);
+  }
+
+  void writeText(const AcDbText* text) {
+    DL_Attributes a = attributes(text);
+    AcGeVector3d n = text->normal();
+    if (!IsZ(n)) m_W.addExtra(Extrusion(40, n));
+    AcGePoint3d p = arxdb::WorldToPlane(n, text->position());
+    AcGePoint3d q = arxdb::WorldToPlane(n, text->alignmentPoint());
+    const AcDbTextStyleTableRecord* style = peek<AcDbTextStyleTableRecord>(text->textStyle());
+    m_Dxf.writeText(m_W,
+                    DL_TextData(p.x, p.y, p.z, q.x, q.y, q.z, text->height(), text->widthFactor(), 0,
+                                text->horizontalMode(), text->verticalMode(), Narrow(text->textStringConst()),
+                                style ? Narrow(style->getName()) : "Standard", text->rotation()),
+                    a);
+  }
+
+  void writeInsert(const AcDbBlockReference* reference) {
+    DL_Attributes a = attributes(reference);
+    AcGeVector3d n = reference->normal();
+    if (!IsZ(n)) m_W.addExtra(Extrusion(2, n));
+    AcGePoint3d p = arxdb::WorldToPlane(n, reference->position());
+    AcGeScale3d s = reference->scaleFactors();
+    int columns = 1, rows = 1;
+    double columnSpacing = 0.0, rowSpacing = 0.0;
+    if (const AcDbMInsertBlock* minsert = AcDbMInsertBlock::cast(reference)) {
+      columns = minsert->columns();
+      rows = minsert->rows();
+      columnSpacing = minsert->columnSpacing();
+      rowSpacing = minsert->rowSpacing();
+    }
+    m_Dxf.writeInsert(m_W,
+                      DL_InsertData(nameOf(reference->blockTableRecord(), "0"), p.x, p.y, p.z, s.sx, s.sy, s.sz,
+                                    Degrees(reference->rotation()), columns, rows, columnSpacing, rowSpacing),
+                      a);
+  }
+
+  void writeHatch(const AcDbHatch* hatch) {
+    DL_Attributes a = attributes(hatch);
+    AcGeVector3d n = hatch->normal();
+    m_W.replaceReal(30, hatch->elevation());
+    if (!IsZ(n)) m_W.addExtra(Extrusion(30, n));
+    std::vector<std::vector<DL_HatchEdgeData>> loops;
+    for (int i = 0; i < hatch->numLoops(); ++i) {
+      Adesk::Int32 type;
+      AcGePoint2dArray vertices;
+      AcGeDoubleArray bulges;
+      hatch->getLoopAt(i, type, vertices, bulges);
+      std::vector<DL_HatchEdgeData> edges;
+      int count = vertices.length();
+      for (int k = 0; k < count; ++k) {
+        const AcGePoint2d& p = vertices[k];
+        const AcGePoint2d& q = vertices[(k + 1) % count];
+        if (p.isEqualTo(q)) continue;
+        double b = k < bulges.length() ? bulges[k] : 0.0;
+        arxdb::BulgeArc arc;
+        if (arxdb::BulgeToArc(p, q, b, arc)) {
+          double sweep = std::fabs(arc.sweep);
+          if (arc.sweep > 0)
+            edges.emplace_back(arc.center.x, arc.center.y, arc.radius, arc.startAngle, arc.startAngle + sweep, true);
+          else
+            edges.emplace_back(arc.center.x, arc.center.y, arc.radius, -arc.startAngle, -arc.startAngle + sweep, false);
+        } else {
+          edges.emplace_back(p.x, p.y, q.x, q.y);
+        }
+      }
+      if (edges.empty()) continue;
+      loops.push_back(edges);
+      m_W.replaceInt(92, type & ~AcDbHatch::kPolyline);
+    }
+    DL_HatchData data(static_cast<int>(loops.size()), hatch->isSolidFill(), hatch->patternScale(),
+                      Degrees(hatch->patternAngle()), Narrow(hatch->patternName()));
+    m_Dxf.writeHatch1(m_W, data, a);
+    for (const auto& edges : loops) {
+      DL_HatchLoopData loop(static_cast<int>(edges.size()));
+      m_Dxf.writeHatchLoop1(m_W, loop);
+      for (const DL_HatchEdgeData& edge : edges) m_Dxf.writeHatchEdge(m_W, edge);
+      m_Dxf.writeHatchLoop2(m_W, loop);
+    }
+    m_Dxf.writeHatch2(m_W, data, a);
+  }
+
+  AcDbDatabase* m_Db;
+  Writer& m_W;
+  DL_Dxf m_Dxf;
+  std::map<std::wstring, int> m_Skipped;
+};
+
+}  // namespace
+
+namespace arxsim {
+
+bool WriteDxf(AcDbDatabase* database, const std::wstring& path, DrawingError& error) {
+  error = DrawingError();
+  error.path = path;
+  if (!database) {
+    error.message = L"there is no drawing to save";
+    return false;
+  }
+  std::string target = w32sim::ToUtf8(path);
+  std::string temporary = target + ".tmp" + std::to_string(::getpid());
+  std::vector<std::pair<std::wstring, int>> skipped;
+  {
+    Writer writer(temporary.c_str());
+    if (writer.openFailed()) {
+      error.message = L"cannot write the drawing";
+      return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(database->impl()->mutex);
+    DrawingWriter drawing(database, writer);
+    drawing.write();
+    skipped = drawing.skipped();
+    writer.close();
+    if (writer.nonFiniteCode() != 0) {
+      std::remove(temporary.c_str());
+      error.message = L"the drawing holds a number that is not finite (group code " +
+                      std::to_wstring(writer.nonFiniteCode()) + L"); nothing was written";
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    error.message = L"cannot write the drawing";
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().skipped = skipped;
+  return true;
+}
+
+std::vector<std::pair<std::wstring, int>> LastSkippedOnWrite() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().skipped;
+}
+
+}  // namespace arxsim

@@ -1,0 +1,265 @@
+// The user's input lines: the host's command line or a script, with ':' verbs
+// dispatched through the registered verbs. Lines are used strictly in their
+// order: a line that a waiting window cannot use is kept back for the next
+// reader (a prompt, a box), never skipped.
+#include <algorithm>
+#include <deque>
+#include <iostream>
+
+#include "wm.h"
+
+namespace {
+
+std::mutex g_inputMutex;
+w32sim::InputSource g_source;
+w32sim::InputOptions g_options;
+DWORD g_inputThread = 0;
+bool g_ended = false;
+std::deque<std::wstring> g_kept;
+uint64_t g_lastEscapeRealMs = 0;
+
+struct VerbEntry {
+  w32sim::Verb verb;
+  std::wstring help;
+  w32sim::VerbReady ready;
+};
+std::mutex g_verbMutex;
+std::map<std::wstring, VerbEntry> g_verbs;
+
+bool IsVerbLine(const std::wstring& line, std::wstring* name, std::wstring* arguments) {
+  size_t start = line.find_first_not_of(L" \t");
+  if (start == std::wstring::npos || line[start] != L':') return false;
+  std::wstring text = line.substr(start + 1);
+  size_t end = text.find_first_of(L" \t");
+  if (name) *name = w32sim::detail::LowerText(text.substr(0, end));
+  if (arguments) {
+    arguments->clear();
+    if (end != std::wstring::npos) {
+      size_t argStart = text.find_first_not_of(L" \t", end);
+      if (argStart != std::wstring::npos) *arguments = text.substr(argStart);
+    }
+    while (!arguments->empty() && (arguments->back() == L' ' || arguments->back() == L'\t')) arguments->pop_back();
+  }
+  return true;
+}
+
+void Echo(const std::wstring& line) {
+  bool echo;
+  {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    echo = g_options.echo;
+  }
+  // A verb's line ends its own line, so that what it writes stands apart.
+  if (echo) w32sim::ConsoleWrite(IsVerbLine(line, nullptr, nullptr) ? line + L"\n" : line);
+}
+
+// Reads one line from the source (the mutex held); false at the end.
+bool ReadSourceLocked(std::wstring& line) {
+  line.clear();
+  if (g_source) {
+    if (!g_source(line)) {
+      g_ended = true;
+      return false;
+    }
+    return true;
+  }
+  std::string raw;
+  if (!std::getline(std::cin, raw)) return false;
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  line = w32sim::FromUtf8(raw);
+  return true;
+}
+
+void PumpIfWindows() {
+  bool hasQueue;
+  {
+    w32sim::detail::Lock lock(w32sim::detail::WM().mutex);
+    hasQueue = w32sim::detail::QueueLocked(GetCurrentThreadId(), false) != nullptr;
+  }
+  if (hasQueue) w32sim::PumpMessages();
+}
+
+// A window that waits for a user who is gone (or whose next line is for
+// someone else) gets an Escape once it has been quiet for half a second.
+bool EscapeWhenStalled() {
+  using namespace w32sim::detail;
+  uint64_t now = RealNowMs();
+  {
+    Lock lock(WM().mutex);
+    ThreadQueue* q = QueueLocked(GetCurrentThreadId(), false);
+    if (!q || now - q->lastActivityRealMs < 500 || now - g_lastEscapeRealMs < 500) return false;
+    q->lastActivityRealMs = now;
+  }
+  g_lastEscapeRealMs = now;
+  w32sim::KeyEvent(VK_ESCAPE, true);
+  w32sim::KeyEvent(VK_ESCAPE, false);
+  return true;
+}
+
+}  // namespace
+
+namespace w32sim {
+
+namespace detail {
+
+bool IsInputThread() {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  return g_inputThread && g_inputThread == GetCurrentThreadId();
+}
+
+bool InputActive() {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  return static_cast<bool>(g_source);
+}
+
+bool InputEnded() {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  return g_ended;
+}
+
+bool TakeIdleInput() {
+  std::wstring line;
+  bool fromKept = false;
+  bool interactive;
+  {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    interactive = static_cast<bool>(g_options.ready);
+    if (!g_kept.empty()) {
+      line = g_kept.front();
+      fromKept = true;
+    } else if (g_ended || !g_source) {
+      line.clear();
+    } else if (interactive && !g_options.ready()) {
+      return false;
+    } else if (!ReadSourceLocked(line)) {
+      line.clear();
+    } else {
+      g_kept.push_back(line);  // held until it is used
+      fromKept = true;
+    }
+  }
+  if (!fromKept) return EscapeWhenStalled();
+  auto drop = [] {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    if (!g_kept.empty()) g_kept.pop_front();
+  };
+  if (IsVerbLine(line, nullptr, nullptr)) {
+    if (interactive || VerbCanActNow(line)) {
+      drop();
+      Echo(line);
+      RunVerbLine(line);
+      return true;
+    }
+    return EscapeWhenStalled();
+  }
+  if (interactive) {
+    drop();
+    ConsoleWrite(L"\n(A window is waiting: act on it with :click, :type, :key, :menu or :answer; \"" + line +
+                 L"\" was not used.)\n");
+    return false;
+  }
+  return EscapeWhenStalled();
+}
+
+}  // namespace detail
+
+void SetInputSource(InputSource source) { SetInputSource(std::move(source), InputOptions{}); }
+
+void SetInputSource(InputSource source, InputOptions options) {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  g_source = std::move(source);
+  g_options = std::move(options);
+  g_inputThread = g_source ? GetCurrentThreadId() : 0;
+  g_ended = false;
+  g_kept.clear();
+}
+
+bool HasInputSource() {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  return static_cast<bool>(g_source);
+}
+
+bool InputHasEnded() { return detail::InputEnded(); }
+
+bool ReadRawLine(std::wstring& line) {
+  {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    if (!g_kept.empty()) {
+      line = g_kept.front();
+      g_kept.pop_front();
+    } else if (!ReadSourceLocked(line)) {
+      return false;
+    }
+  }
+  Echo(line);
+  return true;
+}
+
+bool ReadUserLine(std::wstring& line) {
+  for (;;) {
+    PumpIfWindows();
+    if (!ReadRawLine(line)) return false;
+    if (IsVerbLine(line, nullptr, nullptr)) {
+      RunVerbLine(line);
+      continue;
+    }
+    return true;
+  }
+}
+
+void RegisterVerb(const std::wstring& name, Verb verb, const std::wstring& help) {
+  RegisterVerb(name, std::move(verb), help, nullptr);
+}
+
+void RegisterVerb(const std::wstring& name, Verb verb, const std::wstring& help, VerbReady ready) {
+  std::lock_guard<std::mutex> lock(g_verbMutex);
+  g_verbs[detail::LowerText(name)] = VerbEntry{std::move(verb), help, std::move(ready)};
+}
+
+void UnregisterVerb(const std::wstring& name) {
+  std::lock_guard<std::mutex> lock(g_verbMutex);
+  g_verbs.erase(detail::LowerText(name));
+}
+
+bool VerbCanActNow(const std::wstring& line) {
+  std::wstring name, arguments;
+  if (!IsVerbLine(line, &name, &arguments)) return false;
+  VerbReady ready;
+  {
+    std::lock_guard<std::mutex> lock(g_verbMutex);
+    auto it = g_verbs.find(name);
+    if (it == g_verbs.end()) return true;  // an unknown verb fails at once
+    ready = it->second.ready;
+  }
+  return !ready || ready(arguments);
+}
+
+bool RunVerbLine(const std::wstring& line) {
+  std::wstring name, arguments;
+  if (!IsVerbLine(line, &name, &arguments)) return false;
+  Verb verb;
+  {
+    std::lock_guard<std::mutex> lock(g_verbMutex);
+    auto it = g_verbs.find(name);
+    if (it != g_verbs.end()) verb = it->second.verb;
+  }
+  if (!verb) {
+    ConsoleWrite(L"\nUnknown action \":" + name + L"\".\n");
+    return false;
+  }
+  std::wstring failure = verb(arguments);
+  if (!failure.empty()) {
+    ConsoleWrite(L"\n:" + name + L": " + failure + L"\n");
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> VerbHelp() {
+  std::lock_guard<std::mutex> lock(g_verbMutex);
+  std::vector<std::pair<std::wstring, std::wstring>> out;
+  for (const auto& [name, entry] : g_verbs) out.emplace_back(name, entry.help);
+  return out;
+}
+
+}  // namespace w32sim

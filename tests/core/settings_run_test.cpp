@@ -1,0 +1,76 @@
+// The settings file across runs of the command in the host.
+#include <win32/standin.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "SettingsRecord.h"
+#include "TestPaths.h"
+
+namespace {
+
+class SettingsAcrossRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config = testpaths::BinaryDir() + "/tests/settings_runs";
+    std::system(("rm -rf " + config + " && mkdir -p " + config).c_str());
+    file = w32sim::FromUtf8(config + "/Morvantide/settings.dat");
+  }
+  int RunHost(const std::string& input) {
+    std::ofstream(config + "/in.txt") << input;
+    const std::string command = "XDG_CONFIG_HOME=" + config + " " + testpaths::Bin("cadhost") + " <" + config +
+                                "/in.txt >" + config + "/out.txt 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string config;
+  std::wstring file;
+};
+
+TEST_F(SettingsAcrossRuns, TheFirstRunCreatesTheFileAndLaterRunsKeepItsValues) {
+  ASSERT_EQ(RunHost("MRVT\n\nQUIT\n"), 0);
+  SettingsRecord loaded;
+  loaded.m_IndexPrefix = L"not loaded";
+  LoadSettingsFile(file, loaded);
+  EXPECT_TRUE(loaded.IsSameAs(SettingsRecord()));
+
+  SettingsRecord changed;
+  changed.m_IndexPrefix = L"Room_";
+  changed.m_DecimalPlaces = 5;
+  changed.m_CustomTolerance = 0.0;  // saved again with its floor
+  ASSERT_EQ(SaveSettingsFile(changed, file), 100);
+  ASSERT_EQ(RunHost("MRVT\nMRVT\nQUIT\n"), 0);
+  SettingsRecord again;
+  LoadSettingsFile(file, again);
+  EXPECT_EQ(again.m_IndexPrefix, L"Room_");
+  EXPECT_EQ(again.m_DecimalPlaces, 5);
+  EXPECT_EQ(again.m_CustomTolerance, 0.0001);
+}
+
+TEST_F(SettingsAcrossRuns, AnOutdatedFileIsReplacedByTheDefaults) {
+  std::system(("mkdir -p " + config + "/Morvantide").c_str());
+  SettingsRecord old;
+  old.m_IndexPrefix = L"Old_";
+  ASSERT_EQ(SaveSettingsFile(old, file), 100);
+  // Patch the version to 1.4: the first field after the archive's header.
+  std::fstream f(w32sim::ToUtf8(file), std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&kSettingsVersion), sizeof(double)));
+  ASSERT_NE(at, std::string::npos);
+  const double outdated = 1.4;
+  f.seekp(static_cast<std::streamoff>(at));
+  f.write(reinterpret_cast<const char*>(&outdated), sizeof outdated);
+  f.close();
+
+  ASSERT_EQ(RunHost("MRVT\nQUIT\n"), 0);
+  SettingsRecord loaded;
+  LoadSettingsFile(file, loaded);
+  EXPECT_EQ(loaded.m_IndexPrefix, L"Area_");
+  EXPECT_EQ(loaded.m_Version, 1.5);
+}
+
+}  // namespace

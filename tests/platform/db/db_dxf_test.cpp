@@ -1,0 +1,430 @@
+// DXF drawings: the sample plan's contents, a save and read-back that keeps
+// every entity, bad files refused with their line, and cadhost opening and
+// saving drawings.
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <win32/standin.h>
+
+#include "TestPaths.h"
+#include "db_fixture.h"
+
+namespace {
+
+using DxfTest = DbTest;
+
+std::wstring SamplePath() { return w32sim::FromUtf8(testpaths::SourceDir() + "/samples/plan.dxf"); }
+
+std::string ScratchDir() {
+  std::string dir = testpaths::BinaryDir() + "/tests/db_dxf";
+  std::system(("mkdir -p " + dir).c_str());
+  return dir;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::wstring LayerName(const AcDbEntity* e) {
+  ACHAR* name = e->layer();
+  std::wstring out = name ? name : L"";
+  acutDelBuffer(name);
+  return out;
+}
+
+// What an entity is, for comparing two drawings: a key of its class and
+// properties, and the numbers of its geometry.
+struct Signature {
+  std::wstring key;
+  std::vector<double> numbers;
+};
+
+void Add(std::vector<double>& n, const AcGePoint3d& p) { n.insert(n.end(), {p.x, p.y, p.z}); }
+void Add(std::vector<double>& n, const AcGeVector3d& v) { n.insert(n.end(), {v.x, v.y, v.z}); }
+
+Signature Describe(const AcDbEntity* e) {
+  Signature s;
+  s.key = std::wstring(e->isA()->name()) + L" on " + LayerName(e) + L" colour " + std::to_wstring(e->colorIndex()) +
+          (e->visibility() == AcDb::kInvisible ? L" invisible" : L"");
+  std::vector<double>& n = s.numbers;
+  if (const AcDbCurve* curve = AcDbCurve::cast(e)) {
+    double lo = 0, hi = 0, length = 0, area = 0;
+    curve->getStartParam(lo);
+    curve->getEndParam(hi);
+    curve->getDistAtParam(hi, length);
+    curve->getArea(area);
+    n.insert(n.end(), {lo, hi, length, area});
+    for (int i = 0; i <= 8; ++i) {
+      AcGePoint3d p;
+      curve->getPointAtParam(lo + (hi - lo) * i / 8.0, p);
+      Add(n, p);
+    }
+  }
+  if (const AcDbSpline* spline = AcDbSpline::cast(e)) {
+    int degree;
+    Adesk::Boolean rational, closed, periodic;
+    AcGePoint3dArray points;
+    AcGeDoubleArray knots, weights;
+    double a, b;
+    spline->getNurbsData(degree, rational, closed, periodic, points, knots, weights, a, b);
+    n.push_back(degree);
+    n.push_back(rational ? 1 : 0);
+    for (double k : knots) n.push_back(k);
+    for (double w : weights) n.push_back(w);
+    AcGePoint3dArray fits;
+    int fitDegree = 0;
+    double fitTol = 0;
+    Adesk::Boolean tangents = false;
+    AcGeVector3d start, end;
+    spline->getFitData(fits, fitDegree, fitTol, tangents, start, end);
+    n.push_back(fits.length());
+    for (const AcGePoint3d& f : fits) Add(n, f);
+    Add(n, start);
+    Add(n, end);
+  } else if (const AcDbPolyline* p = AcDbPolyline::cast(e)) {
+    n.insert(n.end(), {p->constantWidth(), p->elevation(), static_cast<double>(p->numVerts())});
+    Add(n, p->normal());
+  } else if (const AcDbBlockReference* r = AcDbBlockReference::cast(e)) {
+    const AcDbBlockTableRecord* block = nullptr;
+    AcDbObjectPointer<AcDbBlockTableRecord> record(r->blockTableRecord(), AcDb::kForRead);
+    block = record.object();
+    s.key += L" of " + std::wstring(block ? block->getName() : L"?");
+    Add(n, r->position());
+    AcGeScale3d scale = r->scaleFactors();
+    n.insert(n.end(), {scale.sx, scale.sy, scale.sz, r->rotation()});
+    if (block) Add(n, block->origin());
+  } else if (const AcDbText* t = AcDbText::cast(e)) {
+    s.key += L" \"" + std::wstring(t->textStringConst()) + L"\"";
+    Add(n, t->position());
+    n.insert(n.end(), {t->height(), t->rotation()});
+  } else if (const AcDbMText* m = AcDbMText::cast(e)) {
+    s.key += L" \"" + std::wstring(m->contentsConst()) + L"\"";
+    Add(n, m->location());
+    n.insert(n.end(), {m->textHeight(), m->rotation(), static_cast<double>(m->attachment())});
+  } else if (const AcDbHatch* h = AcDbHatch::cast(e)) {
+    s.key += L" " + std::wstring(h->patternName());
+    double area = 0;
+    h->getArea(area);
+    n.insert(n.end(), {area, static_cast<double>(h->numLoops()), h->elevation()});
+    for (int i = 0; i < h->numLoops(); ++i) n.push_back(h->loopTypeAt(i));
+  } else if (const AcDbPoint* pt = AcDbPoint::cast(e)) {
+    Add(n, pt->position());
+  }
+  return s;
+}
+
+// Every entity of every block of a drawing, model space first.
+std::vector<Signature> DescribeDrawing(AcDbDatabase* db) {
+  std::vector<Signature> out;
+  AcDbBlockTable* table = nullptr;
+  EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
+  std::vector<AcDbObjectId> blocks = table->recordIds();
+  table->close();
+  for (const AcDbObjectId& blockId : blocks) {
+    AcDbObjectPointer<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+    for (const AcDbObjectId& id : block->entityIds()) {
+      AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.openStatus() != Acad::eOk) continue;
+      Signature s = Describe(entity.object());
+      s.key = std::wstring(block->getName()) + L": " + s.key;
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+void ExpectSameDrawing(const std::vector<Signature>& a, const std::vector<Signature>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].key, b[i].key) << i;
+    ASSERT_EQ(a[i].numbers.size(), b[i].numbers.size()) << w32sim::ToUtf8(a[i].key);
+    for (size_t k = 0; k < a[i].numbers.size(); ++k)
+      EXPECT_NEAR(a[i].numbers[k], b[i].numbers[k], 1e-9 * std::max(1.0, std::fabs(a[i].numbers[k])))
+          << w32sim::ToUtf8(a[i].key) << " number " << k;
+  }
+}
+
+std::map<std::wstring, int> CountByClass(AcDbDatabase* db) {
+  std::map<std::wstring, int> counts;
+  AcDbObjectPointer<AcDbBlockTableRecord> space(db->currentSpaceId(), AcDb::kForRead);
+  for (const AcDbObjectId& id : space->entityIds()) {
+    AcDbObjectPointer<AcDbEntity> e(id, AcDb::kForRead);
+    counts[e->isA()->name()] += 1;
+  }
+  return counts;
+}
+
+TEST_F(DxfTest, TheSamplePlanHoldsWhatThePlanNeeds) {
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::LoadDrawing(SamplePath(), error)) << w32sim::ToUtf8(error.Text());
+  std::map<std::wstring, int> counts = CountByClass(Db());
+  EXPECT_EQ(counts[L"AcDbLine"], 9);
+  EXPECT_EQ(counts[L"AcDbArc"], 2);
+  EXPECT_EQ(counts[L"AcDbCircle"], 1);
+  EXPECT_EQ(counts[L"AcDbEllipse"], 1);
+  EXPECT_EQ(counts[L"AcDbSpline"], 1);
+  EXPECT_EQ(counts[L"AcDbBlockReference"], 2);
+  EXPECT_EQ(counts[L"AcDbPolyline"], 1);
+  EXPECT_EQ(counts[L"AcDb2dPolyline"], 1);
+  EXPECT_EQ(counts[L"AcDbHatch"], 1);
+  EXPECT_EQ(counts[L"AcDbText"], 1);
+  EXPECT_EQ(counts[L"AcDbMText"], 1);
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(Db()->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+  AcDbLayerTableRecord* fixtures = nullptr;
+  ASSERT_EQ(layers->getAt(L"Fixtures", fixtures, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(fixtures->isLocked());
+  fixtures->close();
+  layers->close();
+  AcDbObjectPointer<AcDbLayerTableRecord> current(Db()->clayer(), AcDb::kForRead);
+  EXPECT_STREQ(current->getName(), L"Walls");
+  current.close();
+  // The furniture block has a base point away from its origin.
+  AcDbBlockTable* blocks = nullptr;
+  Db()->getBlockTable(blocks, AcDb::kForRead);
+  AcDbBlockTableRecord* furniture = nullptr;
+  ASSERT_EQ(blocks->getAt(L"TABLE4", furniture, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(furniture->origin().isEqualTo(AcGePoint3d(0.6, 0.4, 0)));
+  EXPECT_EQ(furniture->entityIds().size(), 5u);
+  furniture->close();
+  blocks->close();
+}
+
+TEST_F(DxfTest, SaveAndReadBackKeepsEveryEntity) {
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::LoadDrawing(SamplePath(), error)) << w32sim::ToUtf8(error.Text());
+  // What the module writes: a label, a boundary with width and a solid
+  // hatch with an island, on a layer of its own, in colour.
+  AcDbObjectId output = AddLayer(L"Morvantide");
+  auto* boundary = new AcDbPolyline;
+  boundary->addVertexAt(0, AcGePoint2d(7, 2), 0.0);
+  boundary->addVertexAt(1, AcGePoint2d(8, 2), 0.5);
+  boundary->addVertexAt(2, AcGePoint2d(8, 3), 0.0);
+  boundary->setClosed(true);
+  boundary->setConstantWidth(0.05);
+  boundary->setLayer(output);
+  AcCmColor rgb;
+  rgb.setRGB(200, 120, 40);
+  boundary->setColor(rgb);
+  Add(boundary);
+  auto* label = new AcDbMText;
+  label->setContents(L"\\pxqc;{\\LArea_1}\\P12.5 m2");
+  label->setAttachment(AcDbMText::kMiddleCenter);
+  label->setLocation(AcGePoint3d(7.5, 2.5, 0));
+  label->setTextHeight(0.2);
+  label->setLayer(output);
+  Add(label);
+  auto* hatch = new AcDbHatch;
+  hatch->setPattern(AcDbHatch::kPreDefined, L"SOLID");
+  AcGePoint2dArray outer, inner;
+  AcGeDoubleArray outerBulges, innerBulges;
+  for (auto p : {AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4)}) {
+    outer.append(p);
+    outerBulges.append(0.0);
+  }
+  for (auto p : {AcGePoint2d(1, 2), AcGePoint2d(3, 2)}) {
+    inner.append(p);
+    innerBulges.append(1.0);
+  }
+  hatch->appendLoop(AcDbHatch::kExternal, outer, outerBulges);
+  hatch->appendLoop(AcDbHatch::kDefault, inner, innerBulges);
+  hatch->evaluateHatch();
+  hatch->setLayer(output);
+  Add(hatch);
+  // A rational spline that carries fit data.
+  AcGePoint3dArray points, fits;
+  AcGeDoubleArray knots, weights;
+  for (auto p : {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 0), AcGePoint3d(3, 2, 0), AcGePoint3d(4, 0, 0)}) {
+    points.append(p);
+    fits.append(p);
+  }
+  for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+  for (double w : {1.0, 0.5, 2.0, 1.0}) weights.append(w);
+  auto* spline = new AcDbSpline(3, true, false, false, points, knots, weights);
+  spline->setFitData(fits, 3, 0.0, AcGeVector3d(1, 0, 0), AcGeVector3d(0, -1, 0));
+  Add(spline);
+  std::vector<Signature> before = DescribeDrawing(Db());
+
+  std::wstring saved = w32sim::FromUtf8(ScratchDir() + "/roundtrip.dxf");
+  ASSERT_TRUE(arxsim::WriteDxf(Db(), saved, error)) << w32sim::ToUtf8(error.Text());
+  std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(saved, error));
+  ASSERT_TRUE(back) << w32sim::ToUtf8(error.Text());
+  ExpectSameDrawing(before, DescribeDrawing(back.get()));
+  // Layer states and the current layer come back too.
+  AcDbObjectPointer<AcDbLayerTableRecord> current(back->clayer(), AcDb::kForRead);
+  EXPECT_STREQ(current->getName(), L"Walls");
+}
+
+TEST_F(DxfTest, CompositesDxfCannotCarryAreWrittenAsTheirPieces) {
+  auto* table = new AcDbTable;
+  table->setSize(2, 2);
+  table->setTextString(1, 0, L"1");
+  Add(table);
+  auto* mline = new AcDbMline;
+  mline->appendSeg(AcGePoint3d(0, 0, 0));
+  mline->appendSeg(AcGePoint3d(5, 0, 0));
+  Add(mline);
+  std::wstring saved = w32sim::FromUtf8(ScratchDir() + "/composites.dxf");
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::WriteDxf(Db(), saved, error));
+  std::map<std::wstring, int> skipped;
+  for (const auto& s : arxsim::LastSkippedOnWrite()) skipped[s.first] = s.second;
+  EXPECT_EQ(skipped, (std::map<std::wstring, int>{{L"AcDbTable", 1}, {L"AcDbMline", 1}}));
+  std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(saved, error));
+  ASSERT_TRUE(back);
+  std::map<std::wstring, int> counts = CountByClass(back.get());
+  EXPECT_EQ(counts[L"AcDbLine"], 12 + 2);
+  EXPECT_EQ(counts[L"AcDbMText"], 1);
+}
+
+// Entities off the XY plane carry their normal through the file.
+TEST_F(DxfTest, TiltedEntitiesKeepTheirPlane) {
+  AcGeVector3d tilted = AcGeVector3d(0, -1, 1).normal();
+  Add(new AcDbArc(AcGePoint3d(1, 2, 3), tilted, 2.0, 0.5, 2.0));
+  Add(new AcDbCircle(AcGePoint3d(-1, 0, 4), AcGeVector3d::kXAxis, 1.5));
+  Add(new AcDbEllipse(AcGePoint3d(0, 0, 1), tilted, AcGeVector3d(1, 0, 0), 0.5, 0.25, 3.0));
+  AcDbPolyline* polyline = MakePolyline({{0, 0, 0.5}, {3, 0, 0}, {3, 2, 0}}, true);
+  polyline->setNormal(tilted);
+  polyline->setElevation(1.25);
+  Add(polyline);
+  auto* text = new AcDbText(AcGePoint3d(2, 2, 2), L"tilted", AcDbObjectId::kNull, 0.5, 0.3);
+  text->setNormal(tilted);
+  Add(text);
+  AcDbObjectId block = AddBlock(L"Mark", AcGePoint3d(0.5, 0, 0));
+  Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), block);
+  auto* reference = new AcDbBlockReference(AcGePoint3d(4, 5, 6), block);
+  reference->setNormal(tilted);
+  reference->setRotation(0.7);
+  reference->setScaleFactors(AcGeScale3d(2.0, -1.0, 1.0));
+  Add(reference);
+  std::vector<Signature> before = DescribeDrawing(Db());
+  std::wstring saved = w32sim::FromUtf8(ScratchDir() + "/tilted.dxf");
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::WriteDxf(Db(), saved, error)) << w32sim::ToUtf8(error.Text());
+  std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(saved, error));
+  ASSERT_TRUE(back) << w32sim::ToUtf8(error.Text());
+  ExpectSameDrawing(before, DescribeDrawing(back.get()));
+}
+
+// A number that is not finite is never written: the save fails and the file
+// that was there stays as it was.
+TEST_F(DxfTest, SavingANonFiniteNumberFailsAndKeepsTheOldFile) {
+  std::string path = ScratchDir() + "/kept.dxf";
+  std::ofstream(path, std::ios::binary) << "old contents";
+  Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 1, 0)));
+  arxsim::DrawingError error;
+  EXPECT_FALSE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(path), error));
+  EXPECT_NE(w32sim::ToUtf8(error.Text()).find("not finite"), std::string::npos) << w32sim::ToUtf8(error.Text());
+  EXPECT_EQ(Slurp(path), "old contents");
+}
+
+// A bad file names itself and the line, and leaves the open drawing alone.
+TEST_F(DxfTest, BadFilesAreRefusedWithTheirLine) {
+  const std::string good = Slurp(testpaths::SourceDir() + "/samples/plan.dxf");
+  ASSERT_FALSE(good.empty());
+  auto lineOf = [&](const std::string& needle) {
+    size_t at = good.find(needle);
+    return 1 + static_cast<int>(std::count(good.begin(), good.begin() + static_cast<long>(at), '\n'));
+  };
+  auto replaceFirst = [&](const std::string& what, const std::string& with) {
+    std::string s = good;
+    s.replace(s.find(what), what.size(), with);
+    return s;
+  };
+  struct Case {
+    std::string name;
+    std::string content;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"empty", "", 1, "the file is empty"},
+      {"truncated", good.substr(0, good.size() / 2), -1, "truncated"},
+      {"group code that is no number", replaceFirst("\n  0\nEOF", "\nzero\nEOF"), -2, "expected a group code"},
+      {"value that is no number", replaceFirst(" 40\n1.0\n", " 40\none\n"), lineOf(" 40\n1.0\n") + 1,
+       "\"one\" is not a number"},
+      {"not a number coordinate", replaceFirst(" 10\n6.0\n", " 10\nnan\n"), lineOf(" 10\n6.0\n") + 1,
+       "is not a finite number"},
+      {"infinite coordinate", replaceFirst(" 10\n6.0\n", " 10\n1e999\n"), lineOf(" 10\n6.0\n") + 1,
+       "is not a finite number"},
+      {"section not closed", replaceFirst("  0\nENDSEC\n  0\nEOF", "  0\nEOF"), -1, "is not closed"},
+      {"spline that does not fit", replaceFirst(" 73\n4\n", " 73\n4\n 40\n2\n"), lineOf("\nSPLINE\n") + 1,
+       "do not fit together"},
+      {"undefined block", replaceFirst("\nTABLE4\n 10\n3.0", "\nNOSUCH\n 10\n3.0"), -3, "block \"NOSUCH\" is not defined"},
+  };
+  AcDbObjectId keep = Add(new AcDbPoint(AcGePoint3d(1, 1, 1)));
+  for (Case& c : cases) {
+    std::string path = ScratchDir() + "/bad.dxf";
+    std::ofstream(path, std::ios::binary) << c.content;
+    int lines = static_cast<int>(std::count(c.content.begin(), c.content.end(), '\n')) +
+                (!c.content.empty() && c.content.back() != '\n' ? 1 : 0);
+    int expectedLine = c.line == -1 ? lines : c.line == -2 ? lines - 1 : c.line;
+    arxsim::DrawingError error;
+    EXPECT_FALSE(arxsim::LoadDrawing(w32sim::FromUtf8(path), error)) << c.name;
+    if (c.line != -3) {
+      EXPECT_EQ(error.line, expectedLine) << c.name << ": " << w32sim::ToUtf8(error.Text());
+    } else {
+      EXPECT_GT(error.line, 0) << c.name;
+    }
+    EXPECT_NE(w32sim::ToUtf8(error.message).find(c.message), std::string::npos)
+        << c.name << ": " << w32sim::ToUtf8(error.Text());
+    EXPECT_EQ(w32sim::ToUtf8(error.Text()).rfind(path + ":", 0), 0u) << c.name;
+    EXPECT_TRUE(keep.isValid()) << c.name << ": the open drawing was replaced";
+  }
+  arxsim::DrawingError missing;
+  EXPECT_FALSE(arxsim::LoadDrawing(L"/no/such/plan.dxf", missing));
+  EXPECT_EQ(missing.Text(), L"/no/such/plan.dxf: cannot open the drawing");
+}
+
+struct HostRun {
+  int status = -1;
+  std::string out, err;
+};
+
+HostRun Cadhost(const std::string& arguments, const std::string& input) {
+  std::string dir = ScratchDir();
+  std::ofstream(dir + "/in.txt", std::ios::binary) << input;
+  std::string command = testpaths::Bin("cadhost") + " " + arguments + " <" + dir + "/in.txt >" + dir +
+                        "/out.txt 2>" + dir + "/err.txt";
+  HostRun run;
+  int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Slurp(dir + "/out.txt");
+  run.err = Slurp(dir + "/err.txt");
+  return run;
+}
+
+TEST_F(DxfTest, CadhostOpensTheDrawingAndSavesOnlyWhereTold) {
+  std::string copy = ScratchDir() + "/plan-copy.dxf";
+  std::string saved = ScratchDir() + "/plan-saved.dxf";
+  std::remove(saved.c_str());
+  std::ofstream(copy, std::ios::binary) << Slurp(testpaths::SourceDir() + "/samples/plan.dxf");
+  const std::string original = Slurp(copy);
+  HostRun run = Cadhost(copy, ":save " + saved + "\n:save\nQUIT\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Saved " + saved + "."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("usage: :save FILE.dxf"), std::string::npos) << run.out;
+  EXPECT_EQ(Slurp(copy), original);
+  arxsim::DrawingError error;
+  std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(w32sim::FromUtf8(saved), error));
+  ASSERT_TRUE(back) << w32sim::ToUtf8(error.Text());
+  EXPECT_EQ(CountByClass(back.get())[L"AcDbLine"], 9);
+
+  std::string bad = ScratchDir() + "/broken.dxf";
+  std::ofstream(bad, std::ios::binary) << original.substr(0, 200);
+  HostRun refused = Cadhost(bad, "QUIT\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(bad + ":"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("the file ends"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out.find("started"), std::string::npos);
+}
+
+}  // namespace
