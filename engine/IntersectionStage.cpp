@@ -129,15 +129,16 @@ NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
 
 // Everything the stage holds between its phases.
 struct StageState {
-  explicit StageState(CKvlElementList& l) : list(l), hitOrder(entries), hits(hitOrder) {}
+  explicit StageState(CKvlElementList& l) : list(l), hitOrder(entryIds), hits(hitOrder) {}
   // On a cancel: the point elements and the pieces are destroyed (they are no
   // longer in the caller's list) and the indexes released.
   void Release() {
     DeleteElements(points);
     DeleteElements(pieces);
     trees.clear();
-    copies.clear();
     entries.clear();
+    worked.clear();
+    entryIds.clear();
     crossings.clear();
   }
 
@@ -145,13 +146,15 @@ struct StageState {
   CKvlElementList points;
   CKvlElementList pieces;
   MainTreeList trees;
-  MainTreeList copies;
   ElementEntryQueue entries;
+  // The id of each entry's element, in one array for the ordering of hits.
+  std::vector<std::int32_t> entryIds;
   GridPointVector crossings;
   TraitHitLess hitOrder;
+  // The elements whose pairs step 4 has examined, by entry.
+  std::vector<char> worked;
   // Scratch containers of the queries, reused from one to the next.
   TraitHitSet hits;
-  std::vector<ElementTrait> selfHits;
   boost::container::deque<AcGePoint2d> ends;
 };
 
@@ -221,42 +224,37 @@ void PointsOnCurves(StageState& state) {
 }
 
 // Step 4: every pair of elements whose traits meet, examined once, by the
-// element whose band comes first.
+// element whose band comes first. The bands are worked in order and each
+// band's elements in the order of their first trait in its tree; a worked
+// element is marked instead of having its traits taken out of the tree, so
+// the trees stay whole (they serve step 5 as they are) and a query simply
+// passes over the traits of worked elements.
 void ExamineAllPairs(StageState& state) {
-  while (!state.trees.empty()) {
-    TraitTree& tree = state.trees.front();
-    state.copies.push_back(tree);
-    while (!tree.empty()) {
-      const std::size_t own = tree.begin()->second;
+  std::vector<char>& worked = state.worked;
+  worked.assign(state.entries.size(), 0);
+  for (auto tree = state.trees.begin(); tree != state.trees.end(); ++tree) {
+    for (const ElementTrait& trait : *tree) {
+      const std::size_t own = trait.second;
+      if (worked[own]) continue;
+      worked[own] = 1;
       const CKvlElementList::iterator first = boost::get<0>(state.entries[own]);
-      std::vector<ElementTrait>& selfHits = state.selfHits;
       TraitHitSet& hits = state.hits;
-      selfHits.clear();
       hits.clear();
+      bool selfHit = false;
       const EngineBox box = GrowBox((*first)->m_Box, m_MainFuzz);
-      for (auto other = state.trees.begin(); other != state.trees.end(); ++other) {
-        other->query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& trait) {
-                       if (trait.second == own) {
-                         selfHits.push_back(trait);
-                       } else {
-                         hits.insert(trait);
+      for (auto other = tree; other != state.trees.end(); ++other) {
+        other->query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& hit) {
+                       if (hit.second == own) {
+                         selfHit = true;
+                       } else if (!worked[hit.second]) {
+                         hits.insert(hit);
                        }
                      }));
       }
-      if (selfHits.empty()) ShowWarningBox(L"Critical Error #3367");
+      if (!selfHit) ShowWarningBox(L"Critical Error #3367");
       for (const ElementTrait& hit : hits) ExaminePair(state, first, PositionOf(state.entries, hit));
-      tree.remove(selfHits.begin(), selfHits.end());
-      // Traits of the element that its own box did not reach (a box that is
-      // not a number) go as well, so that the walk over the tree moves on.
-      if (!tree.empty() && tree.begin()->second == own) {
-        std::vector<ElementTrait> rest;
-        for (const ElementTrait& trait : tree)
-          if (trait.second == own) rest.push_back(trait);
-        tree.remove(rest.begin(), rest.end());
-      }
       PollCancel();
     }
-    state.trees.pop_front();
     PollCancel();
   }
 }
@@ -269,7 +267,7 @@ void CrossingsNearThirdElements(StageState& state) {
     if (through == nullptr) continue;
     TraitHitSet& hits = state.hits;
     hits.clear();
-    QueryTrees(state.copies, state.copies.begin(), PointBox(crossing.point, m_MainFuzz), hits);
+    QueryTrees(state.trees, state.trees.begin(), PointBox(crossing.point, m_MainFuzz), hits);
     for (const ElementTrait& hit : hits) {
       const CKvlElementList::iterator position = PositionOf(state.entries, hit);
       if (through->count(position) == 0) RecordWhenNear(*position, crossing.point);
@@ -279,10 +277,6 @@ void CrossingsNearThirdElements(StageState& state) {
 }
 
 }  // namespace
-
-bool TraitHitLess::operator()(const ElementTrait& a, const ElementTrait& b) const {
-  return (*PositionOf(*m_Entries, a))->m_Id < (*PositionOf(*m_Entries, b))->m_Id;
-}
 
 int FlattenShallowArcs(CKvlElementList& list) {
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -382,15 +376,17 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
     return kStatusFailed;
   }
   BuildElementTraitTrees(list, state.trees, state.entries);
+  state.entryIds.reserve(state.entries.size());
+  for (const ElementEntry& entry : state.entries) state.entryIds.push_back((*boost::get<0>(entry))->m_Id);
 
   RunPhase(state, [&state] { PointsOnCurves(state); });
   RunPhase(state, [&state] { ExamineAllPairs(state); });
   RunPhase(state, [&state] { CrossingsNearThirdElements(state); });
 
   state.crossings.clear();
-  state.copies.clear();
   state.trees.clear();
   state.entries.clear();
+  state.entryIds.clear();
   for (auto it = list.begin(); it != list.end();) {
     CKvlElement* element = *it;
     if (element->SplitAtCollectedParams(state.pieces) == kStatusOk) {

@@ -9,7 +9,9 @@
 #include <boost/any.hpp>
 #include <boost/container/flat_set.hpp>
 
+#include <cstdint>
 #include <list>
+#include <vector>
 
 // One trait tree per band of elements of similar box area, smallest first.
 typedef std::list<TraitTree> MainTreeList;
@@ -17,9 +19,12 @@ typedef std::list<TraitTree> MainTreeList;
 // Orders trait hits by the id of their element, so that a set holds one hit
 // per element (a later hit of an element already present is dropped).
 struct TraitHitLess {
-  explicit TraitHitLess(const ElementEntryQueue& entries) : m_Entries(&entries) {}
-  bool operator()(const ElementTrait& a, const ElementTrait& b) const;
-  const ElementEntryQueue* m_Entries;
+  // ids[k] is the id of the element of entry k.
+  explicit TraitHitLess(const std::vector<std::int32_t>& ids) : m_Ids(&ids) {}
+  bool operator()(const ElementTrait& a, const ElementTrait& b) const {
+    return (*m_Ids)[a.second] < (*m_Ids)[b.second];
+  }
+  const std::vector<std::int32_t>* m_Ids;
 };
 // Kept in one array: the stage clears and refills one set per query without
 // allocating again.

@@ -3,10 +3,12 @@
 //
 //   bench_engine [N ...]      default: 1000 10000 100000
 //
-// Prints the processor time of each run (the best of several) and per line, the number of pieces, the growth
+// Prints the processor time of each size (the best of several runs in
+// alternating rounds) and per line, the number of pieces, the growth
 // from 1e4 to 1e5 lines (which must stay under 15 times; the program fails
 // when it does not) and the ratio to GEOS.
 #include <ctime>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -147,8 +149,13 @@ int main(int argc, char** argv) {
     sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
+  // The heap keeps the pages a run frees, so that no run pays for fresh pages
+  // of the kernel because an earlier one gave its pages back.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
 
   std::printf("Intersection stage on a generated city-block plan (processor seconds, best of the runs)\n");
+  std::fflush(stdout);
 #if MRVT_WITH_GEOS
   std::printf("%9s %10s %12s %9s | %10s %12s %9s | %8s\n", "lines", "engine s", "us per line", "pieces", "GEOS s",
               "us per line", "pieces", "ratio");
@@ -156,22 +163,34 @@ int main(int argc, char** argv) {
   std::printf("%9s %10s %12s %9s   (GEOS not installed: run bench/engine/setup)\n", "lines", "engine s",
               "us per line", "pieces");
 #endif
+  // The sizes take turns round after round, so that a busy spell of the
+  // machine slows every size alike; each keeps its best run.
+  const int rounds = 5;
+  std::map<size_t, std::vector<Line>> plans;
+  for (size_t n : sizes) plans[n] = CityPlan(n);
   std::map<size_t, Run> engine, geos;
+  auto keepBest = [](std::map<size_t, Run>& best, size_t n, const Run& run) {
+    if (!best.count(n) || run.seconds < best[n].seconds) best[n] = run;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t n : sizes) {
+      SetTolerancesFor(plans[n]);
+      const int repeats = n <= 1000 ? 5 : n <= 10000 ? 2 : 1;
+      keepBest(engine, n, RunEngine(plans[n], repeats));
+#if MRVT_WITH_GEOS
+      keepBest(geos, n, RunGeos(plans[n], repeats));
+#endif
+    }
+  }
   for (size_t n : sizes) {
-    const std::vector<Line> lines = CityPlan(n);
-    SetTolerancesFor(lines);
-    const int repeats = n <= 1000 ? 7 : n <= 10000 ? 5 : 3;
-    engine[n] = RunEngine(lines, repeats);
     const Run& e = engine[n];
 #if MRVT_WITH_GEOS
-    geos[n] = RunGeos(lines, repeats);
     const Run& g = geos[n];
     std::printf("%9zu %10.4f %12.2f %9zu | %10.4f %12.2f %9zu | %7.2fx\n", n, e.seconds, 1e6 * e.seconds / n,
                 e.pieces, g.seconds, 1e6 * g.seconds / n, g.pieces, e.seconds / g.seconds);
 #else
     std::printf("%9zu %10.4f %12.2f %9zu\n", n, e.seconds, 1e6 * e.seconds / n, e.pieces);
 #endif
-    std::fflush(stdout);
   }
 
   int status = 0;
