@@ -1,7 +1,3 @@
-// Removing values from an R-tree reinserts the rest through a heap that GCC
-// 12 takes for uninitialised (a false report inside Boost.Geometry).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include "IntersectionStage.h"
 
 #include "EngineFaults.h"
