@@ -1,0 +1,58 @@
+// One directed edge record of the node graph: element E leads from the
+// record's own node to the far node.
+#pragma once
+
+#include "Element.h"
+
+#include <arx/ge_point3d.h>
+
+#include <boost/any.hpp>
+#include <boost/tuple/tuple.hpp>
+
+// One element end while the node graph is built: (node id, element, end), end
+// 0 = start point, 1 = end point, node id -1 = not assigned yet. Read as (far
+// node id, element, arrival end) it is what a record is made from.
+typedef boost::tuple<int, CKvlElementList::const_iterator, short> EdgeTuple;
+
+class CKvlBoundaryNode {
+ public:
+  // The empty record that stands for "no record": no payload, far node -1, no
+  // element, arrival end 0.
+  CKvlBoundaryNode();
+  CKvlBoundaryNode(const CKvlBoundaryNode& other);
+  CKvlBoundaryNode(const EdgeTuple& tuple, const boost::any& payload);
+  ~CKvlBoundaryNode() = default;
+
+  // Copies all four fields; the payload is cloned, so two records never share
+  // one.
+  CKvlBoundaryNode& Assign(const CKvlBoundaryNode& other);
+  CKvlBoundaryNode& operator=(const CKvlBoundaryNode& other) { return Assign(other); }
+
+  // True when the record names an element (the empty record does not).
+  bool HasElement() const { return m_Element != CKvlElementList::const_iterator(); }
+
+  // The element's start point (end 0) or end point (end 1) with z = 0; the
+  // origin for any other value.
+  AcGePoint3d GetEndPoint(short end) const;
+  AcGePoint3d GetOppositeEndPoint(short end) const;
+  // Where the edge starts: the end at the record's own node.
+  AcGePoint3d GetFromPoint() const;
+  // The bulge with which the edge is run from its arrival point back to its
+  // from point (0 for a line).
+  double GetBulge() const;
+  // The direction of the element seen from one of its ends: the chord to the
+  // other end for a line, to the point a quarter of the parameter range in
+  // from that end for a curve; the zero vector for other types or ends.
+  AcGeVector3d GetEndVector(short end) const;
+  // The direction in which the edge leaves its own node.
+  AcGeVector3d GetLeavingVector() const;
+
+  // The position of the node that holds this record in its graph (a
+  // CKvlNodeGraph::iterator); empty while the record is in no graph.
+  boost::any m_Payload;
+  int m_FarNodeId;
+  CKvlElementList::const_iterator m_Element;
+  // Which end of the element lies at the far node: 1 its end point (the
+  // record runs with the element), 0 its start point (against it).
+  short m_ArrivalEnd;
+};

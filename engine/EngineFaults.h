@@ -1,0 +1,33 @@
+// The engine's poll of the user's cancel, the code of its internal faults and
+// its debugger traces.
+//
+// Every long loop of the engine polls through PollCancel, which throws the
+// cancel code when g_CancelRequested is set. Tests can arm a countdown so that
+// a chosen poll sees a cancel; that is how each poll's clean-up is exercised.
+#pragma once
+
+#include "KvlException.h"
+
+// The code of a kvl_exception that reports a broken invariant inside the
+// engine (an edge without its partner and the like). It is not a cancel: the
+// callers handle it as "any other code", and the user is not told that they
+// cancelled.
+constexpr int KvlInternalEngineError = 757;
+
+// Throws kvl_exception(CancelledByUser) when the user has asked to cancel.
+void PollCancel();
+
+// Throws kvl_exception(KvlInternalEngineError).
+[[noreturn]] void ThrowInternalEngineError();
+
+// A printf-formatted line to the debugger output (never shown to the user).
+void TraceDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+namespace engine_test {
+// From now on the n-th call of PollCancel (n >= 1) sets g_CancelRequested
+// before it looks at it; 0 disarms the countdown.
+void CancelAtPoll(long n);
+// The number of PollCancel calls since the last CancelAtPoll or ResetPolls.
+long PollsSeen();
+void ResetPolls();
+}  // namespace engine_test

@@ -1,0 +1,76 @@
+// Walks the closed loops of a node graph, one loop per walk, and reduces the
+// graph after each walk so that the next walk finds the next loop.
+//
+// Mode 1 (outer outline) takes the leftmost turn at every node: started at
+// the leftmost node of a connected part it goes around the part's outside,
+// clockwise. Mode 2 (face) takes the rightmost turn: it goes around the face
+// to the right of the first edge, clockwise.
+#pragma once
+
+#include "NodeGraph.h"
+
+#include <arx/ge_point3d.h>
+
+#include <boost/bimap.hpp>
+#include <boost/bimap/set_of.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <deque>
+#include <list>
+
+// A traced walk: the edge records (copies from the graph, payloads naming the
+// traced graph's nodes) one to one with their order. The left view is ordered
+// by the order (0.0 for the record that arrives at the start node, 1.0 for the
+// first edge, +1.0 for each further one), the right view by element id, so a
+// walk holds every element at most once.
+typedef boost::bimap<boost::bimaps::set_of<float>, boost::bimaps::set_of<CKvlBoundaryNode, IterSetNodeComp>>
+    LoopBimap;
+
+// The boundaries of the outlines found so far (LoopPointMap: Element.h).
+typedef std::list<LoopPointMap> LoopPointMapList;
+
+// The engine's polygon: counter-clockwise and closed, rings in std::deque.
+typedef boost::geometry::model::polygon<EnginePoint, false, true, std::deque, std::deque> LoopPolygon;
+
+// Trace modes.
+constexpr int kTraceOuterOutline = 1;
+constexpr int kTraceFace = 2;
+
+// One walk into the bimap (emptied first). After a tail cut the bimap holds
+// the walk from the repeated edge on, `tailCut` is set and `repeated` is that
+// edge. A walk that cannot be made (a graph whose records break the graph's
+// invariants) leaves the bimap empty and removes the first component of the
+// graph, so that a caller's loop over the graph always ends. Throws 755 on
+// cancel, with the bimap emptied.
+int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tailCut,
+              CKvlBoundaryNode& repeated);
+
+// The two start records at the node with the smallest id: `first`, the edge
+// the walk starts along, and `arriving`, the edge along which it comes back.
+int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving, CKvlBoundaryNode& first);
+
+// One turn at the node where `previous` arrives. -111 when that node is
+// missing (`next` untouched).
+int NextEdgeByAngle(CKvlNodeGraph& graph, const CKvlBoundaryNode& previous, int mode, CKvlBoundaryNode& next);
+
+// After an outline: empties every node of the walk and prunes what dangles.
+int RemoveLoopNodes(CKvlNodeGraph& graph, const LoopBimap& bimap);
+
+// After a face: removes the edge in both directions (`node` names the edge's
+// own node; callers pass the edge's own payload) and prunes what dangles.
+int RemoveClosingEdge(const boost::any& node, CKvlNodeGraph& graph, const CKvlBoundaryNode& edge);
+
+// Drops connected parts whose first node lies inside one of the point maps;
+// stops at the first part that lies inside none.
+int PruneComponentsInsidePointLoops(CKvlNodeGraph& graph, const LoopPointMapList& maps);
+
+// Even-odd test of a point against the closed polygon of a point map.
+bool PointInPointMap(const LoopPointMap& map, const AcGePoint3d& point);
+
+// Removes the connected part of the node with the smallest id; true when the
+// graph lost a node.
+bool RemoveFirstComponent(CKvlNodeGraph& graph);
+
+// The counter-clockwise angle about +Z from `reference` to `direction`, in
+// [0, 2 pi); 0 when either is a zero vector or not finite.
+double AngleAboutZ(const AcGeVector3d& reference, const AcGeVector3d& direction);

@@ -1,0 +1,221 @@
+// Element traits and grouping: the traits cover their element, the ordering
+// by box area, and the groups against the rule that defines them.
+#include <boost/geometry.hpp>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "ElementGrouping.h"
+#include "graph_fixtures.h"
+
+using namespace elementtest;
+
+namespace bg = boost::geometry;
+
+namespace {
+
+class GroupingTest : public ElementTest {
+ protected:
+  CKvlElementList::iterator Add(CKvlElement* element) { return m_Owned.insert(m_Owned.end(), element); }
+  // The traits of one element, collected as grouping (8, 4) or the
+  // intersection stage (10, 6) does.
+  TraitQueue Traits(CKvlElementList::iterator it, double circleMinimum, double arcMinimum) {
+    TraitQueue traits;
+    CollectElementTraits(circleMinimum, arcMinimum, it, traits, 0);
+    return traits;
+  }
+  static double DistanceToTraits(const AcGePoint2d& p, const TraitQueue& traits) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const ElementTrait& t : traits) best = std::min(best, bg::distance(ToEnginePoint(p), t.first));
+    return best;
+  }
+  std::vector<AcGePoint2d> Samples(const CKvlElement* e, int count = 720) {
+    std::vector<AcGePoint2d> points;
+    const AcGeInterval interval = e->GetInterval();
+    for (int k = 0; k <= count; ++k)
+      points.push_back(e->m_pCurve->evalPoint(interval.lowerBound() + interval.length() * k / count));
+    return points;
+  }
+};
+
+}  // namespace
+
+TEST_F(GroupingTest, TraitsCoverTheirElement) {
+  // With the fixture's m_MainFuzz = 0.01, m_DivCurveLength = 0.07.
+  struct Case {
+    const char* name;
+    CKvlElement* element;
+  };
+  const Case cases[] = {
+      {"line", MakeLine(P(1, 2), P(-3, 5))},
+      {"short arc", MakeArc(P(0, 0), 0.05, 0.3, 1.9)},
+      {"long arc", MakeArc(P(2, 1), 3.0, 0.5, 5.9)},
+      {"arc past the seam", MakeArc(P(0, 0), 1.0, 5.0, 8.0)},
+      {"small circle", MakeCircle(P(0, 0), 0.05)},
+      {"large circle", MakeCircle(P(5, 5), 4.0)},
+      {"ellipse", MakeEllipse(P(0, 0), 2.0, 0.7)},
+      {"elliptical arc", MakeEllipse(P(1, 1), 1.0, 0.4, 0.5, 4.0)},
+      {"spline", MakeSpline({P(0, 0), P(1, 2), P(2, -1), P(3, 1), P(4, 0)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CKvlElementList::iterator it = Add(c.element);
+    for (auto minimum : {std::make_pair(8.0, 4.0), std::make_pair(10.0, 6.0)}) {
+      const TraitQueue traits = Traits(it, minimum.first, minimum.second);
+      ASSERT_FALSE(traits.empty());
+      // A box of m_MainFuzz around any point of the curve meets a trait, and
+      // the element's box grown by m_MainFuzz holds the curve: what the
+      // grouping and the intersection stage rely on.
+      for (const AcGePoint2d& p : Samples(c.element)) {
+        ASSERT_LE(DistanceToTraits(p, traits), m_MainFuzz) << p.x << " " << p.y;
+        ASSERT_TRUE(bg::covered_by(ToEnginePoint(p), GrowBox(c.element->m_Box, m_MainFuzz))) << p.x << " " << p.y;
+      }
+    }
+  }
+}
+
+TEST_F(GroupingTest, TraitCountsOfArcsAndCircles) {
+  // An arc not longer than 4 x m_DivCurveLength gets 4 traits in grouping
+  // and 6 in the intersection stage; a circle's chain closes, so it gets as
+  // many segments as its count.
+  const double d = m_DivCurveLength;
+  struct Case {
+    CKvlElement* element;
+    size_t grouping, stage;
+  };
+  const Case cases[] = {
+      {MakeArc(P(0, 0), 1.0, 0.0, 3.9 * d), 4, 6},
+      {MakeArc(P(0, 0), 1.0, 0.0, 9.5 * d), 10, 10},
+      {MakeCircle(P(0, 0), 7.9 * d / (2 * kPi)), 8, 10},
+      {MakeCircle(P(0, 0), 12.5 * d / (2 * kPi)), 13, 13},
+  };
+  for (const Case& c : cases) {
+    CKvlElementList::iterator it = Add(c.element);
+    EXPECT_EQ(Traits(it, 8.0, 4.0).size(), c.grouping) << c.element->m_Length / d;
+    EXPECT_EQ(Traits(it, 10.0, 6.0).size(), c.stage) << c.element->m_Length / d;
+  }
+  // A point element has none.
+  EXPECT_TRUE(Traits(Add(new CKvlElement(P(1, 1))), 8.0, 4.0).empty());
+  EXPECT_TRUE(Traced(L"\nWarning: Error 32-46"));
+}
+
+TEST_F(GroupingTest, OrderByGrownBoxAreaIsStable) {
+  const double f = m_ElementalFuzz;
+  CKvlElement* wide = Keep(MakeLine(P(0, 0), P(4, 0)));
+  CKvlElement* square = Keep(MakeLine(P(0, 0), P(1, 1)));
+  CKvlElement* first = Keep(MakeLine(P(5, 5), P(6, 6)));
+  CKvlElement* point = Keep(new CKvlElement(P(3, 3)));
+  EXPECT_DOUBLE_EQ(GrownBoxArea(wide), (4 + 2 * f) * 2 * f);
+  SortElementsByBoxArea(m_Owned);
+  const std::vector<CKvlElement*> order(m_Owned.begin(), m_Owned.end());
+  EXPECT_EQ(order, (std::vector<CKvlElement*>{point, wide, square, first}));
+}
+
+TEST_F(GroupingTest, GroupsOnSmallArrangements) {
+  const double m = m_MainFuzz;
+  std::list<ElementGroup> groups;
+  std::list<LoopPolygon> boxes;
+  EXPECT_EQ(GroupElements(m_Owned, groups, boxes), 100);
+  EXPECT_TRUE(groups.empty());
+  EXPECT_TRUE(Traced(L"\nError!"));
+
+  // Points only: one group of all of them, no rectangle.
+  Keep(new CKvlElement(P(0, 0)));
+  Keep(new CKvlElement(P(5, 0)));
+  GroupElements(m_Owned, groups, boxes);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups.front().size(), 2u);
+  EXPECT_TRUE(boxes.empty());
+  DeleteElements(m_Owned);
+  groups.clear();
+
+  // A chain: each element within m_MainFuzz of the box grown so far.
+  CKvlElement* a = Keep(MakeLine(P(0, 0), P(1, 1)));
+  CKvlElement* b = Keep(MakeLine(P(1 + 0.5 * m, 0), P(2, 1)));
+  CKvlElement* c = Keep(MakeLine(P(2 + 0.5 * m, 0), P(3, 1)));
+  // Reaches the chain's box just below its bottom edge, far from every
+  // member; its large box makes it come late in the order.
+  CKvlElement* corner = Keep(MakeLine(P(1.5, -0.5 * m), P(9, -8)));
+  CKvlElement* far = Keep(MakeLine(P(10, 10), P(11, 11)));
+  CKvlElement* inside = Keep(new CKvlElement(P(1.5, 0.2)));
+  CKvlElement* onEdge = Keep(new CKvlElement(P(0.0, 0.5)));
+  GroupElements(m_Owned, groups, boxes);
+  std::map<CKvlElement*, int> groupOf;
+  int index = 0;
+  for (const ElementGroup& g : groups) {
+    for (CKvlElementList::iterator it : g) {
+      EXPECT_EQ(groupOf.count(*it), 0u) << "in two groups";
+      groupOf[*it] = index;
+    }
+    ++index;
+  }
+  ASSERT_EQ(groups.size(), 3u);  // the chain, the far line, the point on the edge
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(groupOf[a], groupOf[b]);
+  EXPECT_EQ(groupOf[a], groupOf[c]);
+  EXPECT_EQ(groupOf[a], groupOf[corner]);
+  EXPECT_EQ(groupOf[a], groupOf[inside]);
+  EXPECT_NE(groupOf[a], groupOf[far]);
+  EXPECT_EQ(groupOf[onEdge], 2);  // the leftover points come last
+}
+
+// On random arrangements every element with traits is in exactly one group,
+// and when a group closes no trait of a later group reaches its grown box.
+TEST_F(GroupingTest, RandomArrangementsObeyTheGroupRule) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int arrangement = 0; arrangement < 20; ++arrangement) {
+    SCOPED_TRACE(arrangement);
+    DeleteElements(m_Owned);
+    for (int i = 0; i < 60; ++i) {
+      const AcGePoint2d a(unit(rng) * 20, unit(rng) * 20);
+      const double len = 0.05 + unit(rng) * 1.5, dir = unit(rng) * 2 * kPi;
+      switch (i % 5) {
+        case 0:
+          Keep(MakeArc(a, len / 2, dir, dir + 1 + unit(rng) * 4));
+          break;
+        case 1:
+          Keep(MakeCircle(a, len / 3));
+          break;
+        case 2:
+          Keep(new CKvlElement(a));
+          break;
+        default:
+          Keep(MakeLine(a, P(a.x + len * std::cos(dir), a.y + len * std::sin(dir))));
+      }
+    }
+    std::list<ElementGroup> groups;
+    std::list<LoopPolygon> boxes;
+    GroupElements(m_Owned, groups, boxes);
+    std::map<const CKvlElement*, int> groupOf;
+    std::vector<EngineBox> groupBox;
+    for (const ElementGroup& g : groups) {
+      EngineBox box;
+      bg::assign_inverse(box);
+      for (CKvlElementList::iterator it : g) {
+        ASSERT_EQ(groupOf.count(*it), 0u);
+        groupOf[*it] = static_cast<int>(groupBox.size());
+        if ((*it)->m_Type != kPointElement) bg::expand(box, (*it)->m_Box);
+      }
+      groupBox.push_back(box);
+    }
+    for (auto it = m_Owned.begin(); it != m_Owned.end(); ++it) {
+      if ((*it)->m_Type == kPointElement) {
+        // A point strictly inside a group's box is in that group or an
+        // earlier one.
+        for (int g = 0; g < static_cast<int>(groupBox.size()); ++g)
+          if (bg::within(ToEnginePoint(*(*it)->m_pPoint), groupBox[g])) {
+            ASSERT_LE(groupOf.at(*it), g);
+            break;
+          }
+        continue;
+      }
+      ASSERT_EQ(groupOf.count(*it), 1u);
+      const TraitQueue traits = Traits(it, 8.0, 4.0);
+      for (int g = 0; g < groupOf[*it]; ++g)
+        for (const ElementTrait& t : traits) ASSERT_FALSE(bg::intersects(t.first, GrowBox(groupBox[g], m_MainFuzz)));
+    }
+    EXPECT_GT(groupBox.size(), 3u);
+  }
+}
