@@ -188,7 +188,7 @@ int CKvlElement::GetDivisionParams(const double& divisionLength, boost::containe
 void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& params) {
   if (params.empty()) OutputDebugStringA("\nIncorrect Set Length 1!");
   if (params.size() == 1) OutputDebugStringA("\nIncorrect Set Length 2!");
-  std::deque<DivisionEntry> entries;
+  DivisionEntryQueue entries;
   std::vector<DivisionPoint> records;
   records.reserve(params.size());
   for (double param : params) {

@@ -66,6 +66,9 @@ typedef std::pair<EnginePoint, std::size_t> DivisionPoint;
 // the entry's DivisionPoint record. Entries and records name each other by
 // value and index, so a copied element is self-contained.
 typedef std::pair<double, boost::any> DivisionEntry;
+// A double-ended queue that allocates nothing while it is empty: lines and
+// arcs, most of the elements, have no division entries.
+typedef boost::container::deque<DivisionEntry> DivisionEntryQueue;
 typedef boost::geometry::index::rtree<DivisionPoint, boost::geometry::index::rstar<16, 4, 4, 32>>
     DivisionTree;
 
@@ -195,7 +198,7 @@ class CKvlElement {
 
   // Members, in this order.
   boost::container::set<double> m_SplitParams;
-  std::deque<DivisionEntry> m_DivisionPoints;
+  DivisionEntryQueue m_DivisionPoints;
   ElementType m_Type = kEmptyElement;
   std::int32_t m_Id = 0;
   AcGeCurve2d* m_pCurve = nullptr;

@@ -1,5 +1,6 @@
 #include "ElementList.h"
 
+#include "EngineFaults.h"
 #include "KvlException.h"
 
 int MoveElementsOfType(CKvlElementList& source, ElementType type, CKvlElementList& destination) {
@@ -9,7 +10,7 @@ int MoveElementsOfType(CKvlElementList& source, ElementType type, CKvlElementLis
       auto next = std::next(it);
       if ((*it)->m_Type == type) destination.splice(destination.end(), source, it);
       it = next;
-      ThrowIfCancelRequested();
+      PollCancel();
     }
   } catch (const kvl_exception&) {
     DeleteElements(destination);
@@ -27,7 +28,7 @@ int RemoveInvalidElements(CKvlElementList& list) {
     } else {
       ++it;
     }
-    ThrowIfCancelRequested();
+    PollCancel();
   }
   return kStatusOk;
 }

@@ -71,7 +71,7 @@ double AngleBetween(const AcGeVector2d& v, const AcGeVector2d& w) {
 // division point and bisecting towards q on the side that comes closer.
 NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
   const AcGeCurve2d* curve = element.m_pCurve;
-  const std::deque<DivisionEntry>& entries = element.m_DivisionPoints;
+  const DivisionEntryQueue& entries = element.m_DivisionPoints;
   std::vector<DivisionPoint> nearest;
   element.m_DivisionTree.query(bgi::nearest(ToEnginePoint(q), 1), std::back_inserter(nearest));
   NearPoint result;
