@@ -247,7 +247,14 @@ bool RunVerbLine(const std::wstring& line) {
     ConsoleWrite(L"\nUnknown action \":" + name + L"\".\n");
     return false;
   }
-  std::wstring failure = verb(arguments);
+  // A mistyped argument (a number that does not parse, say) fails the line
+  // with a message instead of ending the host.
+  std::wstring failure;
+  try {
+    failure = verb(arguments);
+  } catch (const std::exception& e) {
+    failure = L"bad arguments (" + FromUtf8(e.what()) + L")";
+  }
   if (!failure.empty()) {
     ConsoleWrite(L"\n:" + name + L": " + failure + L"\n");
     return false;
