@@ -26,7 +26,7 @@ constexpr int kMaxOrder = kMaxDegree + 1;
 
 template <int D>
 struct Vec {
-  double c[D];
+  double c[D] = {};  // zero until set, so no path reads an unset coordinate
   double& operator[](int i) { return c[i]; }
   double operator[](int i) const { return c[i]; }
 };
