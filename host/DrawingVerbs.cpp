@@ -5,17 +5,12 @@
 #include <arx/db_standin.h>
 #include <win32/standin.h>
 
+#include "VerbText.h"
+
 namespace {
 
-std::wstring Trim(const std::wstring& s) {
-  size_t a = s.find_first_not_of(L" \t");
-  if (a == std::wstring::npos) return L"";
-  size_t b = s.find_last_not_of(L" \t");
-  return s.substr(a, b - a + 1);
-}
-
 std::wstring Save(const std::wstring& arguments) {
-  std::wstring path = Trim(arguments);
+  std::wstring path = TrimText(arguments);
   if (path.empty()) return L"usage: :save FILE.dxf";
   arxsim::DrawingError error;
   if (!arxsim::WriteDxf(acdbHostApplicationServices()->workingDatabase(), path, error)) return error.Text();
@@ -23,6 +18,7 @@ std::wstring Save(const std::wstring& arguments) {
   for (const auto& skipped : arxsim::LastSkippedOnWrite())
     w32sim::ConsoleWrite(L"\n" + std::to_wstring(skipped.second) + L" " + skipped.first +
                          L" written as the entities it explodes into.");
+  w32sim::ConsoleWrite(L"\n");
   return L"";
 }
 

@@ -7,18 +7,12 @@
 #include <sstream>
 #include <vector>
 
+#include "VerbText.h"
+
 namespace {
 
-std::vector<std::wstring> Words(const std::wstring& text) {
-  std::vector<std::wstring> out;
-  std::wistringstream in(text);
-  std::wstring w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
 std::wstring Move(const std::wstring& arguments) {
-  auto words = Words(arguments);
+  auto words = SplitWords(arguments);
   AcGePoint3d point;
   bool cycling = words.size() == 2 && words[1] == L"cycling";
   if (words.empty() || words.size() > 2 || (words.size() == 2 && !cycling) || !arxsim::ParsePointAnswer(words[0], point))
@@ -28,7 +22,7 @@ std::wstring Move(const std::wstring& arguments) {
 }
 
 std::wstring View(const std::wstring& arguments) {
-  auto words = Words(arguments);
+  auto words = SplitWords(arguments);
   int width = 0, height = 0;
   if (words.size() == 3) {
     wchar_t* e1 = nullptr;
@@ -47,7 +41,7 @@ std::wstring View(const std::wstring& arguments) {
 }
 
 std::wstring SysVar(const std::wstring& arguments) {
-  auto words = Words(arguments);
+  auto words = SplitWords(arguments);
   if (words.size() != 1) return L"usage: :sysvar NAME";
   std::wstring text;
   if (!arxsim::SystemVariableText(words[0], text)) return L"there is no system variable " + words[0];

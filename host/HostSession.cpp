@@ -2,6 +2,7 @@
 
 #include "EditorVerbs.h"
 #include "PictureVerbs.h"
+#include "VerbText.h"
 
 #include <arx/rx.h>
 #include <arx/standin.h>
@@ -16,18 +17,6 @@ namespace {
 
 typedef AcRx::AppRetCode (*EntryPoint)(AcRx::AppMsgCode, void*);
 typedef int (*ApiVersionQuery)();
-
-std::wstring Trim(const std::wstring& s) {
-  size_t a = s.find_first_not_of(L" \t");
-  if (a == std::wstring::npos) return L"";
-  size_t b = s.find_last_not_of(L" \t");
-  return s.substr(a, b - a + 1);
-}
-
-std::wstring Upper(std::wstring s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-  return s;
-}
 
 }  // namespace
 
@@ -67,7 +56,7 @@ bool HostSession::LoadModule(std::wstring& error) {
   if (!m_Module) {
     std::wstring why;
     for (const auto& t : w32sim::Traces())
-      if (t.rfind(L"LoadLibraryW:", 0) == 0) why = Trim(t.substr(13));
+      if (t.rfind(L"LoadLibraryW:", 0) == 0) why = TrimText(t.substr(13));
     error = L"cannot load the module " + path + (why.empty() ? L"" : L": " + why);
     return false;
   }
@@ -104,10 +93,10 @@ void HostSession::RunCommandLoop() {
     // command line and keys on the editor's windows count.
     arxsim::PromptAnswer answer = arxsim::ReadAnswer(L"\nCommand: ");
     if (answer.kind == arxsim::PromptAnswer::kEnd) break;
-    std::wstring command = Trim(answer.text);
+    std::wstring command = TrimText(answer.text);
     if (answer.kind == arxsim::PromptAnswer::kCancel || command.empty()) continue;
-    if (Upper(command) == L"QUIT" || Upper(command) == L"_QUIT") break;
-    if (!arxsim::RunCommand(command)) w32sim::ConsoleWrite(L"\nUnknown command \"" + Upper(command) + L"\".");
+    if (UpperText(command) == L"QUIT" || UpperText(command) == L"_QUIT") break;
+    if (!arxsim::RunCommand(command)) w32sim::ConsoleWrite(L"\nUnknown command \"" + UpperText(command) + L"\".");
   }
   w32sim::ConsoleWrite(L"\n");
 }

@@ -5,32 +5,17 @@
 
 #include <win32/standin.h>
 
+#include "VerbText.h"
+
 namespace {
 
-std::wstring Unquote(std::wstring s) {
-  size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
-  if (a == std::wstring::npos) return L"";
-  s = s.substr(a, b - a + 1);
-  if (s.size() >= 2 && s.front() == L'"' && s.back() == L'"') s = s.substr(1, s.size() - 2);
-  return s;
-}
-
-// The window's name, and the rest of the line as the file.
+// The window's name (quoted when it holds blanks), and the rest of the line
+// as the file.
 bool SplitArguments(const std::wstring& arguments, std::wstring* window, std::wstring* file) {
-  std::wstring s = Unquote(arguments);
-  if (s.empty()) return false;
-  size_t end;
-  if (s[0] == L'"') {
-    end = s.find(L'"', 1);
-    if (end == std::wstring::npos) return false;
-    *window = s.substr(1, end - 1);
-    ++end;
-  } else {
-    end = s.find_first_of(L" \t");
-    if (end == std::wstring::npos) return false;
-    *window = s.substr(0, end);
-  }
-  *file = Unquote(s.substr(end));
+  const std::vector<std::wstring> words = SplitWords(arguments);
+  if (words.size() < 2) return false;
+  *window = words[0];
+  *file = RestAfter(arguments, 1);
   return !window->empty() && !file->empty();
 }
 

@@ -8,51 +8,9 @@
 #include <vector>
 
 #include "HostWindows.h"
+#include "VerbText.h"
 
 namespace {
-
-std::vector<std::wstring> Split(const std::wstring& text) {
-  std::vector<std::wstring> out;
-  std::wstring word;
-  bool quoted = false, any = false;
-  for (wchar_t c : text) {
-    if (c == L'"') {
-      quoted = !quoted;
-      any = true;
-    } else if ((c == L' ' || c == L'\t') && !quoted) {
-      if (any) out.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) out.push_back(word);
-  return out;
-}
-
-// The words before the rest of the line, and the rest as typed.
-std::wstring RestAfter(const std::wstring& text, size_t words) {
-  size_t at = 0;
-  bool quoted = false;
-  for (size_t n = 0; n < words; ++n) {
-    while (at < text.size() && (text[at] == L' ' || text[at] == L'\t')) ++at;
-    while (at < text.size() && (quoted || (text[at] != L' ' && text[at] != L'\t'))) {
-      if (text[at] == L'"') quoted = !quoted;
-      ++at;
-    }
-  }
-  while (at < text.size() && (text[at] == L' ' || text[at] == L'\t')) ++at;
-  std::wstring rest = text.substr(at);
-  if (rest.size() >= 2 && rest.front() == L'"' && rest.back() == L'"') rest = rest.substr(1, rest.size() - 2);
-  return rest;
-}
-
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
-  return s;
-}
 
 bool Usable(HWND w) {
   return w && IsWindowVisible(w) && IsWindowEnabled(GetAncestor(w, GA_ROOT));
@@ -78,7 +36,7 @@ bool WindowReady(const std::vector<std::wstring>& words, size_t count) {
 }
 
 std::wstring Click(const std::wstring& arguments) {
-  auto words = Split(arguments);
+  auto words = SplitWords(arguments);
   if (words.size() < 2) return L"usage: :click WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]";
   std::wstring why;
   HWND window = Window(words[0], &why);
@@ -90,7 +48,7 @@ std::wstring Click(const std::wstring& arguments) {
   int button = 0, tab = -1;
   WPARAM keys = 0;
   for (size_t i = 2; i < words.size(); ++i) {
-    std::wstring w = Lower(words[i]);
+    std::wstring w = LowerText(words[i]);
     if (w == L"double") twice = true;
     else if (w == L"right") button = 1;
     else if (w == L"middle") button = 2;
@@ -110,7 +68,7 @@ std::wstring Click(const std::wstring& arguments) {
 }
 
 std::wstring Menu(const std::wstring& arguments) {
-  auto words = Split(arguments);
+  auto words = SplitWords(arguments);
   if (words.size() < 2) return L"usage: :menu WINDOW COMMAND";
   std::wstring why;
   HWND window = Window(words[0], &why);
@@ -119,7 +77,7 @@ std::wstring Menu(const std::wstring& arguments) {
 }
 
 std::wstring Type(const std::wstring& arguments) {
-  auto words = Split(arguments);
+  auto words = SplitWords(arguments);
   if (words.size() < 2) return L"usage: :type WINDOW CONTROL TEXT";
   std::wstring why;
   HWND window = Window(words[0], &why);
@@ -130,7 +88,7 @@ std::wstring Type(const std::wstring& arguments) {
 }
 
 std::wstring Key(const std::wstring& arguments) {
-  auto words = Split(arguments);
+  auto words = SplitWords(arguments);
   if (words.empty() || words.size() > 3) return L"usage: :key [WINDOW [CONTROL]] KEYS";
   if (words.size() == 1) return w32sim::PressKeys(nullptr, words[0]);
   std::wstring why;
@@ -165,14 +123,14 @@ std::wstring HoldKey(const std::wstring& arguments, bool down) {
 
 void RegisterWindowVerbs() {
   w32sim::RegisterVerb(L"click", Click, L"WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]: click a control",
-                       [](const std::wstring& a) { return WindowReady(Split(a), 2); });
+                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 2); });
   w32sim::RegisterVerb(L"menu", Menu, L"WINDOW COMMAND: choose a menu command by id or text",
-                       [](const std::wstring& a) { return WindowReady(Split(a), 1); });
+                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 1); });
   w32sim::RegisterVerb(L"type", Type, L"WINDOW CONTROL TEXT: replace a control's text by typing",
-                       [](const std::wstring& a) { return WindowReady(Split(a), 2); });
+                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 2); });
   w32sim::RegisterVerb(L"key", Key, L"[WINDOW [CONTROL]] KEYS: press keys (ctrl+a, escape, enter, tab ...)",
                        [](const std::wstring& a) {
-                         auto words = Split(a);
+                         auto words = SplitWords(a);
                          return words.size() < 2 || WindowReady(words, words.size() == 3 ? 2 : 1);
                        });
   w32sim::RegisterVerb(L"answer", [](const std::wstring& a) {
