@@ -3,6 +3,8 @@
 #include <arx/standin.h>
 #include <win32/standin.h>
 
+#include "ed/editor.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cwctype>
@@ -10,13 +12,10 @@
 
 namespace {
 
+using arxed::Upper;
+
 std::mutex g_mutex;
 std::vector<arxsim::CommandInfo> g_commands;
-
-std::wstring Upper(std::wstring s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-  return s;
-}
 
 std::wstring WithoutUnderscore(const std::wstring& s) { return !s.empty() && s[0] == L'_' ? s.substr(1) : s; }
 
