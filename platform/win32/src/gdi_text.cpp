@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "gdi_core.h"
+#include "wm.h"
 
 namespace w32sim {
 namespace detail {
@@ -86,14 +87,9 @@ Fonts& TheFonts() {
   return *fonts;
 }
 
-std::wstring Lower(const wchar_t* s) {
-  std::wstring out;
-  for (; *s; ++s) out += static_cast<wchar_t>(std::towlower(*s));
-  return out;
-}
 
 const char* FamilyOf(const LOGFONTW& lf) {
-  std::wstring face = Lower(lf.lfFaceName);
+  std::wstring face = w32sim::detail::LowerText(lf.lfFaceName);
   auto has = [&](const wchar_t* part) { return face.find(part) != std::wstring::npos; };
   int pitch = lf.lfPitchAndFamily & 0x03, family = lf.lfPitchAndFamily & 0xF0;
   if (has(L"mono") || has(L"courier") || has(L"consol") || has(L"fixedsys") || has(L"terminal") ||

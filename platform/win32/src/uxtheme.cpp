@@ -5,6 +5,8 @@
 #include <win32/standin.h>
 #include <win32/uxtheme.h>
 
+#include "wm.h"
+
 #include <atomic>
 #include <cwctype>
 #include <map>
@@ -25,11 +27,6 @@ std::map<HTHEME, std::wstring>& Themes() {
   return *themes;
 }
 
-std::wstring Upper(const std::wstring& s) {
-  std::wstring out;
-  for (wchar_t c : s) out += static_cast<wchar_t>(std::towupper(c));
-  return out;
-}
 
 void CollectWindows(HWND parent, std::vector<HWND>& out) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
@@ -62,7 +59,7 @@ void UseTestTheme(bool on) {
 bool TestThemeOn() { return g_themeOn; }
 
 COLORREF TestThemeColor(const std::wstring& themeClass, int part, int state) {
-  std::wstring c = Upper(themeClass);
+  std::wstring c = w32sim::detail::UpperText(themeClass);
   if (c == L"HEADER" && part == HP_HEADERITEM) {
     switch (state) {
       case HIS_HOT: return RGB(217, 235, 249);
@@ -86,7 +83,7 @@ extern "C" {
 
 HTHEME WINAPI OpenThemeData(HWND, LPCWSTR classList) {
   if (!w32sim::g_themeOn || !classList) return nullptr;
-  std::wstring list = w32sim::Upper(classList);
+  std::wstring list = w32sim::detail::UpperText(classList);
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find(L';', start);

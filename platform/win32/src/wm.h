@@ -27,6 +27,7 @@ namespace detail {
 uint32_t NewHandleValue();
 
 std::wstring LowerText(const std::wstring& text);
+std::wstring UpperText(const std::wstring& text);
 // A name given as a string or as an integer resource id.
 std::wstring NameKey(LPCWSTR name);
 

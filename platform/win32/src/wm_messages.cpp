@@ -181,6 +181,12 @@ std::wstring LowerText(const std::wstring& text) {
   return out;
 }
 
+std::wstring UpperText(const std::wstring& text) {
+  std::wstring out = text;
+  for (auto& c : out) c = static_cast<wchar_t>(std::towupper(c));
+  return out;
+}
+
 std::wstring NameKey(LPCWSTR name) {
   if (!name) return std::wstring();
   if (IS_INTRESOURCE(name)) return L"#" + std::to_wstring(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)));
