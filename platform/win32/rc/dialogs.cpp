@@ -65,9 +65,7 @@ ResName ClassName(Compiler& c) {
                                                         {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
   ResName n;
   n.pos = t.pos;
-  std::string upper = t.text;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  auto it = atoms.find(upper);
+  auto it = atoms.find(UpperAscii(t.text));
   if (it != atoms.end() && (t.kind == Token::kIdent || t.kind == Token::kString)) {
     n.id = it->second;
   } else if (t.kind == Token::kString) {

@@ -549,6 +549,11 @@ std::wstring Widen(const std::string& utf8, const SourcePos& pos) {
   return out;
 }
 
+std::string UpperAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 void Blob::Align4() {
   while (bytes.size() % 4) bytes.push_back(0);
 }
@@ -668,9 +673,7 @@ ResName Compiler::Name() {
     if (m_Pre.IsDefined(t.text) && m_Pre.EvaluateDefine(m_Pre.DefineText(t.text), &v, 0)) {
       n.id = static_cast<uint16_t>(v);
     } else {
-      std::string upper = t.text;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      n.name = Widen(upper, t.pos);
+      n.name = Widen(UpperAscii(t.text), t.pos);
     }
   } else {
     throw Error(t.pos, "expected a resource name but found '" + t.text + "'");
@@ -750,9 +753,7 @@ void Compiler::Run() {
     if (type.kind == Token::kNumber) {
       typeName.id = static_cast<uint16_t>(type.number);
     } else if (type.kind == Token::kString || type.kind == Token::kIdent) {
-      std::string upper = type.text;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      typeName.name = Widen(upper, type.pos);
+      typeName.name = Widen(UpperAscii(type.text), type.pos);
     } else {
       throw Error(type.pos, "expected a resource type but found '" + type.text + "'");
     }

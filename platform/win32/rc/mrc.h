@@ -94,6 +94,8 @@ class TokenStream {
 };
 
 std::wstring Widen(const std::string& utf8, const SourcePos& pos);
+// ASCII letters in upper case (resource names and types compare that way).
+std::string UpperAscii(std::string text);
 
 // Little-endian binary output for resource data.
 struct Blob {
