@@ -11,18 +11,25 @@ function(mrvt_sources var)
 endfunction()
 
 # mrvt_test(NAME DIR LIBS...): one GoogleTest executable from every source in
-# DIR, registered with CTest under NAME.
+# DIR (and the shared support in tests/support). Each test case is registered
+# with CTest on its own, as NAME.Suite.Case, with a timeout, so that a hang
+# fails one case instead of stopping the run.
+set(MRVT_TEST_TIMEOUT 300 CACHE STRING "Seconds one test case may run")
 function(mrvt_test name dir)
   mrvt_sources(srcs ${dir})
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  mrvt_sources(support ${CMAKE_SOURCE_DIR}/tests/support)
+  add_executable(${name} ${srcs} ${support})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     MRVT_FALLBACK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MRVT_FALLBACK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "MRVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};MRVT_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config/${name}")
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT ${MRVT_TEST_TIMEOUT}
+      ENVIRONMENT "MRVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};MRVT_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "SettingsRecord.h"
+#include "Scratch.h"
 #include "TestPaths.h"
 
 namespace {
@@ -16,16 +16,11 @@ namespace {
 class SettingsAcrossRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    config = testpaths::BinaryDir() + "/tests/settings_runs";
-    std::system(("rm -rf " + config + " && mkdir -p " + config).c_str());
+    config = testsupport::ScratchDir("settings_runs");
     file = w32sim::FromUtf8(config + "/Morvantide/settings.dat");
   }
   int RunHost(const std::string& input) {
-    std::ofstream(config + "/in.txt") << input;
-    const std::string command = "XDG_CONFIG_HOME=" + config + " " + testpaths::Bin("cadhost") + " <" + config +
-                                "/in.txt >" + config + "/out.txt 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunCadhost("", input, "XDG_CONFIG_HOME='" + config + "'").status;
   }
   std::string config;
   std::wstring file;
@@ -52,7 +47,7 @@ TEST_F(SettingsAcrossRuns, TheFirstRunCreatesTheFileAndLaterRunsKeepItsValues) {
 }
 
 TEST_F(SettingsAcrossRuns, AnOutdatedFileIsReplacedByTheDefaults) {
-  std::system(("mkdir -p " + config + "/Morvantide").c_str());
+  std::filesystem::create_directories(config + "/Morvantide");
   SettingsRecord old;
   old.m_IndexPrefix = L"Old_";
   ASSERT_EQ(SaveSettingsFile(old, file), 100);

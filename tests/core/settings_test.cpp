@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
 #include "AppContext.h"
 #include "SettingsRecord.h"
+#include "Scratch.h"
 #include "TestPaths.h"
 
 namespace {
@@ -24,8 +26,7 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testpaths::BinaryDir() + "/tests/settings_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+    dir = testsupport::ScratchDir("settings");
     path = w32sim::FromUtf8(dir + "/settings.dat");
   }
   std::string Bytes() const {
@@ -210,7 +211,7 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileIntact) {
   ASSERT_EQ(SaveSettingsFile(old, path), 100);
   const std::string before = Bytes();
   // The temporary file's name is taken by a folder, so it cannot be written.
-  std::system(("mkdir -p '" + w32sim::ToUtf8(path) + ".tmp" + std::to_string(::getpid()) + "'").c_str());
+  std::filesystem::create_directories(w32sim::ToUtf8(path) + ".tmp" + std::to_string(::getpid()));
   SettingsRecord other;
   EXPECT_EQ(SaveSettingsFile(other, path), 700);
   EXPECT_EQ(Bytes(), before);

@@ -3,38 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "Scratch.h"
 #include "TestPaths.h"
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  std::string out;
-};
+using testsupport::HostRun;
 
 HostRun Host(const std::string& script) {
-  const std::string dir = testpaths::BinaryDir() + "/tests/editor_verbs";
-  std::system(("mkdir -p " + dir).c_str());
-  std::ofstream(dir + "/script.scr") << script;
-  std::string command = testpaths::Bin("cadhost") + " --script " + dir + "/script.scr " + testpaths::SourceDir() +
-                        "/samples/plan.dxf >" + dir + "/out.txt 2>&1 </dev/null";
-  HostRun run;
-  int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(dir + "/out.txt");
-  run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string path = testsupport::ScratchDir() + "/script.scr";
+  testsupport::WriteFile(path, script);
+  HostRun run = testsupport::RunCadhost("--script " + path + " " + testpaths::SourceDir() + "/samples/plan.dxf");
+  run.out += run.err;
   return run;
 }
 
 TEST(EditorVerbs, SelectMoveAndSaveAPictureOfThePlan) {
-  const std::string png = testpaths::BinaryDir() + "/tests/editor_verbs/plan.png";
-  std::remove(png.c_str());
+  const std::string png = testsupport::ScratchDir() + "/plan.png";
   HostRun run = Host(":select W -1000,-1000 1000,1000\n:move 2,2\n:sysvar SCREENSIZE\n:view " + png +
                  " 640 400\nQUIT\n");
   ASSERT_EQ(run.status, 0) << run.out;

@@ -7,25 +7,20 @@
 #include <iterator>
 #include <string>
 
-#include "TestPaths.h"
+#include "Scratch.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testsupport::Slurp;
 
 TEST(CadhostShot, SavesAPictureOfTheMainWindow) {
-  const std::string dir = testpaths::BinaryDir() + "/tests/cadhost_shots";
-  std::system(("mkdir -p " + dir).c_str());
+  const std::string dir = testsupport::ScratchDir();
   const std::string png = dir + "/main.png";
-  std::remove(png.c_str());
-  std::ofstream(dir + "/in.txt") << ":shot main " << png << "\n:shot nowhere " << dir << "/x.png\nQUIT\n";
-  int status = std::system((testpaths::Bin("cadhost") + " <" + dir + "/in.txt >" + dir + "/out.txt 2>&1").c_str());
-  EXPECT_EQ(status, 0);
+  testsupport::HostRun run =
+      testsupport::RunCadhost("", ":shot main " + png + "\n:shot nowhere " + dir + "/x.png\nQUIT\n");
+  EXPECT_EQ(run.status, 0);
   std::string file = Slurp(png);
-  ASSERT_GT(file.size(), 24u) << Slurp(dir + "/out.txt");
+  ASSERT_GT(file.size(), 24u) << run.out;
   EXPECT_EQ(file.substr(1, 3), "PNG");
   auto be32 = [&](size_t at) {
     return (static_cast<unsigned char>(file[at]) << 24) | (static_cast<unsigned char>(file[at + 1]) << 16) |
@@ -33,7 +28,7 @@ TEST(CadhostShot, SavesAPictureOfTheMainWindow) {
   };
   EXPECT_EQ(be32(16), 1600);  // the main window's size
   EXPECT_EQ(be32(20), 1000);
-  EXPECT_NE(Slurp(dir + "/out.txt").find("there is no window \"nowhere\""), std::string::npos) << Slurp(dir + "/out.txt");
+  EXPECT_NE(run.out.find("there is no window \"nowhere\""), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <win32/standin.h>
 
+#include "Scratch.h"
 #include "TestPaths.h"
 #include "db_fixture.h"
 
@@ -23,16 +24,8 @@ using DxfTest = DbTest;
 
 std::wstring SamplePath() { return w32sim::FromUtf8(testpaths::SourceDir() + "/samples/plan.dxf"); }
 
-std::string ScratchDir() {
-  std::string dir = testpaths::BinaryDir() + "/tests/db_dxf";
-  std::system(("mkdir -p " + dir).c_str());
-  return dir;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testsupport::ScratchDir;
+using testsupport::Slurp;
 
 std::wstring LayerName(const AcDbEntity* e) {
   ACHAR* name = e->layer();
@@ -384,23 +377,7 @@ TEST_F(DxfTest, BadFilesAreRefusedWithTheirLine) {
   EXPECT_EQ(missing.Text(), L"/no/such/plan.dxf: cannot open the drawing");
 }
 
-struct HostRun {
-  int status = -1;
-  std::string out, err;
-};
-
-HostRun Cadhost(const std::string& arguments, const std::string& input) {
-  std::string dir = ScratchDir();
-  std::ofstream(dir + "/in.txt", std::ios::binary) << input;
-  std::string command = testpaths::Bin("cadhost") + " " + arguments + " <" + dir + "/in.txt >" + dir +
-                        "/out.txt 2>" + dir + "/err.txt";
-  HostRun run;
-  int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = Slurp(dir + "/out.txt");
-  run.err = Slurp(dir + "/err.txt");
-  return run;
-}
+using testsupport::HostRun;
 
 TEST_F(DxfTest, CadhostOpensTheDrawingAndSavesOnlyWhereTold) {
   std::string copy = ScratchDir() + "/plan-copy.dxf";
@@ -408,7 +385,7 @@ TEST_F(DxfTest, CadhostOpensTheDrawingAndSavesOnlyWhereTold) {
   std::remove(saved.c_str());
   std::ofstream(copy, std::ios::binary) << Slurp(testpaths::SourceDir() + "/samples/plan.dxf");
   const std::string original = Slurp(copy);
-  HostRun run = Cadhost(copy, ":save " + saved + "\n:save\nQUIT\n");
+  HostRun run = testsupport::RunCadhost(copy, ":save " + saved + "\n:save\nQUIT\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Saved " + saved + "."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("usage: :save FILE.dxf"), std::string::npos) << run.out;
@@ -420,7 +397,7 @@ TEST_F(DxfTest, CadhostOpensTheDrawingAndSavesOnlyWhereTold) {
 
   std::string bad = ScratchDir() + "/broken.dxf";
   std::ofstream(bad, std::ios::binary) << original.substr(0, 200);
-  HostRun refused = Cadhost(bad, "QUIT\n");
+  HostRun refused = testsupport::RunCadhost(bad, "QUIT\n");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find(bad + ":"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("the file ends"), std::string::npos) << refused.err;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "Scratch.h"
 #include "TestPaths.h"
 #include "data/probe_ids.h"
 
@@ -117,11 +118,7 @@ TEST(VersionInfoOfUnknownFiles, Fail) {
   EXPECT_FALSE(GetFileVersionInfoW(L"/no/such/file.so", 0, sizeof buffer, buffer));
 }
 
-std::string CaseDir() {
-  const std::string dir = testpaths::BinaryDir() + "/tests/mrc_cases";
-  std::system(("mkdir -p " + dir).c_str());
-  return dir;
-}
+std::string CaseDir() { return testsupport::ScratchDir("mrc_cases"); }
 
 // Runs mrc on a script and returns its exit status and error output.
 std::pair<int, std::string> Compile(const std::string& script) {
