@@ -9,6 +9,8 @@
 #include <wtl/atl.h>
 
 #include "AreaCommand.h"
+#include "EngineServices.h"
+#include "MessageBoxes.h"
 #include "ProductInfo.h"
 
 HINSTANCE g_hModuleInstance = nullptr;
@@ -20,6 +22,8 @@ BEGIN_OBJECT_MAP(ObjectMap)
 END_OBJECT_MAP()
 
 namespace {
+
+void TraceToDebugger(const std::wstring& text) { OutputDebugStringW(text.c_str()); }
 
 constexpr Adesk::Int32 kCommandFlags = ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW;
 
@@ -92,10 +96,16 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
         linker->registerAppMDIAware(appId);
       }
       StartGdiplus();
+      // The engine's internal error codes reach the user as warning boxes,
+      // its traces the debugger output.
+      SetEngineWarningSink(&ShowWarningBox);
+      SetEngineTraceSink(&TraceToDebugger);
       RegisterCommands();
       break;
     case AcRx::kUnloadAppMsg:
       UnregisterCommands();
+      SetEngineWarningSink(nullptr);
+      SetEngineTraceSink(nullptr);
       StopGdiplus();
       break;
     default:

@@ -21,8 +21,6 @@
 
 namespace {
 
-const wchar_t kReservedNameChars[] = L"<>/\\\":;?*|='";
-
 // Removes trailing zeros, then a trailing decimal point.
 void TrimZeros(std::wstring& text) {
   const size_t last = text.find_last_not_of(L'0');
@@ -167,8 +165,6 @@ int ParseNameField(CWindow edit, std::wstring& target) {
   target = cleaned;
   return 100;
 }
-
-bool IsReservedNameChar(wchar_t c) { return c != L'\0' && std::wcschr(kReservedNameChars, c) != nullptr; }
 
 void GetModuleFileVersion(std::wstring& output) {
   wchar_t path[MAX_PATH];

@@ -24,10 +24,6 @@ int ParseDoubleField(double& target, const double& maximum, CWindow edit);
 int ParseIntField(CWindow edit, const int& maximum, int& target);
 int ParseNameField(CWindow edit, std::wstring& target);
 
-// The characters that may not stand in unit names, the index prefix or the
-// layer name.
-bool IsReservedNameChar(wchar_t c);
-
 // Puts the caret after the last character, nothing selected.
 void MoveCaretToEnd(CWindow edit);
 

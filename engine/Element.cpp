@@ -1,6 +1,6 @@
 #include "Element.h"
 
-#include <win32/base.h>
+#include "EngineServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,18 +176,18 @@ int CKvlElement::GetDivisionParams(const double& divisionLength, boost::containe
       std::snprintf(text, sizeof text, "\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, UpperBound: %f",
                     divisionLength, m_Length, m_pCurve->length(lower, upper, g_ElementTol.equalPoint()), lower,
                     upper);
-      OutputDebugStringA(text);
-      OutputDebugStringA("\nClosed");
+      EngineTrace(text);
+      EngineTrace("\nClosed");
     } else {
-      OutputDebugStringA("\nNot Closed");
+      EngineTrace("\nNot Closed");
     }
   }
   return kStatusOk;
 }
 
 void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& params) {
-  if (params.empty()) OutputDebugStringA("\nIncorrect Set Length 1!");
-  if (params.size() == 1) OutputDebugStringA("\nIncorrect Set Length 2!");
+  if (params.empty()) EngineTrace("\nIncorrect Set Length 1!");
+  if (params.size() == 1) EngineTrace("\nIncorrect Set Length 2!");
   DivisionEntryQueue entries;
   std::vector<DivisionPoint> records;
   records.reserve(params.size());

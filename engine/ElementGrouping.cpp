@@ -6,7 +6,7 @@
 
 #include "ElementPoints.h"
 #include "EngineFaults.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 #include "Tolerances.h"
 
 #include <algorithm>
@@ -168,7 +168,7 @@ int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
       if (element->m_pCurve) ArcSegments(element, circleMinimum, segments);
       break;
     case kPointElement:
-      ShowWarningBox(L"Error 32-46");
+      EngineWarning(L"Error 32-46");
       return kStatusOk;
     default:
       CollectTraitsHelper(element, segments);

@@ -2,8 +2,7 @@
 #include <cmath>
 
 #include "Element.h"
-#include "KvlException.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 
 AcGeInterval CKvlElement::GetInterval() const {
   AcGeInterval interval(1e-12);
@@ -115,7 +114,7 @@ int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {
   }
   if (!IsClosed()) return kStatusOk;
   if (m_DivisionPoints.empty()) {
-    ShowWarningBox(L"\nError 22-11-09");
+    EngineWarning(L"\nError 22-11-09");
     return kStatusOk;
   }
   for (const DivisionEntry& entry : m_DivisionPoints)
@@ -126,7 +125,7 @@ int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {
 bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
                                 std::list<double>& paramsOnOther) const {
   if (!m_pCurve) {
-    if (m_pPoint) ShowWarningBox(L"Critical elemental error!");
+    if (m_pPoint) EngineWarning(L"Critical elemental error!");
     return false;
   }
   if (!other.m_pCurve) {

@@ -1,6 +1,5 @@
 // Elements and database curves: construction from a curve of the run, the
 // queries that ask the linked curve, and the operations on database curves.
-#include <win32/base.h>
 
 #include <arx/db.h>
 
@@ -10,8 +9,7 @@
 
 #include "Element.h"
 #include "ElementSteps.h"
-#include "KvlException.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 #include "Tolerances.h"
 
 namespace {
@@ -96,7 +94,7 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : m_Source(source) {
           m_pCurve = nurbs;
           m_pCurve->setInterval(interval);
         } else {
-          ShowWarningBox(L"Error 33-456");
+          EngineWarning(L"Error 33-456");
         }
       }
     } else if (kind == AcDbEllipse::desc()) {
@@ -109,7 +107,7 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : m_Source(source) {
           m_pCurve = arc;
           m_pCurve->setInterval(interval);
         } else {
-          ShowWarningBox(L"Error 33-456");
+          EngineWarning(L"Error 33-456");
         }
       }
     }
@@ -177,7 +175,7 @@ bool CKvlElement::SourceMidPoint(AcGePoint2d& point) const {
   if (curve->getPointAtParam((startParam + endParam) * 0.5, p) != Acad::eOk) {
     char text[160];
     std::snprintf(text, sizeof text, "\nMidPoint Error 2. StartParam: %f, EndParam: %f", startParam, endParam);
-    OutputDebugStringA(text);
+    EngineTrace(text);
     return false;
   }
   point = Flat(p);
@@ -191,7 +189,7 @@ bool CKvlElement::SourceIsClosed() const {
 
 AcGeNurbCurve2d* SplineToNurbs(AcDbSpline* spline) {
   if (!spline || spline->isNull()) {
-    ShowWarningBox(L"Error 33-488");
+    EngineWarning(L"Error 33-488");
     return nullptr;
   }
   int degree = 0;
@@ -201,7 +199,7 @@ AcGeNurbCurve2d* SplineToNurbs(AcDbSpline* spline) {
   double controlPtTol = 0.0, knotTol = 0.0;
   if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol,
                            knotTol) != Acad::eOk) {
-    ShowWarningBox(L"Error 33-477");
+    EngineWarning(L"Error 33-477");
     return nullptr;
   }
   AcGePoint2dArray points;
@@ -262,7 +260,7 @@ int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& pa
   curve->getDistAtParam(endParam, length);
   char text[160];
   std::snprintf(text, sizeof text, "\nLength: %f StartParam: %f EndParam: %f", length, startParam, endParam);
-  OutputDebugStringA(text);
+  EngineTrace(text);
   ForEachStep(0.0, m_DivCurveLength, length, [&](double distance) {
     double param = 0.0;
     if (curve->getParamAtDist(distance, param) == Acad::eOk) params.push_back(param);
@@ -303,7 +301,7 @@ int SplitSourceCurve(AcRxObject* object, std::list<double>& params, std::list<Ac
     es = curve->getSplitCurves(array, pieces);
   }
   if (es != Acad::eOk) {
-    OutputDebugStringA("\n*** Error: non-splittable object! ***");
+    EngineTrace("\n*** Error: non-splittable object! ***");
     for (int i = 0; i < pieces.length(); ++i) delete static_cast<AcRxObject*>(pieces[i]);
     return kStatusFailed;
   }
@@ -316,7 +314,7 @@ int SplitSelfIntersectingSpline(AcRxObject* object, std::list<AcRxObject*>& out)
   if (!spline) return kStatusOk;
   std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbs(spline));
   if (!nurbs) {
-    OutputDebugStringA("\n*** Null NURBS! ***");
+    EngineTrace("\n*** Null NURBS! ***");
     return kStatusOk;
   }
   std::unique_ptr<AcGeCurve2d> copy(static_cast<AcGeCurve2d*>(nurbs->copy()));
@@ -348,7 +346,7 @@ double CurveLength(AcRxObject* object) {
   double endParam = 0.0, length = 0.0;
   curve->getEndParam(endParam);
   if (curve->getDistAtParam(endParam, length) != Acad::eOk) {
-    OutputDebugStringA("\nError Length");
+    EngineTrace("\nError Length");
     return 0.0;
   }
   return length;

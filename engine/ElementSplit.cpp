@@ -5,8 +5,7 @@
 
 #include "Element.h"
 #include "ElementPoints.h"
-#include "KvlException.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 
 namespace {
 
@@ -177,7 +176,7 @@ int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vecto
       ownedCurrent = second;
       current = second;
     } else {
-      ShowWarningBox(L"Error 33-458");
+      EngineWarning(L"Error 33-458");
     }
   }
   if (lastSecond) pieces.push_back(lastSecond);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "KvlException.h"
+#include "EngineServices.h"
 
 // The most interior steps one division makes. A range that would need more
 // is covered in this many wider steps, so that no tolerance, however small

@@ -1,6 +1,6 @@
 #include "EngineFaults.h"
 
-#include <win32/base.h>
+#include "EngineServices.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -28,7 +28,7 @@ void TraceDebug(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  OutputDebugStringA(text);
+  EngineTrace(text);
 }
 
 namespace engine_test {

@@ -6,7 +6,7 @@
 // a chosen poll sees a cancel; that is how each poll's clean-up is exercised.
 #pragma once
 
-#include "KvlException.h"
+#include "EngineServices.h"
 
 // The code of a kvl_exception that reports a broken invariant inside the
 // engine (an edge without its partner and the like). It is not a cancel: the

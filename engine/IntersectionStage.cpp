@@ -1,7 +1,7 @@
 #include "IntersectionStage.h"
 
 #include "EngineFaults.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 #include "Tolerances.h"
 
 #include <boost/function_output_iterator.hpp>
@@ -86,7 +86,7 @@ NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
   const bool hasNext = index + 1 < entries.size();
   const double pPrevious = hasPrevious ? entries[index - 1].first : p;
   const double pNext = hasNext ? entries[index + 1].first : p;
-  if (pNext == pPrevious) ShowWarningBox(L"Critical Param Error!");
+  if (pNext == pPrevious) EngineWarning(L"Critical Param Error!");
   const double tol = element.m_ParamTol;
   auto squared = [&q](const AcGePoint2d& a) { return (a - q).lengthSqrd(); };
   const double dMinus = squared(curve->evalPoint(p - tol));
@@ -247,7 +247,7 @@ void ExamineAllPairs(StageState& state) {
                        }
                      }));
       }
-      if (!selfHit) ShowWarningBox(L"Critical Error #3367");
+      if (!selfHit) EngineWarning(L"Critical Error #3367");
       for (const ElementTrait& hit : hits) ExaminePair(state, first, PositionOf(state.entries, hit));
       PollCancel();
     }
@@ -313,7 +313,7 @@ NearPoint FindParamNearPoint(const CKvlElement& element, const AcGePoint2d& poin
 
 int BuildElementTraitTrees(CKvlElementList& list, MainTreeList& trees, ElementEntryQueue& entries) {
   if (list.empty()) {
-    ShowWarningBox(L"Error 35-76");
+    EngineWarning(L"Error 35-76");
     return kStatusFailed;
   }
   if (list.size() >= 2) SortElementsByBoxArea(list);

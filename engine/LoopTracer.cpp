@@ -1,7 +1,7 @@
 #include "LoopTracer.h"
 
 #include "EngineFaults.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 
 #include <cmath>
 #include <deque>
@@ -41,11 +41,11 @@ void EmptyNode(CKvlNodeGraph& graph, CKvlNodeGraph::iterator node) {
     const CKvlBoundaryNode record = *records.begin();
     auto far = graph.find(record.m_FarNodeId);
     if (far == graph.end()) {
-      ShowWarningBox(L"Internal Error #334");
+      EngineWarning(L"Internal Error #334");
     } else if (far != node) {
       auto mirror = far->second.find(record);
       if (mirror == far->second.end()) {
-        ShowWarningBox(L"Internal Error #335");
+        EngineWarning(L"Internal Error #335");
       } else {
         far->second.erase(mirror);
       }
@@ -65,12 +65,12 @@ double AngleAboutZ(const AcGeVector3d& reference, const AcGeVector3d& direction)
 
 int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving, CKvlBoundaryNode& first) {
   if (graph.empty()) {
-    ShowWarningBox(L"Internal Error #107");
+    EngineWarning(L"Internal Error #107");
     return kStatusOk;
   }
   const CKvlNodeRecords& records = graph.begin()->second;
   if (records.empty()) {
-    ShowWarningBox(L"Internal Error #119-1");
+    EngineWarning(L"Internal Error #119-1");
     return kStatusOk;
   }
   TurnCandidates candidates;
@@ -82,12 +82,12 @@ int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving,
   const CKvlBoundaryNode& secondEdge = *second->second;
   auto far = graph.find(secondEdge.m_FarNodeId);
   if (far == graph.end()) {
-    ShowWarningBox(L"Internal Error #131-1");
+    EngineWarning(L"Internal Error #131-1");
     return kStatusOk;
   }
   auto mirror = far->second.find(secondEdge);
   if (mirror == far->second.end()) {
-    ShowWarningBox(L"Internal Error #138-1");
+    EngineWarning(L"Internal Error #138-1");
     return kStatusOk;
   }
   arriving = *mirror;
@@ -98,7 +98,7 @@ int NextEdgeByAngle(CKvlNodeGraph& graph, const CKvlBoundaryNode& previous, int 
   auto node = graph.find(previous.m_FarNodeId);
   if (node == graph.end()) {
     TraceDebug("\nErr TrueNode: %i", previous.m_FarNodeId);
-    ShowWarningBox(L"Internal Error #108");
+    EngineWarning(L"Internal Error #108");
     return -111;
   }
   if (node->second.empty()) return -111;
@@ -171,7 +171,7 @@ int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tai
 
 int RemoveLoopNodes(CKvlNodeGraph& graph, const LoopBimap& bimap) {
   if (bimap.empty()) {
-    ShowWarningBox(L"Internal Error #338");
+    EngineWarning(L"Internal Error #338");
     return kStatusOk;
   }
   try {
@@ -189,7 +189,7 @@ int RemoveLoopNodes(CKvlNodeGraph& graph, const LoopBimap& bimap) {
     graph.clear();
     throw;
   } catch (...) {
-    ShowWarningBox(L"Internal Error #336");
+    EngineWarning(L"Internal Error #336");
   }
   return kStatusOk;
 }
@@ -201,11 +201,11 @@ int RemoveClosingEdge(const boost::any& node, CKvlNodeGraph& graph, const CKvlBo
   CKvlNodeGraph::iterator x = *own;
   CKvlNodeGraph::iterator far = graph.find(edge.m_FarNodeId);
   if (far == graph.end()) {
-    ShowWarningBox(L"Internal Error #131-2");
+    EngineWarning(L"Internal Error #131-2");
   } else if (far != x) {
     far->second.erase(edge);
   }
-  if (x->second.erase(edge) == 0) ShowWarningBox(L"Internal Error #131-3");
+  if (x->second.erase(edge) == 0) EngineWarning(L"Internal Error #131-3");
   NodeDeleteSet deleteSet;
   PruneDeadEndChain(graph, x, deleteSet);
   if (far != graph.end()) PruneDeadEndChain(graph, far, deleteSet);

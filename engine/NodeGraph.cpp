@@ -1,7 +1,7 @@
 #include "NodeGraph.h"
 
 #include "EngineFaults.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 #include "Tolerances.h"
 
 #include <boost/container/deque.hpp>
@@ -83,7 +83,7 @@ void LinkElements(EdgeTupleList& tuples, CKvlNodeGraph& graph) {
   for (auto& start : starts) {
     auto end = ends.find(start.first);
     if (end == ends.end()) {
-      ShowWarningBox(L"Error 19.001");
+      EngineWarning(L"Error 19.001");
       ThrowInternalEngineError();
     }
     const int s = boost::get<0>(*start.second);
@@ -111,7 +111,7 @@ void LinkElements(EdgeTupleList& tuples, CKvlNodeGraph& graph) {
     PollCancel();
   }
   if (!ends.empty()) {
-    ShowWarningBox(L"Error 19.002");
+    EngineWarning(L"Error 19.002");
     ThrowInternalEngineError();
   }
 }
@@ -165,7 +165,7 @@ int CopyNodeGraph(const CKvlNodeGraph& source, CKvlNodeGraph& copy) {
       if (named == nullptr) continue;
       auto target = copy.find((*named)->first);
       if (target == copy.end()) {
-        ShowWarningBox(L"Critical Node Error!");
+        EngineWarning(L"Critical Node Error!");
         continue;
       }
       record.m_Payload = target;
@@ -213,7 +213,7 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
     const CKvlBoundaryNode record = *records.begin();
     auto far = graph.find(record.m_FarNodeId);
     if (far == graph.end()) {
-      ShowWarningBox(L"Internal Error #116-1");
+      EngineWarning(L"Internal Error #116-1");
       return kStatusOk;
     }
     if (far == node) {
@@ -224,7 +224,7 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
     auto mirror = far->second.find(record);
     if (mirror == far->second.end()) {
       TraceDebug("\nNode size: <%d>", static_cast<int>(far->second.size()));
-      ShowWarningBox(L"Internal Error #115-1");
+      EngineWarning(L"Internal Error #115-1");
       return kStatusOk;
     }
     records.clear();
@@ -245,7 +245,7 @@ int PruneDeadEnds(CKvlNodeGraph& graph) {
     graph.clear();
     throw;
   } catch (...) {
-    ShowWarningBox(L"Internal Error #122");
+    EngineWarning(L"Internal Error #122");
     return kStatusOk;
   }
   EraseEmptiedNodes(graph, deleteSet);

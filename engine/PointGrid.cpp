@@ -1,14 +1,13 @@
 #include "PointGrid.h"
 
-#include "KvlException.h"
-#include "MessageBoxes.h"
+#include "EngineServices.h"
 #include "Tolerances.h"
 
 #include <arx/ge_matrix2d.h>
-#include <win32/base.h>
 
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +20,8 @@ namespace {
 // threads at once (the processing thread and a merge worker of a later run,
 // tests), so the map is locked.
 boost::mutex g_ThreadOriginMutex;
-std::map<DWORD, AcGePoint2d>& ThreadOrigins() {
-  static std::map<DWORD, AcGePoint2d> origins;
+std::map<boost::thread::id, AcGePoint2d>& ThreadOrigins() {
+  static std::map<boost::thread::id, AcGePoint2d> origins;
   return origins;
 }
 
@@ -33,11 +32,11 @@ bool IsFinitePoint(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isf
 bool TraceNonFinite(const GridPoint& record) {
   bool found = false;
   if (!std::isfinite(record.point.x)) {
-    OutputDebugStringA("\nQNAN_1!");
+    EngineTrace("\nQNAN_1!");
     found = true;
   }
   if (!std::isfinite(record.point.y)) {
-    OutputDebugStringA("\nQNAN!_2");
+    EngineTrace("\nQNAN!_2");
     found = true;
   }
   return found;
@@ -90,7 +89,7 @@ PointGrid::PointGrid(GridPointVector& points)
     ShiftToLocal(points, m_Origin);
     m_BuildStatus = BuildCells();
   } catch (...) {
-    ShowWarningBox(L"Error #PO01");
+    EngineWarning(L"Error #PO01");
     Clear();
     m_BuildStatus = kStatusFailed;
   }
@@ -119,7 +118,7 @@ int PointGrid::BuildCells() {
   } catch (...) {
     // A half-filled index would answer wrongly: report the failure and keep
     // no cells, so that every later query finds nothing.
-    ShowWarningBox(L"Error #PO03");
+    EngineWarning(L"Error #PO03");
     Clear();
     return kStatusFailed;
   }
@@ -177,14 +176,14 @@ uint32_t PointGrid::QueryPoint(uint32_t queryIndex, const double& radius, GridHi
     const uint32_t rings = RingsFor(radius);
     for (uint32_t k = 1; k <= rings; ++k) CollectInRing(k, cell, queryIndex, radius, result);
   } catch (...) {
-    ShowWarningBox(L"Error #PO05");
+    EngineWarning(L"Error #PO05");
     return static_cast<uint32_t>(result.size());
   }
   if (result.empty()) {
     wchar_t text[160];
     std::swprintf(text, sizeof text / sizeof text[0],
                   L"ERROR: querying out in rings found no points at all. Point: (%f, %f).", q.x, q.y);
-    ShowWarningBox(text);
+    EngineWarning(text);
   }
   return static_cast<uint32_t>(result.size());
 }
@@ -201,7 +200,7 @@ uint32_t PointGrid::CollectInCell(uint32_t cell, uint32_t queryIndex, const doub
       if (q.distanceTo(record->point) <= radius) result.push_back(record);
     }
   } catch (...) {
-    ShowWarningBox(L"Error #PO04");
+    EngineWarning(L"Error #PO04");
   }
   return static_cast<uint32_t>(result.size());
 }
@@ -227,7 +226,7 @@ int PointGrid::CollectInRing(uint32_t ring, uint32_t cell, uint32_t queryIndex, 
     for (long dy = -k + 1; dy <= k - 1; ++dy) visit(cx - k, cy + dy);
     for (long dy = -k + 1; dy <= k - 1; ++dy) visit(cx + k, cy + dy);
   } catch (...) {
-    ShowWarningBox(L"Error #PO06");
+    EngineWarning(L"Error #PO06");
   }
   return kStatusOk;
 }
@@ -268,13 +267,13 @@ int TranslatePoint(AcGePoint2d& point, const AcGePoint2d& from, const AcGePoint2
 
 void SetThreadOrigin(const AcGePoint2d& origin) {
   boost::lock_guard<boost::mutex> lock(g_ThreadOriginMutex);
-  ThreadOrigins()[GetCurrentThreadId()] = origin;
+  ThreadOrigins()[boost::this_thread::get_id()] = origin;
 }
 
 AcGePoint2d GetThreadOrigin() {
   boost::lock_guard<boost::mutex> lock(g_ThreadOriginMutex);
   auto& origins = ThreadOrigins();
-  auto found = origins.find(GetCurrentThreadId());
+  auto found = origins.find(boost::this_thread::get_id());
   return found == origins.end() ? AcGePoint2d(0.0, 0.0) : found->second;
 }
 

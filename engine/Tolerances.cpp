@@ -1,14 +1,12 @@
 #include "Tolerances.h"
 
-#include <win32/base.h>
+#include "EngineServices.h"
 
 #include <boost/sort/spreadsort/spreadsort.hpp>
 
 #include <cmath>
 #include <cstdio>
 
-#include "KvlException.h"
-#include "SettingsRecord.h"
 
 double m_ElementalFuzz = 0.0;
 double m_AbsoluteFuzz = 0.0;
@@ -134,7 +132,7 @@ int DeriveTolerances(ToleranceInfo& info, const std::vector<double>* statistics,
     // that is usable, else from the automatic fallback, and report it.
     char text[200];
     std::snprintf(text, sizeof text, "\nFUZZ fallback: main %g, custom %g", m_MainFuzz, customTolerance);
-    OutputDebugStringA(text);
+    EngineTrace(text);
     m_ElementalFuzz = 1e-5;
     SetValuesWithoutStatistics(custom && IsUsable(customTolerance) ? customTolerance : kFallbackMainFuzz);
     if (!AllValuesUsable()) {

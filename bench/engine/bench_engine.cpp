@@ -20,7 +20,7 @@
 #include "ElementList.h"
 #include "ElementPoints.h"
 #include "IntersectionStage.h"
-#include "SettingsRecord.h"
+#include "Settings.h"
 #include "Tolerances.h"
 
 #if MRVT_WITH_GEOS

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "SettingsRecord.h"
+#include "Settings.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

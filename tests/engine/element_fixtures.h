@@ -3,7 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <win32/standin.h>
+#include "engine_traces.h"
 
 #include <algorithm>
 #include <memory>
@@ -41,7 +41,7 @@ class ElementTest : public ::testing::Test {
   void SetUp() override {
     SetRunTolerances(0.01);
     g_CancelRequested = false;
-    w32sim::ClearTraces();
+    enginetest::ClearTraces();
   }
   void TearDown() override {
     g_CancelRequested = false;
@@ -53,7 +53,7 @@ class ElementTest : public ::testing::Test {
     return element;
   }
   static bool Traced(const std::wstring& text) {
-    const auto traces = w32sim::Traces();
+    const auto traces = enginetest::Traces();
     return std::find(traces.begin(), traces.end(), text) != traces.end();
   }
   CKvlElementList m_Owned;

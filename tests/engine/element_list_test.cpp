@@ -1,5 +1,4 @@
-// The element-list operations and the run context that owns the lists.
-#include "RunContext.h"
+// The element-list operations.
 #include "element_fixtures.h"
 
 using namespace elementtest;
@@ -78,22 +77,6 @@ TEST_F(ElementLists, CancelAtThePolls) {
   EXPECT_EQ(4u, list.size());
   g_CancelRequested = false;
   DeleteElements(list);
-}
-
-TEST_F(ElementLists, RunContextOwnsItsElements) {
-  g_CancelRequested = true;
-  {
-    CDivData run;
-    EXPECT_EQ(&run, g_Session);
-    EXPECT_FALSE(g_CancelRequested);
-    run.m_OpenElements = MixedList();
-    run.m_ClosedElements.push_back(MakeCircle(P(0, 0), 2));
-    ElementGroup group;
-    for (auto it = run.m_OpenElements.begin(); it != run.m_OpenElements.end(); ++it) group.insert(it);
-    run.m_ElementGroups.push_back(group);
-    EXPECT_EQ(run.m_OpenElements.front(), **run.m_ElementGroups.front().begin());
-  }
-  EXPECT_EQ(nullptr, g_Session);
 }
 
 TEST_F(ElementLists, GroupsOrderById) {

@@ -1,7 +1,7 @@
 // The point grid against brute force, its cell layout and its refusals.
 #include <gtest/gtest.h>
 
-#include <win32/standin.h>
+#include "engine_traces.h"
 
 #include <boost/thread/thread.hpp>
 
@@ -22,7 +22,7 @@ class PointGridTest : public ::testing::Test {
   void SetUp() override {
     m_SavedMargin = m_PointGridMargin;
     m_PointGridMargin = 0.5;
-    w32sim::ClearTraces();
+    enginetest::ClearTraces();
   }
   void TearDown() override { m_PointGridMargin = m_SavedMargin; }
 
@@ -221,7 +221,7 @@ TEST_F(PointGridTest, RefusesEmptyAndNonFiniteInputWithoutTouchingIt) {
     GridHits hits;
     EXPECT_EQ(FindNearRecord(grid, 0, 10.0, hits), 0u);
   }
-  std::vector<std::wstring> traces = w32sim::Traces();
+  std::vector<std::wstring> traces = enginetest::Traces();
   EXPECT_NE(std::find(traces.begin(), traces.end(), L"\nQNAN_1!"), traces.end());
   EXPECT_NE(std::find(traces.begin(), traces.end(), L"\nQNAN!_2"), traces.end());
 }

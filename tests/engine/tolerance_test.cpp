@@ -1,6 +1,6 @@
 // The run's tolerances from curve-length statistics and the settings.
 #include <gtest/gtest.h>
-#include <win32/standin.h>
+#include "engine_traces.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 #include <random>
 #include <algorithm>
 
-#include "SettingsRecord.h"
+#include "Settings.h"
 #include "Tolerances.h"
 
 namespace {
@@ -53,7 +53,7 @@ class Tolerances : public ::testing::Test {
  protected:
   void SetUp() override {
     m_ElementalFuzz = 1e-5;
-    w32sim::ClearTraces();
+    enginetest::ClearTraces();
   }
 };
 
@@ -175,14 +175,14 @@ TEST_F(Tolerances, UnusableValuesFallBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    w32sim::ClearTraces();
+    enginetest::ClearTraces();
     std::vector<double> statistics = {1.0, c.maxLen / 4, c.maxLen};
     ToleranceInfo info;
     const SettingsRecord settings = Settings(c.mode, c.custom);
     EXPECT_EQ(700, DeriveTolerances(info, c.statistics ? &statistics : nullptr, &settings));
     ExpectValues({0.01, 0.001, 1e-5, 0.01, 0.07, 0.06, 0.14});
     bool traced = false;
-    for (const std::wstring& trace : w32sim::Traces()) traced |= trace.find(L"FUZZ fallback") != std::wstring::npos;
+    for (const std::wstring& trace : enginetest::Traces()) traced |= trace.find(L"FUZZ fallback") != std::wstring::npos;
     EXPECT_TRUE(traced);
   }
 }

@@ -1,0 +1,91 @@
+// The user's settings as the program uses them: the record's fields with
+// their defaults, the values the engine and the lists may use, and the check
+// of what a settings file may hold. Reading and writing the file, and the
+// monitor geometry of the results dialog, belong to the core
+// (core/SettingsRecord.h).
+#pragma once
+
+#include <win32/base.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class SettingsRecord {
+ public:
+  SettingsRecord();
+  // A copy always carries the current format version.
+  SettingsRecord(const SettingsRecord& other);
+  SettingsRecord& operator=(const SettingsRecord& other) = default;
+
+  void CopyFrom(const SettingsRecord& source);
+  // Compares what the settings sheet edits; the version, the window geometry
+  // and the column widths are left out.
+  bool IsSameAs(const SettingsRecord& other) const;
+  std::wstring GetCustomLayerName() const { return m_CustomLayerName; }
+
+  // The values as the engine and the lists may use them: a tolerance or a
+  // scale factor of zero or below (which a file or an editor could hold)
+  // never reaches them; the same floors apply when the record is saved.
+  double EffectiveCustomTolerance() const;
+  double EffectiveScaleFactor() const;
+  // A custom text height of zero or below gives the default height.
+  double EffectiveTextHeight() const;
+  double EffectiveTableTextHeight() const;
+
+  // True when every field holds a value the settings sheet would accept.
+  bool IsAcceptable() const;
+
+  // Writes or reads every field in the file's order; the version comes first.
+  template <class Archive>
+  void serialize(Archive& ar, unsigned int version);
+  template <class Archive>
+  void SerializeAfterVersion(Archive& ar);
+
+  double m_Version;
+  double m_CustomTolerance;
+  double m_PolylineWidth;
+  int8_t m_ColorMode;
+  int8_t m_LayerMode;
+  COLORREF m_FavoriteColor;
+  int m_ToleranceMode;
+  int m_IslandDetection;
+  int m_OptimizeBoundary;
+  int m_CombineIntoGroups;
+  int m_BoundaryKind;
+  std::wstring m_CustomLayerName;
+  int m_SplineMode;
+  int m_ResultsDialogX;
+  int m_ResultsDialogY;
+  int m_ResultsDialogWidth;
+  int m_ResultsDialogHeight;
+  std::deque<int> m_ColumnWidths;
+  double m_ScaleFactor;
+  std::wstring m_AreaUnitName;
+  std::wstring m_PerimeterUnitName;
+  int m_DecimalPlaces;
+  int m_SuppressTrailingZeros;
+  std::wstring m_IndexPrefix;
+  int m_InitialIndex;
+  int m_TextHeightMode;
+  int m_TableTextHeightMode;
+  double m_TextHeight;
+  double m_TableTextHeight;
+};
+
+// The widths of the results dialog's six list columns before the user sizes
+// them: the region list's three, then the summary list's three.
+inline const std::deque<int> kDefaultColumnWidths = {70, 85, 85, 70, 85, 85};
+
+// The format version written into every settings file.
+constexpr double kSettingsVersion = 1.5;
+// Floors of the values the engine divides by or scales with.
+constexpr double kMinCustomTolerance = 0.0001;
+constexpr double kMinScaleFactor = 1e-06;
+
+// The current settings of the running command.
+extern SettingsRecord* g_pSettings;
+
+// The characters that may not stand in unit names, the index prefix or the
+// layer name.
+bool IsReservedNameChar(wchar_t c);

@@ -1,0 +1,33 @@
+#include "EngineServices.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<EngineTextSink> g_WarningSink{nullptr};
+std::atomic<EngineTextSink> g_TraceSink{nullptr};
+
+}  // namespace
+
+void EngineWarning(const std::wstring& text) {
+  if (EngineTextSink sink = g_WarningSink.load()) {
+    sink(text);
+  } else {
+    EngineTrace(L"\nWarning: " + text);
+  }
+}
+
+void EngineTrace(const std::wstring& text) {
+  if (EngineTextSink sink = g_TraceSink.load()) sink(text);
+}
+
+void EngineTrace(const char* text) {
+  if (!g_TraceSink.load()) return;
+  // The engine's narrow traces are plain ASCII.
+  std::wstring wide;
+  for (const char* c = text; *c; ++c) wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  EngineTrace(wide);
+}
+
+void SetEngineWarningSink(EngineTextSink sink) { g_WarningSink.store(sink); }
+void SetEngineTraceSink(EngineTextSink sink) { g_TraceSink.store(sink); }

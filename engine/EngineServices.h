@@ -1,0 +1,26 @@
+// What the engine takes from the module around it: the program's exception
+// and cancel flag (KvlException.h), the settings record (Settings.h), a
+// warning call for the short internal error codes and the diagnostic trace.
+//
+// The engine shows and writes nothing itself. The core connects the two
+// calls to its warning box and to the debugger output when the module loads;
+// until then (in the engine's own tests, say) a trace goes nowhere and a
+// warning becomes the trace "\nWarning: <text>". Both may be called from
+// worker threads.
+#pragma once
+
+#include <string>
+
+#include "KvlException.h"
+#include "Settings.h"
+
+// Shows an internal error code to the user.
+void EngineWarning(const std::wstring& text);
+// A diagnostic trace, for the debugger only (never for the user).
+void EngineTrace(const std::wstring& text);
+void EngineTrace(const char* text);
+
+// Where warnings and traces go; null restores the defaults above.
+typedef void (*EngineTextSink)(const std::wstring& text);
+void SetEngineWarningSink(EngineTextSink sink);
+void SetEngineTraceSink(EngineTextSink sink);
