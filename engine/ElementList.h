@@ -3,6 +3,8 @@
 
 #include <boost/container/set.hpp>
 
+#include <memory>
+
 #include "Element.h"
 
 // A group of neighbouring elements: list positions ordered by element id.
@@ -18,3 +20,26 @@ int MoveElementsOfType(CKvlElementList& source, ElementType type, CKvlElementLis
 int RemoveInvalidElements(CKvlElementList& list);
 // Destroys every element and empties the list. Returns 100.
 int DeleteElements(CKvlElementList& list);
+
+// A local element list that destroys what it still holds when it goes out of
+// scope, so that elements on their way between two lists are never lost,
+// whichever way the scope is left.
+class OwnedElementList {
+ public:
+  OwnedElementList() = default;
+  ~OwnedElementList() { DeleteElements(m_List); }
+  OwnedElementList(const OwnedElementList&) = delete;
+  OwnedElementList& operator=(const OwnedElementList&) = delete;
+  CKvlElementList& operator*() { return m_List; }
+  CKvlElementList* operator->() { return &m_List; }
+
+ private:
+  CKvlElementList m_List;
+};
+
+// Appends a new element; the list owns it from then on. When the append
+// itself fails, the element is destroyed with the holder.
+inline void AppendElement(CKvlElementList& list, std::unique_ptr<CKvlElement> element) {
+  list.push_back(element.get());
+  element.release();
+}

@@ -99,7 +99,13 @@ double CKvlElement::GetBulge() const {
   const AcGeVector3d endRadius(ends.back().x - c.x, ends.back().y - c.y, 0.0);
   // A zero radius vector gives the angle 0 and so the bulge 0.
   const double angle = startRadius.angleTo(endRadius, AcGeVector3d::kZAxis);
-  return std::isfinite(angle) ? std::tan(angle * 0.25) : 0.0;
+  if (!std::isfinite(angle)) return 0.0;
+  // A clockwise arc (mirrored) sweeps the rest of the turn the other way:
+  // its bulge is negative.
+  const bool clockwise = m_pCurve && m_pCurve->isKindOf(AcGe::kCircArc2d) &&
+                         static_cast<const AcGeCircArc2d*>(m_pCurve)->isClockWise();
+  if (clockwise && angle > 0.0) return -std::tan((2.0 * 3.14159265358979323846 - angle) * 0.25);
+  return std::tan(angle * 0.25);
 }
 
 int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {

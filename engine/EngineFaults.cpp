@@ -5,17 +5,27 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 namespace {
 std::atomic<long> g_PollCountdown{0};
 std::atomic<long> g_PollsSeen{0};
+std::atomic<engine_test::PollFault> g_PollFault{engine_test::PollFault::kCancel};
 }  // namespace
 
 void PollCancel() {
   g_PollsSeen.fetch_add(1, std::memory_order_relaxed);
   if (g_PollCountdown.load(std::memory_order_relaxed) > 0 &&
       g_PollCountdown.fetch_sub(1, std::memory_order_relaxed) == 1) {
-    g_CancelRequested = true;
+    switch (g_PollFault.load()) {
+      case engine_test::PollFault::kInternalError:
+        ThrowInternalEngineError();
+      case engine_test::PollFault::kOutOfMemory:
+        throw std::bad_alloc();
+      case engine_test::PollFault::kCancel:
+        g_CancelRequested = true;
+        break;
+    }
   }
   ThrowIfCancelRequested();
 }
@@ -32,12 +42,15 @@ void TraceDebug(const char* format, ...) {
 }
 
 namespace engine_test {
-void CancelAtPoll(long n) {
+void CancelAtPoll(long n) { FailAtPoll(n, PollFault::kCancel); }
+void FailAtPoll(long n, PollFault fault) {
+  g_PollFault = fault;
   g_PollCountdown = n > 0 ? n : 0;
   g_PollsSeen = 0;
 }
 long PollsSeen() { return g_PollsSeen.load(); }
 void ResetPolls() {
+  g_PollFault = PollFault::kCancel;
   g_PollCountdown = 0;
   g_PollsSeen = 0;
 }

@@ -27,6 +27,10 @@ namespace engine_test {
 // From now on the n-th call of PollCancel (n >= 1) sets g_CancelRequested
 // before it looks at it; 0 disarms the countdown.
 void CancelAtPoll(long n);
+// What an armed poll does instead of a cancel: throw the internal fault code,
+// or std::bad_alloc as an allocation that failed there would.
+enum class PollFault { kCancel, kInternalError, kOutOfMemory };
+void FailAtPoll(long n, PollFault fault);
 // The number of PollCancel calls since the last CancelAtPoll or ResetPolls.
 long PollsSeen();
 void ResetPolls();

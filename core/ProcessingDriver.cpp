@@ -1,0 +1,324 @@
+#include "ProcessingDriver.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "AppContext.h"
+#include "CleanupStages.h"
+#include "ElementGrouping.h"
+#include "ElementPoints.h"
+#include "EngineFaults.h"
+#include "GapBridging.h"
+#include "LoopIslands.h"
+#include "LoopPasses.h"
+#include "MessageBoxes.h"
+#include "NodeGraph.h"
+#include "Settings.h"
+
+const wchar_t* const kEngineFaultCode = L"Internal Error #757";
+const wchar_t* const kOutOfMemoryCode = L"Internal Error #758";
+const wchar_t* const kUnexpectedFaultCode = L"Internal Error #759";
+
+namespace {
+
+// Regions below this net area cannot be measured reliably and are dropped.
+const double kSmallLoopArea = 1e-5;
+// The point and vector tolerance of the closed test of element curves.
+const double kClosedTolerance = 1e-8;
+// The spline mode that keeps each spline as one NURBS element.
+constexpr int kAcceleratedSplineMode = 1;
+// The part of m_MainFuzz within which a sampled spline point on the chord of
+// its neighbours is dropped.
+const double kSplineThinningFactor = 0.7;
+
+const SettingsRecord& CurrentSettings() {
+  static const SettingsRecord defaults;
+  return g_pSettings ? *g_pSettings : defaults;
+}
+
+bool IsCancel(const kvl_exception& e) { return KvlErrorCode(e) == CancelledByUser; }
+bool IsEngineFault(const kvl_exception& e) { return KvlErrorCode(e) == KvlInternalEngineError; }
+
+// Elements on their way between lists of the run: what the local list still
+// holds when its scope is left, however it is left, goes back to the run's
+// list, so that nothing worked on is lost with the local.
+class ReturnToRun {
+ public:
+  explicit ReturnToRun(CKvlElementList& target) : m_Target(target) {}
+  ~ReturnToRun() { m_Target.splice(m_Target.end(), m_List); }
+  ReturnToRun(const ReturnToRun&) = delete;
+  ReturnToRun& operator=(const ReturnToRun&) = delete;
+  CKvlElementList& operator*() { return m_List; }
+
+ private:
+  CKvlElementList& m_Target;
+  CKvlElementList m_List;
+};
+
+// Replaces every spline that crosses itself by its pieces, which keep the
+// spline's source entity. The entries are replaced after the walk, so the
+// walk meets neither a removed entry nor a piece.
+void SplitSelfIntersectingSplines(CDivData& run) {
+  auto& bySource = run.m_Curves.get<BySourceId>();
+  std::vector<decltype(bySource.begin())> marked;
+  std::vector<std::pair<AcDbObjectId, std::unique_ptr<AcDbCurve>>> noted;
+  for (auto it = bySource.begin(); it != bySource.end(); ++it) {
+    if (!it->m_pCurve || !it->m_pCurve->isKindOf(AcDbSpline::desc())) continue;
+    std::list<AcRxObject*> pieces;
+    SplitSelfIntersectingSpline(it->m_pCurve, pieces);
+    std::vector<std::unique_ptr<AcRxObject>> owned;
+    owned.reserve(pieces.size());
+    for (AcRxObject* piece : pieces) owned.emplace_back(piece);
+    if (owned.empty()) continue;
+    marked.push_back(it);
+    for (std::unique_ptr<AcRxObject>& piece : owned) {
+      if (AcDbCurve* curve = AcDbCurve::cast(piece.get())) {
+        noted.emplace_back(it->m_SourceId, std::unique_ptr<AcDbCurve>(curve));
+        piece.release();
+      }
+    }
+  }
+  for (auto it : marked) {
+    delete it->m_pCurve;
+    bySource.erase(it);
+  }
+  for (auto& entry : noted) {
+    if (run.m_Curves.insert(CollectedCurve{entry.first, entry.second.get()}).second) entry.second.release();
+  }
+}
+
+// The curves of the run as they lie in the XY plane, in the order of the
+// source-id view. The choice of a working plane and the projection onto it
+// take the place of this step. 700 when there is no curve.
+int TakeCurvesInPlane(CDivData& run) {
+  run.m_RunCurveList.clear();
+  for (const CollectedCurve& entry : run.m_Curves.get<BySourceId>())
+    if (entry.m_pCurve) run.m_RunCurveList.push_back(entry.m_pCurve);
+  return run.m_RunCurveList.empty() ? kStatusFailed : kStatusOk;
+}
+
+// The conversion and the stages of every group. The elements of a group are
+// worked in local lists; whatever those hold when the work ends early goes
+// back to the run's lists.
+void RunGroupStages(CDivData& run) {
+  ConvertCurvesToElements(run.m_RunCurveList, run.m_OpenElements);
+  {
+    std::list<LoopPolygon> groupBoxes;
+    GroupElements(run.m_OpenElements, run.m_ElementGroups, groupBoxes);
+  }
+  ReturnToRun collected(run.m_OpenElements);
+  for (const ElementGroup& group : run.m_ElementGroups) {
+    ReturnToRun work(run.m_OpenElements);
+    ReturnToRun closed(run.m_ClosedElements);
+    for (const CKvlElementList::iterator& position : group)
+      (*work).splice((*work).end(), run.m_OpenElements, position);
+    RunCleanupStages(*work);
+    MoveClosedElements(*work, *closed);
+    RemoveDuplicateClosedElements(*closed);
+    SplitNearlyClosedElements(*work);
+    BridgeGaps(*work);
+    run.m_ClosedElements.splice(run.m_ClosedElements.end(), *closed);
+    (*collected).splice((*collected).end(), *work);
+  }
+  run.m_ElementGroups.clear();
+}
+
+// Closed arcs become circles, and every circle becomes two half arcs of the
+// open elements, so that circles reach the node graph like any other curve.
+void SplitCircles(CDivData& run) {
+  for (auto it = run.m_OpenElements.begin(); it != run.m_OpenElements.end();) {
+    auto next = std::next(it);
+    if ((*it)->m_Type == kArcElement && (*it)->IsClosed()) {
+      ArcToCircleElement(*it);
+      run.m_ClosedElements.splice(run.m_ClosedElements.end(), run.m_OpenElements, it);
+    }
+    it = next;
+  }
+  for (CKvlElement* element : run.m_ClosedElements)
+    if (element->m_Type == kArcElement && element->IsClosed()) ArcToCircleElement(element);
+  OwnedElementList circles;
+  MoveElementsOfType(run.m_ClosedElements, kCircleElement, *circles);
+  for (CKvlElement* circle : *circles) SplitIntoHalfArcs(circle, run.m_OpenElements);
+}
+
+void ReleaseSources(CDivData& run) {
+  for (CKvlElement* element : run.m_OpenElements) element->ReleaseSource();
+  for (CKvlElement* element : run.m_ClosedElements) element->ReleaseSource();
+  run.m_RunCurveList.clear();
+}
+
+// Pass 1 on its graph: the outer outlines, each part inside an outline
+// already found dropped as a whole.
+void TraceOutlines(CDivData& run, CKvlNodeGraph& graph) {
+  OutlineIndex outlines;
+  LoopBimap bimap;
+  while (!graph.empty()) {
+    if (TraceNextOutline(graph, bimap)) {
+      run.m_OutlineLoops.emplace_back(bimap);
+      if (run.m_OutlineLoops.back().m_RawArea < 0.0)
+        run.m_OutlineLoops.pop_back();
+      else
+        outlines.Insert(run.m_OutlineLoops.back());
+    }
+    bimap.clear();
+    PruneComponentsInsideLoops(graph, outlines);
+    PollCancel();
+  }
+}
+
+// The outlines that no other loop covers, among the outlines and copies of
+// the loops made from closed elements.
+void SelectOutlines(CDivData& run) {
+  if (run.m_Loops.empty()) return;
+  CKvlClosedLoopList candidates;
+  for (const CKvlClosedLoop& loop : run.m_Loops) candidates.emplace_back(loop);
+  candidates.splice(candidates.end(), run.m_OutlineLoops);
+  LoopIteratorDeque kept;
+  SelectOuterLoops(candidates, kept);
+  for (const CKvlClosedLoopList::iterator& loop : kept)
+    run.m_OutlineLoops.splice(run.m_OutlineLoops.end(), candidates, loop);
+}
+
+// Pass 2 on its graph: the faces.
+void TraceFaces(CDivData& run, CKvlNodeGraph& graph) {
+  LoopBimap bimap;
+  while (!graph.empty()) {
+    if (TraceNextFace(graph, bimap)) {
+      run.m_Loops.emplace_back(bimap);
+      if (run.m_Loops.back().m_RawArea < 0.0) run.m_Loops.pop_back();
+    }
+    bimap.clear();
+    PollCancel();
+  }
+}
+
+// Tiny loops go, islands are settled (or, with island detection off, every
+// loop that lies inside another goes).
+void FilterLoops(CDivData& run) {
+  if (run.m_Loops.empty()) return;
+  RemoveSmallLoops(run.m_Loops, &kSmallLoopArea);
+  AssignIslands(run.m_Loops);
+  if (CurrentSettings().m_IslandDetection > 0) {
+    for (CKvlClosedLoop& loop : run.m_Loops) loop.BuildIslandOutlines();
+  } else {
+    ClearIslands(run.m_Loops);
+    run.m_Loops.remove_if([](const CKvlClosedLoop& loop) { return loop.m_IsIsland; });
+  }
+}
+
+// What a run that ends early leaves: no regions, no elements, no curves.
+void DiscardResults(CDivData& run) {
+  run.m_Loops.clear();
+  run.m_OutlineLoops.clear();
+  run.m_ElementGroups.clear();
+  DeleteElements(run.m_OpenElements);
+  DeleteElements(run.m_ClosedElements);
+  run.m_RunCurveList.clear();
+  run.ClearCollectedCurves();
+}
+
+int RunSteps(CDivData& run) {
+  SplitSelfIntersectingSplines(run);
+  if (TakeCurvesInPlane(run) != kStatusOk) {
+    run.ClearCollectedCurves();
+    ShowAreaNotFound();
+    return kStatusFailed;
+  }
+
+  g_ClosedTol.setEqualPoint(kClosedTolerance);
+  g_ClosedTol.setEqualVector(kClosedTolerance);
+  if (SetupTolerances(run.m_ToleranceInfo, run.m_RunCurveList, &CurrentSettings()) != kStatusOk)
+    ShowWarningBox(L"Critical FUZZ error.");
+
+  try {
+    RunGroupStages(run);
+  } catch (const kvl_exception& e) {
+    if (IsCancel(e) || IsEngineFault(e)) throw;
+    // Any other code: the groups worked so far are back in the run's lists
+    // and the run goes on with them.
+    run.m_ElementGroups.clear();
+  }
+  SplitCircles(run);
+
+  run.m_Loops.clear();
+  for (CKvlElement* element : run.m_ClosedElements) run.m_Loops.emplace_back(element);
+  ReleaseSources(run);
+
+  try {
+    CKvlNodeGraph faces;
+    BuildNodeGraph(run.m_OpenElements, faces);
+    CKvlNodeGraph outlines;
+    CopyNodeGraph(faces, outlines);
+    TraceOutlines(run, outlines);
+    SelectOutlines(run);
+    TraceFaces(run, faces);
+    FilterLoops(run);
+    if (run.m_Loops.empty()) ShowAreaNotFound();
+  } catch (const kvl_exception& e) {
+    if (IsCancel(e) || IsEngineFault(e)) throw;
+  }
+
+  if (!run.m_Loops.empty()) g_ProcessState = 2;
+  run.ClearCollectedCurves();
+  return kStatusOk;
+}
+
+void EndWithFault(CDivData& run, const wchar_t* code) {
+  DiscardResults(run);
+  try {
+    ShowWarningBox(code);
+  } catch (...) {
+    // Memory may be short still: the run has ended without regions either
+    // way, and nothing may leave the processing thread.
+  }
+}
+
+}  // namespace
+
+int ConvertCurvesToElements(RunCurveList& curves, CKvlElementList& elements) {
+  const bool sampleSplines = CurrentSettings().m_SplineMode != kAcceleratedSplineMode;
+  for (auto it = curves.begin(); it != curves.end(); ++it) {
+    AcRxObject* curve = *it;
+    if (sampleSplines && curve && curve->isA() == AcDbSpline::desc()) {
+      std::list<AcGePoint2d> points;
+      SampleCurvePoints(curve, points);
+      RemoveCollinearPoints(points, m_MainFuzz * kSplineThinningFactor);
+      PointsToElements(points, elements);
+    } else {
+      AppendElement(elements, std::unique_ptr<CKvlElement>(new CKvlElement(it)));
+    }
+  }
+  return kStatusOk;
+}
+
+void ArcToCircleElement(CKvlElement* element) {
+  if (!element || element->m_Type != kArcElement || !element->m_pCurve ||
+      !element->m_pCurve->isKindOf(AcGe::kCircArc2d))
+    return;
+  const auto* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
+  std::unique_ptr<AcGeCircArc2d> circle(new AcGeCircArc2d(arc->center(), arc->radius()));
+  delete element->m_pCurve;
+  element->m_pCurve = circle.release();
+  element->m_Type = kCircleElement;
+  element->ReleaseSource();
+}
+
+int RunProcessing(CDivData& run) {
+  try {
+    return RunSteps(run);
+  } catch (const kvl_exception& e) {
+    if (IsCancel(e)) {
+      DiscardResults(run);
+      EngineTrace("\nTHROW 2\n");
+    } else {
+      EndWithFault(run, kEngineFaultCode);
+    }
+  } catch (const std::bad_alloc&) {
+    EndWithFault(run, kOutOfMemoryCode);
+  } catch (...) {
+    EndWithFault(run, kUnexpectedFaultCode);
+  }
+  return kStatusOk;
+}

@@ -1,0 +1,279 @@
+#include "ClosedLoop.h"
+
+#include <arx/db.h>
+
+#include <boost/geometry.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "EngineFaults.h"
+#include "EngineServices.h"
+
+namespace bg = boost::geometry;
+
+std::int32_t g_LoopSerialCounter = 0;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The heights, as fractions of the box, of the lines that look for an inner
+// point: the middle first, then halves of what is left.
+constexpr double kProbeFractions[] = {0.5, 0.25, 0.75, 0.125, 0.375, 0.625, 0.875};
+
+bool IsFinite(const EnginePoint& p) { return std::isfinite(p.get<0>()) && std::isfinite(p.get<1>()); }
+
+// The x of every crossing of the ring with the horizontal line at y, sorted,
+// each once. A vertex on the line counts for the sides that pass it (the
+// half-open rule), so a pass through a vertex gives one crossing.
+std::vector<double> RingCrossings(const LoopRing& ring, double y) {
+  std::vector<double> xs;
+  for (size_t i = 0; i + 1 < ring.size(); ++i) {
+    const EnginePoint& a = ring[i];
+    const EnginePoint& b = ring[i + 1];
+    const double ay = a.get<1>(), by = b.get<1>();
+    if ((ay > y) == (by > y)) continue;
+    const double x = a.get<0>() + (y - ay) * (b.get<0>() - a.get<0>()) / (by - ay);
+    if (std::isfinite(x)) xs.push_back(x);
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  return xs;
+}
+
+AcGePoint3d FromPoint(const CKvlBoundaryNode& record) { return record.GetFromPoint(); }
+
+}  // namespace
+
+EnginePoint InnerReferencePoint(const LoopPolygon& polygon, const EngineBox& box, const EnginePoint& guess) {
+  if (IsFinite(guess) && bg::within(guess, polygon)) return guess;
+  const LoopRing& ring = polygon.outer();
+  if (ring.empty()) {
+    EngineWarning(L"Critical geometric error!");
+    return guess;
+  }
+  const double minY = box.min_corner().get<1>(), maxY = box.max_corner().get<1>();
+  for (double fraction : kProbeFractions) {
+    const double y = minY + (maxY - minY) * fraction;
+    const std::vector<double> xs = RingCrossings(ring, y);
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+      const EnginePoint middle(0.5 * (xs[k] + xs[k + 1]), y);
+      if (bg::within(middle, polygon)) return middle;
+    }
+  }
+  return guess;
+}
+
+CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
+  if (edges.size() < 2) {
+    EngineWarning(L"Error 222-13");
+    return;
+  }
+  m_Serial = ++g_LoopSerialCounter;
+  // The records come over without their graph positions: the graph they
+  // were traced in does not outlive the pass.
+  for (const auto& entry : edges.left) {
+    CKvlBoundaryNode record(entry.second);
+    record.m_Payload = boost::any();
+    m_Edges.insert(LoopBimap::value_type(entry.first, record));
+  }
+  edges.clear();
+  LoopPointMap points;
+  BuildLoopPointMap(m_Edges, points);
+  FillRingFromPointMap(m_Polygon.outer(), false, points);
+  MeasureRing();
+}
+
+CKvlClosedLoop::CKvlClosedLoop(CKvlElement* element) {
+  m_Serial = ++g_LoopSerialCounter;
+  if (element && element->m_Type == kCircleElement && element->m_pCurve &&
+      element->m_pCurve->isKindOf(AcGe::kCircArc2d)) {
+    m_pSourceElement = element;
+    LoopPointMap points;
+    GetCirclePolygon(element, points);
+    if (points.empty()) EngineTrace("\nCritical Error TmpPointMap!");
+    FillRingFromPointMap(m_Polygon.outer(), true, points);
+    const double r = static_cast<const AcGeCircArc2d*>(element->m_pCurve)->radius();
+    m_RawArea = r * r * kPi;
+    m_RawPerimeter = r * kPi * 2.0;
+    m_RefPoint = ToEnginePoint(element->GetCenter());
+    m_Box = element->m_Box;
+    return;
+  }
+  if (!element || !element->IsClosed()) {
+    EngineWarning(L"Error 222-14");
+    return;
+  }
+  m_pSourceElement = element;
+  boost::container::deque<AcGePoint2d> points;
+  element->GetDivisionPointList(points);
+  LoopRing& ring = m_Polygon.outer();
+  for (const AcGePoint2d& p : points) ring.push_back(ToEnginePoint(p));
+  if (!ring.empty()) ring.push_back(ring.front());
+  // A mirrored curve runs clockwise; its region is the same.
+  if (bg::area(m_Polygon) < 0.0) std::reverse(ring.begin(), ring.end());
+  MeasureRing();
+  m_Box = element->m_Box;
+}
+
+CKvlClosedLoop::CKvlClosedLoop(const CKvlClosedLoop& other)
+    : m_Polygon(other.m_Polygon),
+      m_Edges(other.m_Edges),
+      m_IslandOutlines(other.m_IslandOutlines),
+      m_pSourceElement(other.m_pSourceElement),
+      m_RawArea(other.m_RawArea),
+      m_RefPoint(other.m_RefPoint),
+      m_RawPerimeter(other.m_RawPerimeter),
+      m_Box(other.m_Box),
+      m_Covered(other.m_Covered),
+      m_IsIsland(other.m_IsIsland),
+      m_Serial(++g_LoopSerialCounter) {}
+
+void CKvlClosedLoop::MeasureRing() {
+  m_RawArea = 0.0;
+  m_RawPerimeter = 0.0;
+  const LoopRing& ring = m_Polygon.outer();
+  if (ring.empty()) {
+    m_Box = EngineBox(EnginePoint(0.0, 0.0), EnginePoint(0.0, 0.0));
+    m_RefPoint = EnginePoint(0.0, 0.0);
+    return;
+  }
+  const double area = bg::area(m_Polygon);
+  const double perimeter = bg::perimeter(m_Polygon);
+  m_RawArea = std::isfinite(area) ? area : 0.0;
+  m_RawPerimeter = std::isfinite(perimeter) ? perimeter : 0.0;
+  bg::envelope(m_Polygon, m_Box);
+  EnginePoint guess = ring.front();
+  if (m_RawArea != 0.0) {
+    try {
+      bg::centroid(m_Polygon, guess);
+    } catch (const bg::centroid_exception&) {
+      guess = ring.front();
+    }
+  }
+  m_RefPoint = InnerReferencePoint(m_Polygon, m_Box, guess);
+}
+
+double CKvlClosedLoop::GetAreaWithoutIslands() const {
+  double area = m_RawArea;
+  for (const CKvlClosedLoopList::iterator& island : m_Islands) area -= island->m_RawArea;
+  return area;
+}
+
+void CKvlClosedLoop::MeasureEntities(double* area, double* perimeter) const {
+  *area = -1.0;
+  *perimeter = -1.0;
+  OwnedEntityList entities;
+  const int mode = kOutputPolylines;
+  MakeEntities(&mode, *entities);
+  // Area to length; of equal areas the one recorded last counts.
+  std::multimap<double, double> measured;
+  for (AcDbEntity* entity : *entities) {
+    if (!entity->isKindOf(AcDbPolyline::desc())) continue;
+    const AcDbPolyline* polyline = static_cast<const AcDbPolyline*>(entity);
+    double a = 0.0, endParam = 0.0, length = 0.0;
+    if (polyline->getArea(a) == Acad::eOk && polyline->getEndParam(endParam) == Acad::eOk &&
+        polyline->getDistAtParam(endParam, length) == Acad::eOk)
+      measured.emplace(a, length);
+  }
+  if (measured.empty()) return;
+  const auto largest = std::prev(measured.end());
+  double others = 0.0;
+  for (auto it = measured.begin(); it != largest; ++it) others += it->first;
+  *perimeter = largest->second;
+  *area = largest->first - others;
+}
+
+namespace {
+
+// The geometric and the measured value: the measured one when both are usable
+// and within half of each other, else whichever is usable; -1.0 for none.
+double ChooseMeasure(double geometric, double measured) {
+  const bool g = geometric > 0.0, e = measured > 0.0;
+  if (g && e) return std::fabs(geometric - measured) / measured < 0.5 ? measured : geometric;
+  if (g) return geometric;
+  if (e) return measured;
+  return -1.0;
+}
+
+}  // namespace
+
+double CKvlClosedLoop::GetArea() {
+  if (m_NetArea != -1.0) return m_NetArea;
+  double area = -1.0, perimeter = -1.0;
+  MeasureEntities(&area, &perimeter);
+  m_NetArea = ChooseMeasure(GetAreaWithoutIslands(), area);
+  return m_NetArea;
+}
+
+double CKvlClosedLoop::GetPerimeter() {
+  if (m_NetPerimeter != -1.0) return m_NetPerimeter;
+  double area = -1.0, perimeter = -1.0;
+  MeasureEntities(&area, &perimeter);
+  m_NetPerimeter = ChooseMeasure(m_RawPerimeter, perimeter);
+  return m_NetPerimeter;
+}
+
+int BuildLoopPointMap(const LoopBimap& edges, LoopPointMap& out) {
+  int key = 0;
+  for (const auto& entry : edges.left) {
+    const CKvlBoundaryNode& edge = entry.second;
+    if (!edge.HasElement()) continue;
+    CKvlElement* element = *edge.m_Element;
+    const AcGePoint3d from = FromPoint(edge);
+    switch (element->m_Type) {
+      case kLineElement:
+        out.emplace(key++, from);
+        break;
+      case kArcElement: {
+        boost::container::deque<AcGePoint3d> points;
+        element->GetDivisionPoints(m_DivPolygonLength, points);
+        if (points.empty()) break;
+        if (from.distanceTo(points.front()) < m_SubFuzz) {
+          for (size_t i = 0; i + 1 < points.size(); ++i) out.emplace(key++, points[i]);
+        } else {
+          for (size_t i = points.size() - 1; i >= 1; --i) out.emplace(key++, points[i]);
+        }
+        break;
+      }
+      case kSplineElement:
+      case kEllipseElement: {
+        boost::container::deque<AcGePoint2d> points;
+        element->GetDivisionPointList(points);
+        if (points.size() < 2) {
+          TraceDebug("\nPointDeque Size: %d, Type: %d", static_cast<int>(points.size()),
+                     static_cast<int>(element->m_Type));
+          EngineWarning(L"Error 182-12");
+          break;
+        }
+        const AcGePoint2d from2d = ToPoint2d(from);
+        const AcGePoint2d arrival = ToPoint2d(edge.GetEndPoint(edge.m_ArrivalEnd));
+        if (from2d.distanceTo(points.front()) < m_SubFuzz) {
+          for (size_t i = 0; i + 1 < points.size(); ++i) out.emplace(key++, ToPoint3d(points[i]));
+        } else if (arrival.distanceTo(points.front()) < m_SubFuzz) {
+          for (size_t i = points.size() - 1; i >= 1; --i) out.emplace(key++, ToPoint3d(points[i]));
+        } else {
+          EngineWarning(L"Error 182-11");
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return kStatusOk;
+}
+
+int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& points) {
+  if (points.empty()) return kStatusOk;
+  if (ascending) {
+    for (const auto& entry : points) ring.push_back(EnginePoint(entry.second.x, entry.second.y));
+  } else {
+    for (auto it = points.rbegin(); it != points.rend(); ++it)
+      ring.push_back(EnginePoint(it->second.x, it->second.y));
+  }
+  ring.push_back(ring.front());
+  return kStatusOk;
+}

@@ -1,0 +1,5 @@
+#include "GapBridging.h"
+
+#include "KvlException.h"
+
+int BridgeGaps(CKvlElementList&) { return kStatusOk; }

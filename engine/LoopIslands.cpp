@@ -1,0 +1,192 @@
+// Removing values from an R*-tree reinserts the rest through a heap that GCC
+// 12 takes for uninitialised (a false report inside Boost.Geometry).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "LoopIslands.h"
+
+#include <boost/any.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <cmath>
+#include <deque>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "EngineFaults.h"
+#include "LoopPasses.h"
+#include "NodeGraph.h"
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+typedef std::pair<EnginePoint, size_t> IndexedPoint;
+typedef std::pair<EngineBox, size_t> IndexedBox;
+
+// The loops of a list as iterators held in boost::any values, in list order;
+// the indexes store positions in this deque.
+std::deque<boost::any> LoopHandles(CKvlClosedLoopList& loops) {
+  std::deque<boost::any> handles;
+  for (auto it = loops.begin(); it != loops.end(); ++it) handles.push_back(it);
+  return handles;
+}
+
+CKvlClosedLoopList::iterator LoopOf(const std::deque<boost::any>& handles, size_t index) {
+  return boost::any_cast<CKvlClosedLoopList::iterator>(handles[index]);
+}
+
+bool IsCancelOrFault(const kvl_exception& e) {
+  const int code = KvlErrorCode(e);
+  return code == CancelledByUser || code == KvlInternalEngineError;
+}
+
+}  // namespace
+
+int RemoveSmallLoops(CKvlClosedLoopList& loops, const double* threshold) {
+  for (auto it = loops.begin(); it != loops.end();) {
+    const double area = it->GetArea();
+    if (std::isnan(area) || area < *threshold) {
+      it = loops.erase(it);
+    } else {
+      it->ResetMeasures();
+      ++it;
+    }
+  }
+  return kStatusOk;
+}
+
+int AssignIslands(CKvlClosedLoopList& loops) {
+  if (loops.empty()) return kStatusFailed;
+  if (loops.size() > 1) SortLoopsByArea(loops);
+  const std::deque<boost::any> handles = LoopHandles(loops);
+  std::vector<IndexedPoint> points;
+  points.reserve(handles.size());
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const EnginePoint& ref = LoopOf(handles, i)->m_RefPoint;
+    if (std::isfinite(ref.get<0>()) && std::isfinite(ref.get<1>())) points.emplace_back(ref, i);
+    PollCancel();
+  }
+  bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> tree(points.begin(), points.end());
+  std::vector<IndexedPoint> hits;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
+    hits.clear();
+    tree.query(bgi::intersects(loop->m_Box), std::back_inserter(hits));
+    std::vector<IndexedPoint> taken;
+    for (const IndexedPoint& hit : hits) {
+      const CKvlClosedLoopList::iterator candidate = LoopOf(handles, hit.second);
+      if (candidate == loop || !(candidate->m_RawArea < loop->m_RawArea)) continue;
+      if (!bg::within(candidate->m_RefPoint, loop->m_Polygon)) continue;
+      loop->m_Islands.push_back(candidate);
+      candidate->m_IsIsland = true;
+      taken.push_back(hit);
+    }
+    for (const IndexedPoint& hit : taken) tree.remove(hit);
+    PollCancel();
+  }
+  return kStatusOk;
+}
+
+int ClearIslands(CKvlClosedLoopList& loops) {
+  for (CKvlClosedLoop& loop : loops) {
+    loop.m_Islands.clear();
+    loop.ResetMeasures();
+  }
+  return kStatusOk;
+}
+
+int CKvlClosedLoop::BuildIslandOutlines() {
+  try {
+    // A: the edge elements of the traced islands; B: the elements of the
+    // islands made from one element. The lists own nothing.
+    CKvlElementList traced;
+    std::list<CKvlElement*> single;
+    for (const CKvlClosedLoopList::iterator& island : m_Islands) {
+      if (island->m_pSourceElement) {
+        single.push_back(island->m_pSourceElement);
+      } else {
+        for (const auto& entry : island->m_Edges.left)
+          if (entry.second.HasElement()) traced.push_back(*entry.second.m_Element);
+      }
+      PollCancel();
+    }
+    for (CKvlElement* element : single) {
+      m_IslandOutlines.emplace_back();
+      element->GetOutlineVertices(m_IslandOutlines.back());
+    }
+    if (traced.empty()) return kStatusOk;
+    if (traced.size() > 1) SortElementsById(traced);
+    UniqueElementsById(traced);
+    CKvlNodeGraph graph;
+    BuildNodeGraph(traced, graph);
+    LoopPointMapList outlines;
+    LoopBimap edges;
+    while (!graph.empty()) {
+      TraceNextOutline(graph, edges);
+      PolylineVertexList vertices;
+      if (edges.size() >= 2) {
+        outlines.emplace_back();
+        BuildLoopPointMap(edges, outlines.back());
+        EdgesToVertices(edges, vertices);
+      } else if (edges.size() == 1) {
+        CKvlElement* element = *edges.left.begin()->second.m_Element;
+        outlines.emplace_back();
+        GetCirclePolygon(element, outlines.back());
+        element->GetOutlineVertices(vertices);
+      }
+      if (!vertices.empty()) m_IslandOutlines.push_back(std::move(vertices));
+      edges.clear();
+      PruneComponentsInsidePointLoops(graph, outlines);
+      PollCancel();
+    }
+  } catch (const kvl_exception& e) {
+    if (IsCancelOrFault(e)) throw;
+  }
+  return kStatusOk;
+}
+
+int SelectOuterLoops(CKvlClosedLoopList& loops, LoopIteratorDeque& kept) {
+  if (loops.empty()) return kStatusFailed;
+  if (loops.size() > 1) SortLoopsByAreaDescending(loops);
+  for (CKvlClosedLoop& loop : loops) loop.m_Covered = false;
+  const std::deque<boost::any> handles = LoopHandles(loops);
+  std::vector<IndexedBox> boxes;
+  boxes.reserve(handles.size());
+  for (size_t i = 0; i < handles.size(); ++i) boxes.emplace_back(LoopOf(handles, i)->m_Box, i);
+  bgi::rtree<IndexedBox, bgi::quadratic<16, 4>> tree(boxes.begin(), boxes.end());
+  std::vector<IndexedBox> hits;
+  for (auto loop = loops.begin(); loop != loops.end() && !tree.empty(); ++loop) {
+    if (loop->m_Covered) continue;
+    kept.push_back(loop);
+    hits.clear();
+    tree.query(bgi::intersects(loop->m_Box), std::back_inserter(hits));
+    std::vector<IndexedBox> covered;
+    for (const IndexedBox& hit : hits) {
+      const CKvlClosedLoopList::iterator candidate = LoopOf(handles, hit.second);
+      if (bg::disjoint(candidate->m_Polygon, loop->m_Polygon)) continue;
+      candidate->m_Covered = true;
+      covered.push_back(hit);
+    }
+    for (const IndexedBox& hit : covered) tree.remove(hit);
+  }
+  for (CKvlClosedLoop& loop : loops) loop.m_Covered = false;
+  return kStatusOk;
+}
+
+void SortElementsById(CKvlElementList& list) {
+  list.sort([](const CKvlElement* a, const CKvlElement* b) { return a->m_Id < b->m_Id; });
+}
+
+void SortLoopsByArea(CKvlClosedLoopList& loops) {
+  loops.sort([](const CKvlClosedLoop& a, const CKvlClosedLoop& b) { return a.m_RawArea < b.m_RawArea; });
+}
+
+void SortLoopsByAreaDescending(CKvlClosedLoopList& loops) {
+  loops.sort([](const CKvlClosedLoop& a, const CKvlClosedLoop& b) { return a.m_RawArea > b.m_RawArea; });
+}
+
+void UniqueElementsById(CKvlElementList& list) {
+  list.unique([](const CKvlElement* a, const CKvlElement* b) { return a->m_Id == b->m_Id; });
+}

@@ -1,0 +1,36 @@
+// Operations on whole lists of loops: removing loops too small to measure,
+// deciding which loops are islands (holes) of which, choosing the outermost
+// outlines, and the stable sorts they rely on.
+#pragma once
+
+#include "ClosedLoop.h"
+#include "ElementList.h"
+
+// Removes the loops whose net area is below the threshold or not a number
+// (a loop without a measurable area too); the others get their measures
+// reset. Returns 100.
+int RemoveSmallLoops(CKvlClosedLoopList& loops, const double* threshold);
+
+// Sorts the list by raw area, ascending, and makes every loop whose reference
+// point lies strictly inside a loop of larger raw area an island of the
+// smallest such loop; islands are direct children only. 700 for an empty
+// list, else 100. Polls the cancel flag.
+int AssignIslands(CKvlClosedLoopList& loops);
+// Empties every loop's islands and resets its measures; the island marks
+// stay. Returns 100.
+int ClearIslands(CKvlClosedLoopList& loops);
+
+// Sorts the list by raw area, descending, and keeps (in that order) every
+// loop that meets no larger loop kept before it: the outermost outlines.
+// m_Covered is the working mark and is false again at the end. 700 for an
+// empty list, else 100.
+int SelectOuterLoops(CKvlClosedLoopList& loops, LoopIteratorDeque& kept);
+
+// Stable merge sorts that relink nodes: iterators stay valid and equal keys
+// keep their order.
+void SortElementsById(CKvlElementList& list);
+void SortLoopsByArea(CKvlClosedLoopList& loops);
+void SortLoopsByAreaDescending(CKvlClosedLoopList& loops);
+// In a list sorted by id, unlinks every element whose id repeats the one
+// before it; the element itself is not destroyed (the list does not own it).
+void UniqueElementsById(CKvlElementList& list);
