@@ -374,12 +374,14 @@ int RemoveDuplicateClosedElements(CKvlElementList& list) {
     const CKvlElement& element = **run.position;
     if (!run.duplicate && BoxIsFinite(element.m_Box)) {
       hits.clear();
-      tree.query(bgi::intersects(GrowBox(element.m_Box, m_ElementalFuzz)), std::back_inserter(hits));
+      tree.query(bgi::intersects(GrowBox(element.m_Box, m_MainFuzz)), std::back_inserter(hits));
       for (const RunBox& hit : hits) {
         Run& other = runs[hit.second];
         if (hit.second <= r || other.duplicate) continue;
         const CKvlElement& candidate = **other.position;
-        if (BoxesWithin(element.m_Box, candidate.m_Box, m_ElementalFuzz) &&
+        // The boxes of curves come from their division points, which lie
+        // within m_MainFuzz of the curve: they agree only that closely.
+        if (BoxesWithin(element.m_Box, candidate.m_Box, m_MainFuzz) &&
             SamplesOnCurve(run.samples, candidate) && SamplesOnCurve(other.samples, element))
           other.duplicate = true;
       }

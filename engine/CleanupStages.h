@@ -14,7 +14,7 @@
 //   - after the intersection split: unsplit elements, pieces, point elements;
 //   - after the leftmost split: unsplit elements, then the pieces.
 // Every loop polls the cancel flag; a cancel destroys what a pass has made so
-// far and leaves the caller's list whole.
+// far, and the exception goes on.
 #pragma once
 
 #include <list>
@@ -79,7 +79,8 @@ int SplitNearlyClosedElements(CKvlElementList& list);
 int MoveClosedElements(CKvlElementList& source, CKvlElementList& destination);
 // Removes every closed element that repeats an earlier one: its five samples
 // coincide with those of the earlier element, or it is the same curve started
-// elsewhere (boxes within m_ElementalFuzz, the samples of each on the other).
+// elsewhere (boxes within m_MainFuzz, the precision of the boxes of curves,
+// and the samples of each within m_ElementalFuzz of the other).
 // Returns the number removed.
 int RemoveDuplicateClosedElements(CKvlElementList& list);
 // Removes the elements, points aside, not longer than m_ElementalFuzz. 700

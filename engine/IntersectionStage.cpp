@@ -154,14 +154,16 @@ struct StageState {
   boost::container::deque<AcGePoint2d> ends;
 };
 
-// Runs one phase. A cancel releases what the stage holds and goes on to the
-// caller; any other code of the program's exception ends the phase early.
+// Runs one phase. A cancel and an internal fault release what the stage
+// holds and go on to the caller; any other code of the program's exception
+// ends the phase early.
 template <class Phase>
 void RunPhase(StageState& state, Phase phase) {
   try {
     phase();
   } catch (const kvl_exception& e) {
-    if (KvlErrorCode(e) == CancelledByUser) {
+    const int code = KvlErrorCode(e);
+    if (code == CancelledByUser || code == KvlInternalEngineError) {
       state.Release();
       throw;
     }

@@ -115,7 +115,10 @@ int EdgesToVertices(const LoopBimap& edges, PolylineVertexList& vertices) {
       PollCancel();
     }
   } catch (const kvl_exception& e) {
-    if (KvlErrorCode(e) == CancelledByUser) {
+    // A cancel and an internal fault end the caller's work too; any other
+    // code ends the walk with the vertices found so far.
+    const int code = KvlErrorCode(e);
+    if (code == CancelledByUser || code == KvlInternalEngineError) {
       vertices.clear();
       throw;
     }

@@ -1,0 +1,254 @@
+// The processing driver end to end: the curves of small drawings in, the
+// regions with their net areas and perimeters out, checked against figures
+// computed independently (closed forms, exact curve integrals).
+#include <algorithm>
+#include <cmath>
+
+#include "EngineFaults.h"
+#include "Tolerances.h"
+#include "driver_fixtures.h"
+
+using namespace drivertest;
+
+namespace {
+
+const double kSqrt3 = std::sqrt(3.0);
+const double kLens = 2 * kPi / 3 - kSqrt3 / 2;
+
+// How far off a figure may be: kExact for regions whose boundary the
+// polylines carry exactly (lines and arcs); kNearlyExact for the arc whose
+// ends are 1e-6 apart (the gap is closed within the elemental tolerance);
+// kSampled for sampled curves, the sampling tolerance m_MainFuzz times the
+// perimeter.
+enum Accuracy { kExact, kNearlyExact, kSampled };
+
+double AreaTolerance(Accuracy accuracy, double perimeter) {
+  switch (accuracy) {
+    case kExact:
+      return 1e-6;
+    case kNearlyExact:
+      return 1e-5;
+    default:
+      return m_MainFuzz * perimeter;
+  }
+}
+
+double PerimeterTolerance(Accuracy accuracy) {
+  switch (accuracy) {
+    case kExact:
+      return 1e-6;
+    case kNearlyExact:
+      return 1e-5;
+    default:
+      return 10 * m_MainFuzz;
+  }
+}
+
+struct Expected {
+  double area;
+  double perimeter;
+};
+
+struct DriverCase {
+  const char* drawing;
+  int islandDetection;
+  int splineMode;
+  Accuracy accuracy;
+  std::vector<Expected> regions;  // in ascending order of area
+  int outlines;                   // -1: not checked
+};
+
+const DriverCase kCases[] = {
+    {"concentric_squares.dxf", 1, 0, kExact, {{4, 8}, {32, 24}, {64, 40}}, 1},
+    {"concentric_squares.dxf", 0, 0, kExact, {{100, 40}}, 1},
+    {"two_circles.dxf", 1, 0, kExact, {{kLens, 4 * kPi / 3}, {kPi - kLens, 2 * kPi}, {kPi - kLens, 2 * kPi}}, 1},
+    {"joined_squares.dxf", 1, 0, kExact, {{1, 4}, {1, 4}}, 2},
+    {"ellipse_normal_up.dxf", 1, 0, kSampled, {{6 * kPi, 15.865439589}}, 1},
+    {"ellipse_normal_down.dxf", 1, 0, kSampled, {{6 * kPi, 15.865439589}}, 1},
+    {"nearly_full_arc.dxf", 1, 0, kNearlyExact, {{kPi, 2 * kPi}}, 1},
+    {"tiny_square.dxf", 1, 0, kExact, {}, -1},
+    {"c_shape.dxf", 1, 0, kExact, {{72, 54}}, 1},
+    {"arrowhead.dxf", 1, 0, kExact, {{29, 4 + 2 * std::sqrt(125.0) + 2 * std::sqrt(58.0)}}, 1},
+    {"frame_circle_squares.dxf", 1, 0, kExact, {{4, 8}, {4, 8}, {4 * kPi, 4 * kPi}, {192 - 4 * kPi, 60}}, 1},
+    {"spline_cap.dxf", 1, 0, kSampled, {{30.6, 24.121749836}}, 1},
+    {"spline_cap.dxf", 1, 1, kSampled, {{30.6, 24.121749836}}, 1},
+    {"closed_spline.dxf", 1, 0, kSampled, {{104.858333316, 37.060955865}}, 1},
+    {"closed_spline.dxf", 1, 1, kSampled, {{104.858333316, 37.060955865}}, 1},
+};
+
+class RegionOracles : public DriverTest {};
+
+TEST_F(RegionOracles, EveryDrawingGivesItsRegions) {
+  for (const DriverCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.drawing) + " islands " + std::to_string(c.islandDetection) + " spline mode " +
+                 std::to_string(c.splineMode));
+    SetUp();
+    g_pSettings->m_IslandDetection = c.islandDetection;
+    g_pSettings->m_SplineMode = c.splineMode;
+    CDivData run;
+    EXPECT_EQ(Run(RegionCase(c.drawing), run), 100);
+    EXPECT_TRUE(run.m_Curves.empty());
+    EXPECT_EQ(g_ProcessState, c.regions.empty() ? 1 : 2);
+
+    std::vector<Region> regions = RegionsOf(run.m_Loops);
+    std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
+    ASSERT_EQ(regions.size(), c.regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) {
+      const Expected& want = c.regions[i];
+      EXPECT_NEAR(regions[i].area, want.area, AreaTolerance(c.accuracy, want.perimeter)) << "region " << i;
+      EXPECT_NEAR(regions[i].perimeter, want.perimeter, PerimeterTolerance(c.accuracy)) << "region " << i;
+      EXPECT_TRUE(regions[i].refInside) << "region " << i;
+    }
+    if (c.outlines >= 0) {
+      EXPECT_EQ(static_cast<int>(run.m_OutlineLoops.size()), c.outlines);
+    }
+
+    // The only box a run may show is the one that says nothing was found.
+    const std::vector<std::wstring> boxes = BoxTexts();
+    if (c.regions.empty()) {
+      EXPECT_EQ(boxes, std::vector<std::wstring>{L"Closed area was not found!"});
+    } else {
+      EXPECT_TRUE(boxes.empty()) << w32sim::ToUtf8(boxes.front());
+    }
+  }
+}
+
+// The two squares joined by a line are both outer outlines, and neither is
+// lost with the bridge between them.
+TEST_F(RegionOracles, JoinedSquaresAreTwoOutlines) {
+  CDivData run;
+  Run(RegionCase("joined_squares.dxf"), run);
+  ASSERT_EQ(run.m_OutlineLoops.size(), 2u);
+  std::vector<double> lows;
+  for (CKvlClosedLoop& outline : run.m_OutlineLoops) {
+    EXPECT_NEAR(outline.GetArea(), 1.0, 1e-9);
+    lows.push_back(outline.m_Box.min_corner().get<0>());
+  }
+  std::sort(lows.begin(), lows.end());
+  EXPECT_EQ(lows, (std::vector<double>{0.0, 2.0}));
+}
+
+// Islands: the frame's squares share an edge and give one island outline; the
+// circle gives another.
+TEST_F(RegionOracles, IslandsOfTheFrame) {
+  CDivData run;
+  Run(RegionCase("frame_circle_squares.dxf"), run);
+  auto frame = std::max_element(run.m_Loops.begin(), run.m_Loops.end(),
+                                [](const CKvlClosedLoop& a, const CKvlClosedLoop& b) { return a.m_RawArea < b.m_RawArea; });
+  ASSERT_NE(frame, run.m_Loops.end());
+  EXPECT_EQ(frame->m_Islands.size(), 3u);
+  EXPECT_EQ(frame->m_IslandOutlines.size(), 2u);
+  EXPECT_FALSE(frame->m_IsIsland);
+  int islands = 0;
+  for (const CKvlClosedLoop& loop : run.m_Loops) islands += loop.m_IsIsland ? 1 : 0;
+  EXPECT_EQ(islands, 3);
+}
+
+// A run without curves ends at once with the not-found box and 700.
+TEST_F(RegionOracles, NoCurvesGiveNoPlane) {
+  CDivData run;
+  g_ProcessState = 1;
+  EXPECT_EQ(RunProcessing(run), 700);
+  EXPECT_EQ(g_ProcessState, 1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"Closed area was not found!"});
+}
+
+}  // namespace
+
+// A run that is cancelled or fails inside the engine at any of its polls ends
+// with result 100, state 1 and no region, lets no exception out and keeps
+// nothing (the sanitizer run sees every leak); only a failure is told, with
+// one short code. Memory that runs out is told too; where a step of the
+// engine handles that itself (the pruning of the graph) the run goes on from
+// there, else it ends like a failure.
+class DriverFaults : public DriverTest {
+ protected:
+  // The drawing touches every stage: lines, a circle, an arc, an ellipse, a
+  // spline, islands.
+  static std::wstring Drawing() { return RegionCase("every_stage.dxf"); }
+  void TearDown() override {
+    engine_test::ResetPolls();
+    DriverTest::TearDown();
+  }
+  // The number of polls of a whole run.
+  long PollsOfARun() {
+    CDivData run;
+    engine_test::ResetPolls();
+    EXPECT_EQ(Run(Drawing(), run), 100);
+    EXPECT_EQ(g_ProcessState, 2);
+    return engine_test::PollsSeen();
+  }
+  struct Outcome {
+    int result = 0;
+    bool threw = false;
+    bool empty = false;  // no region, no element, no curve left
+    std::vector<std::wstring> boxes;
+  };
+  Outcome FailAt(long poll, engine_test::PollFault fault) {
+    w32sim::ClearShownBoxes();
+    Outcome outcome;
+    CDivData run;
+    CollectDrawing(Drawing(), run);
+    g_ProcessState = 1;
+    engine_test::FailAtPoll(poll, fault);
+    try {
+      outcome.result = RunProcessing(run);
+    } catch (...) {
+      outcome.threw = true;
+    }
+    engine_test::ResetPolls();
+    g_CancelRequested = false;
+    outcome.empty = run.m_Loops.empty() && run.m_OutlineLoops.empty() && run.m_OpenElements.empty() &&
+                    run.m_ClosedElements.empty() && run.m_Curves.empty();
+    outcome.boxes = BoxTexts();
+    return outcome;
+  }
+};
+
+TEST_F(DriverFaults, CancelAndInternalFaultAtEveryPoll) {
+  const long polls = PollsOfARun();
+  ASSERT_GT(polls, 100);
+  struct Fault {
+    engine_test::PollFault fault;
+    std::vector<std::wstring> boxes;
+  } faults[] = {
+      {engine_test::PollFault::kCancel, {}},
+      {engine_test::PollFault::kInternalError, {kEngineFaultCode}},
+  };
+  for (const Fault& f : faults) {
+    for (long n = 1; n <= polls; ++n) {
+      SCOPED_TRACE("fault " + std::to_string(static_cast<int>(f.fault)) + " at poll " + std::to_string(n));
+      const Outcome outcome = FailAt(n, f.fault);
+      EXPECT_FALSE(outcome.threw);
+      EXPECT_EQ(outcome.result, 100);
+      EXPECT_EQ(g_ProcessState, 1);
+      EXPECT_TRUE(outcome.empty);
+      EXPECT_EQ(outcome.boxes, f.boxes);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(DriverFaults, OutOfMemoryAtEveryPoll) {
+  const long polls = PollsOfARun();
+  for (long n = 1; n <= polls; ++n) {
+    SCOPED_TRACE("out of memory at poll " + std::to_string(n));
+    const Outcome outcome = FailAt(n, engine_test::PollFault::kOutOfMemory);
+    EXPECT_FALSE(outcome.threw);
+    EXPECT_EQ(outcome.result, 100);
+    EXPECT_FALSE(outcome.boxes.empty());
+    if (g_ProcessState == 1) {
+      EXPECT_TRUE(outcome.empty);
+    }
+    if (HasFailure()) return;
+  }
+  // In the cleanup stages and in the island outlines, the first and the last
+  // poll, nothing handles it before the driver: the run ends as a failure.
+  for (long n : {1L, polls}) {
+    SCOPED_TRACE("out of memory at poll " + std::to_string(n));
+    const Outcome outcome = FailAt(n, engine_test::PollFault::kOutOfMemory);
+    EXPECT_EQ(g_ProcessState, 1);
+    EXPECT_TRUE(outcome.empty);
+    EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{kOutOfMemoryCode});
+  }
+}

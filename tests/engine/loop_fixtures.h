@@ -1,0 +1,77 @@
+// Helpers of the loop tests: element lists of polygons, the face pass that
+// turns them into loops, and the vertices a loop writes out.
+#pragma once
+
+#include <arx/db.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ClosedLoop.h"
+#include "LoopPasses.h"
+#include "NodeGraph.h"
+#include "element_fixtures.h"
+
+namespace looptest {
+
+using elementtest::P;
+
+// Appends the sides of a closed polygon as line elements.
+inline void AddPolygon(CKvlElementList& list, const std::vector<AcGePoint2d>& corners) {
+  for (size_t i = 0; i < corners.size(); ++i)
+    list.push_back(elementtest::MakeLine(corners[i], corners[(i + 1) % corners.size()]));
+}
+
+inline std::vector<AcGePoint2d> Square(double x0, double y0, double x1, double y1) {
+  return {P(x0, y0), P(x1, y0), P(x1, y1), P(x0, y1)};
+}
+
+// The face pass over the elements, as the driver runs it: every face of
+// non-negative area becomes a loop of the list.
+inline void TraceFaces(const CKvlElementList& elements, CKvlClosedLoopList& loops) {
+  CKvlNodeGraph graph;
+  BuildNodeGraph(elements, graph);
+  LoopBimap face;
+  while (!graph.empty()) {
+    if (TraceNextFace(graph, face)) {
+      loops.emplace_back(face);
+      if (loops.back().m_RawArea < 0.0) loops.pop_back();
+    }
+    face.clear();
+  }
+}
+
+// The vertices of every closed polyline of the loop in the mode.
+inline std::vector<std::vector<PolylineVertex>> PolylineVertices(const CKvlClosedLoop& loop, int mode) {
+  OwnedEntityList entities;
+  loop.MakeEntities(&mode, *entities);
+  std::vector<std::vector<PolylineVertex>> result;
+  for (AcDbEntity* entity : *entities) {
+    const AcDbPolyline* polyline = AcDbPolyline::cast(entity);
+    if (!polyline) continue;
+    result.emplace_back();
+    for (unsigned i = 0; i < polyline->numVerts(); ++i) {
+      PolylineVertex v;
+      polyline->getPointAt(i, v.m_Point);
+      polyline->getBulgeAt(i, v.m_Bulge);
+      result.back().push_back(v);
+    }
+  }
+  return result;
+}
+
+// Every loop test starts like an element test, with the loop list emptied
+// before the elements go.
+class LoopTest : public elementtest::ElementTest {
+ protected:
+  void TearDown() override {
+    loops.clear();
+    DeleteElements(elements);
+    ElementTest::TearDown();
+  }
+  CKvlElementList elements;
+  CKvlClosedLoopList loops;
+};
+
+}  // namespace looptest
