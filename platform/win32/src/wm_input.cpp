@@ -236,6 +236,21 @@ void MouseButton(POINT screen, int button, bool down) {
   DeliverMouse(down ? kDown[button] : kUp[button], MouseKeyFlags(), screen, true);
 }
 
+void MouseWheel(int delta) {
+  Manager& m = WM();
+  HWND target = nullptr;
+  POINT at;
+  {
+    Lock lock(m.mutex);
+    ThreadQueue* q = KeyboardQueueLocked();
+    target = H(q ? (q->focus ? q->focus : q->active) : 0);
+    at = m.cursor;
+  }
+  if (!target) return;
+  WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(delta)));
+  PostInput(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(at.x, at.y));
+}
+
 void KeyEvent(int vk, bool down) {
   Manager& m = WM();
   HWND target = nullptr;
