@@ -30,7 +30,8 @@ class ListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _Module.Init(nullptr, GetModuleHandleW(nullptr));
-    w32sim::UseRealClock();
+    // Timers run when a test moves the clock, and clicks are apart.
+    w32sim::UseManualClock();
     w32sim::UseTestTheme(false);
     Drain();
   }
@@ -92,7 +93,11 @@ class ListTest : public ::testing::Test {
     w32sim::MouseButton(Screen(client), button, false);
     w32sim::PumpMessages();
   }
+  // A click a while after the one before, so that two are never taken for a
+  // double click.
   void Click(POINT client, UINT keys = 0, int button = 0) {
+    w32sim::AdvanceClock(GetDoubleClickTime() + 100);
+    w32sim::PumpMessages();
     if (keys & MK_CONTROL) Hold(VK_CONTROL, true);
     if (keys & MK_SHIFT) Hold(VK_SHIFT, true);
     Press(client, button);
@@ -100,6 +105,13 @@ class ListTest : public ::testing::Test {
     if (keys & MK_SHIFT) Hold(VK_SHIFT, false);
     if (keys & MK_CONTROL) Hold(VK_CONTROL, false);
     w32sim::PumpMessages();
+  }
+  void DoubleClick(POINT client) {
+    w32sim::AdvanceClock(GetDoubleClickTime() + 100);
+    for (int i = 0; i < 2; ++i) {
+      Press(client);
+      Release(client);
+    }
   }
   void Keys(const std::wstring& combination) {
     list.SetFocus();

@@ -206,7 +206,6 @@ TEST_F(ListTest, TheHorizontalBarNeedsColumnsTwoPixelsWiderThanTheClientArea) {
 }
 
 TEST_F(ListTest, APressOnThePageAreaAndAThumbDragMoveTheListAsThePlatformScrolls) {
-  w32sim::UseManualClock();
   Make(60);
   RECT client;
   list.GetClientRect(&client);
@@ -314,8 +313,7 @@ TEST_F(ListTest, DraggingADividerSizesTheColumnAndADoubleClickFitsItsWidestText)
   DeleteObject(font);
   notes.clear();
   POINT divider{30, Header() / 2};
-  Click(divider);
-  Click(divider);
+  DoubleClick(divider);
   EXPECT_EQ(list.GetColumnWidth(0), widest + 20);
   auto doubleClick = std::find_if(notes.begin(), notes.end(), [](const Notification& n) { return n.code == ListDoubleClick; });
   ASSERT_NE(doubleClick, notes.end());
