@@ -139,5 +139,4 @@ void RegisterWindowVerbs() {
   }, L"TEXT: the answer of the next box or dialog that asks");
   w32sim::RegisterVerb(L"wait", Wait, L"MILLISECONDS: let windows and timers run");
   w32sim::RegisterVerb(L"hold", [](const std::wstring& a) { return HoldKey(a, true); }, L"KEY: hold a key or button down");
-  w32sim::RegisterVerb(L"release", [](const std::wstring& a) { return HoldKey(a, false); }, L"KEY: release a key or button");
 }
