@@ -190,6 +190,10 @@ TEST_F(ListTest, TheHorizontalBarNeedsColumnsTwoPixelsWiderThanTheClientArea) {
   EXPECT_EQ(list.TotalWidth(), client.right + 1);
   EXPECT_FALSE(list.HorzBarVisible());
   EXPECT_FALSE(list.GetScrollInfo(SB_HORZ, &si));
+  // The bar's own messages keep to the same rule: no range to scroll.
+  list.SendMessage(WM_HSCROLL, SB_LINERIGHT);
+  EXPECT_FALSE(list.HorzBarVisible());
+  EXPECT_EQ(list.GetScrollPos(SB_HORZ), 0);
   list.SetColumnWidth(2, static_cast<int>(client.right) + 2 - 140);
   EXPECT_TRUE(list.HorzBarVisible());
   ASSERT_TRUE(list.GetScrollInfo(SB_HORZ, &si));

@@ -99,6 +99,22 @@ TEST_F(ListTest, ABandHeldBelowTheListScrollsOnTheClockToTheLastRowShown) {
   Release(POINT{from.x, client.bottom + 10});
 }
 
+TEST_F(ListTest, ABandPulledAboveTheRowsScrollsUpAndReachesIntoTheRowAbove) {
+  Make(40);
+  list.SetSmoothScroll(FALSE);
+  list.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+  int top = list.GetTopItem();
+  ASSERT_GT(top, 2);
+  POINT from = Cell(top + 2, 1);
+  Press(from);
+  // Over the header the band reaches into the row above the first one
+  // shown, which it takes too, and the view scrolls a line towards it.
+  MoveTo(POINT{from.x, Header() / 2});
+  EXPECT_EQ(list.Selection(), Span(top - 1, top + 2));
+  EXPECT_EQ(list.GetTopItem(), top - 1);
+  Release(POINT{from.x, Header() / 2});
+}
+
 TEST_F(ListTest, LostCaptureEndsABandAndAColumnSizingButKeepsTheSelection) {
   Make(10);
   HWND other = CreateWindowExW(0, L"MrvtListTestParent", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
