@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "MessageIds.h"
+
 // Message id to text, in one language.
 typedef std::map<int32_t, std::wstring> MessageTable;
 

@@ -58,7 +58,7 @@ TEST_F(BoxesTest, WarningBoxesCarryTheModuleCaptionInTheHostLanguage) {
 
 TEST_F(BoxesTest, InfoMessagesShowTheirTextWithACloseButton) {
   MakeApp(0x409);
-  ShowInfoMessage(10560, nullptr);
+  ShowInfoMessage(kMsgCopiedToClipboard, nullptr);
   w32sim::BoxRecord box = LastBox();
   EXPECT_EQ(box.kind, L"TaskDialog");
   EXPECT_EQ(box.caption, L"Morvantide Message");

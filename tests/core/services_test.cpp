@@ -89,8 +89,8 @@ TEST_F(ServicesTest, MenuItemsTakeTheirTextsFromTheTable) {
   HMENU menu = CreateMenu();
   AppendMenuW(menu, MF_STRING, 501, L"placeholder");
   AppendMenuW(menu, MF_STRING, 502, L"placeholder");
-  EXPECT_EQ(SetMenuItemText(menu, 501, FALSE, 15035), 100);
-  EXPECT_EQ(SetMenuItemText(menu, 1, TRUE, 15040), 100);
+  EXPECT_EQ(SetMenuItemText(menu, 501, FALSE, kMsgMenuCopyToClipboard), 100);
+  EXPECT_EQ(SetMenuItemText(menu, 1, TRUE, kMsgMenuExportCsv), 100);
   wchar_t text[64];
   GetMenuStringW(menu, 501, text, 64, MF_BYCOMMAND);
   EXPECT_STREQ(text, L"Copy to the clipboard");
