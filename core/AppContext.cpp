@@ -114,5 +114,5 @@ int GetTextVector(std::vector<wchar_t>& out, const int& id) {
   const std::wstring text = GetText(id);
   out.assign(text.begin(), text.end());
   out.push_back(L'\0');
-  return 100;
+  return kStatusOk;
 }

@@ -98,7 +98,7 @@ int OpenUrl(const std::wstring& target) {
   // handed to the shell, never a program or a file.
   if (!boost::algorithm::istarts_with(target, L"https://") && !boost::algorithm::istarts_with(target, L"http://")) {
     OutputDebugStringW((L"\nOpenUrl: not a web address: " + target).c_str());
-    return 100;
+    return kStatusFailed;
   }
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
@@ -106,8 +106,7 @@ int OpenUrl(const std::wstring& target) {
   info.lpVerb = L"open";
   info.lpFile = target.c_str();
   info.nShow = SW_SHOWMAXIMIZED;
-  ShellExecuteExW(&info);
-  return 100;
+  return ShellExecuteExW(&info) ? kStatusOk : kStatusFailed;
 }
 
 void ShowAboutBox(const HWND& parent) {

@@ -99,6 +99,23 @@ TEST_F(BoxesTest, AboutBoxLinksOpenTheirAddressesAndKeepTheBoxOpen) {
   }
 }
 
+TEST_F(BoxesTest, OpenUrlSaysWhetherTheShellWasAsked) {
+  struct Case {
+    const wchar_t* target;
+    int status;
+  } cases[] = {
+      {L"https://example.org/a", kStatusOk},
+      {L"HTTP://example.org/b", kStatusOk},
+      {L"file:///etc/passwd", kStatusFailed},
+      {L"", kStatusFailed},
+  };
+  for (const Case& c : cases) {
+    w32sim::ClearShellRequests();
+    EXPECT_EQ(OpenUrl(c.target), c.status) << w32sim::ToUtf8(c.target);
+    EXPECT_EQ(w32sim::ShellRequests().size(), c.status == kStatusOk ? 1u : 0u) << w32sim::ToUtf8(c.target);
+  }
+}
+
 TEST_F(BoxesTest, OnlyCode101WithAWebAddressOpensAnything) {
   struct Case {
     const wchar_t* target;
