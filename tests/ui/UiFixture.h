@@ -34,11 +34,11 @@ class UiTest : public ::testing::Test {
     g_hModuleInstance = GetModuleHandleW(nullptr);
     _Module.Init(nullptr, g_hModuleInstance);
     app.reset(new AppContext);
-    main = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1600, 1000, nullptr,
+    main = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1600, 1000, nullptr,
                            nullptr, nullptr, nullptr);
     RECT client;
     GetClientRect(main, &client);
-    document = CreateWindowExW(0, L"STATIC", L"drawing", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+    document = CreateWindowExW(0, L"STATIC", L"drawing", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, client.right, client.bottom,
                                main, nullptr, nullptr, nullptr);
     w32sim::NameWindow(L"main", main);
     w32sim::NameWindow(L"document", document);
