@@ -113,7 +113,7 @@ int ParseDoubleField(double& target, const double& maximum, CWindow edit) {
   } else {
     CorrectEdit(edit, DoubleToText(target));
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ParseIntField(CWindow edit, const int& maximum, int& target) {
@@ -145,7 +145,7 @@ int ParseIntField(CWindow edit, const int& maximum, int& target) {
   } else {
     CorrectEdit(edit, IntToText(target));
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ParseNameField(CWindow edit, std::wstring& target) {
@@ -158,7 +158,7 @@ int ParseNameField(CWindow edit, std::wstring& target) {
   const std::wstring cleaned = clean(text);
   CorrectEdit(edit, cleaned);
   target = cleaned;
-  return 100;
+  return kStatusOk;
 }
 
 void GetModuleFileVersion(std::wstring& output) {
@@ -248,7 +248,7 @@ int CopyTextToClipboard(const std::wstring& text) {
     return error;
   }
   CloseClipboard();
-  return 100;
+  return kStatusOk;
 }
 
 int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId) {
@@ -260,6 +260,5 @@ int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId) {
   info.fType = MFT_STRING;
   info.dwItemData = 0;
   info.dwTypeData = text.data();
-  SetMenuItemInfoW(menu, item, byPosition, &info);
-  return 100;
+  return SetMenuItemInfoW(menu, item, byPosition, &info) ? kStatusOk : kStatusFailed;
 }

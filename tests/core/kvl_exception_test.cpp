@@ -12,7 +12,7 @@ namespace {
 int ReleasingLevel(int* released) {
   try {
     ThrowIfCancelRequested();
-    return 100;
+    return kStatusOk;
   } catch (const kvl_exception& e) {
     ++*released;
     throw e;
@@ -26,7 +26,7 @@ class CancelTest : public ::testing::Test {
 
 TEST_F(CancelTest, NoCancelNoThrow) {
   int released = 0;
-  EXPECT_EQ(ReleasingLevel(&released), 100);
+  EXPECT_EQ(ReleasingLevel(&released), kStatusOk);
   EXPECT_EQ(released, 0);
 }
 
