@@ -8,6 +8,7 @@
 
 #include "AppContext.h"
 #include "DialogFonts.h"
+#include "MessageIds.h"
 #include "TextServices.h"
 
 HWND g_hInfoDialog = nullptr;
@@ -66,8 +67,8 @@ LRESULT CInfoDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_wndPerimeterValue.SetWindowText(g_HoverPerimeterText.c_str());
   m_wndAreaCaption.SetFont(m_CaptionFont);
   m_wndPerimeterCaption.SetFont(m_CaptionFont);
-  m_wndAreaCaption.SetWindowText(GetText(12200).c_str());
-  m_wndPerimeterCaption.SetWindowText(GetText(12210).c_str());
+  m_wndAreaCaption.SetWindowText(GetText(kMsgTableArea).c_str());
+  m_wndPerimeterCaption.SetWindowText(GetText(kMsgTablePerimeter).c_str());
 
   m_ShownInside = false;
   m_HiddenOutside = false;

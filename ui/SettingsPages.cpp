@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DialogFonts.h"
+#include "MessageIds.h"
 #include "TextServices.h"
 
 namespace {
@@ -30,51 +31,51 @@ struct ControlText {
 };
 
 const ControlText kPage1Controls[] = {
-    {IDC_AREA_GROUP, 12410, ControlFont::kGroup},
+    {IDC_AREA_GROUP, kMsgAreaSettings, ControlFont::kGroup},
     {IDC_SCALE_FACTOR, 0, ControlFont::kEdit},
-    {IDC_SCALE_FACTOR_LABEL, 12415, ControlFont::kNone},
+    {IDC_SCALE_FACTOR_LABEL, kMsgScaleFactor, ControlFont::kNone},
     {IDC_AREA_UNIT, 0, ControlFont::kEdit},
-    {IDC_AREA_UNIT_LABEL, 12420, ControlFont::kNone},
+    {IDC_AREA_UNIT_LABEL, kMsgAreaUnitName, ControlFont::kNone},
     {IDC_PERIMETER_UNIT, 0, ControlFont::kEdit},
-    {IDC_PERIMETER_UNIT_LABEL, 12422, ControlFont::kNone},
+    {IDC_PERIMETER_UNIT_LABEL, kMsgPerimeterUnitName, ControlFont::kNone},
     {IDC_DECIMAL_PLACES, 0, ControlFont::kEdit},
-    {IDC_DECIMAL_PLACES_LABEL, 12425, ControlFont::kNone},
-    {IDC_SUPPRESS_ZEROS, 12435, ControlFont::kNone},
-    {IDC_INDEX_GROUP, 12450, ControlFont::kGroup},
+    {IDC_DECIMAL_PLACES_LABEL, kMsgDecimalPlaces, ControlFont::kNone},
+    {IDC_SUPPRESS_ZEROS, kMsgSuppressTrailingZeros, ControlFont::kNone},
+    {IDC_INDEX_GROUP, kMsgIndexSettings, ControlFont::kGroup},
     {IDC_INDEX_PREFIX, 0, ControlFont::kEdit},
-    {IDC_INDEX_PREFIX_LABEL, 12455, ControlFont::kNone},
+    {IDC_INDEX_PREFIX_LABEL, kMsgTextPrefix, ControlFont::kNone},
     {IDC_INITIAL_INDEX, 0, ControlFont::kEdit},
-    {IDC_INITIAL_INDEX_LABEL, 12460, ControlFont::kNone},
-    {IDC_TEXT_GROUP, 12480, ControlFont::kGroup},
-    {IDC_TEXT_HEIGHT_STYLE, 12485, ControlFont::kNone},
-    {IDC_TEXT_HEIGHT_CUSTOM, 12490, ControlFont::kNone},
+    {IDC_INITIAL_INDEX_LABEL, kMsgInitialValue, ControlFont::kNone},
+    {IDC_TEXT_GROUP, kMsgTextSettings, ControlFont::kGroup},
+    {IDC_TEXT_HEIGHT_STYLE, kMsgUseCurrentTextStyle, ControlFont::kNone},
+    {IDC_TEXT_HEIGHT_CUSTOM, kMsgUseCustomTextHeight, ControlFont::kNone},
     {IDC_TEXT_HEIGHT, 0, ControlFont::kEdit},
-    {IDC_TABLE_GROUP, 12500, ControlFont::kGroup},
-    {IDC_TABLE_HEIGHT_STYLE, 12505, ControlFont::kNone},
-    {IDC_TABLE_HEIGHT_CUSTOM, 12510, ControlFont::kNone},
+    {IDC_TABLE_GROUP, kMsgTableSettings, ControlFont::kGroup},
+    {IDC_TABLE_HEIGHT_STYLE, kMsgUseCurrentTableStyle, ControlFont::kNone},
+    {IDC_TABLE_HEIGHT_CUSTOM, kMsgUseCustomTableTextHeight, ControlFont::kNone},
     {IDC_TABLE_TEXT_HEIGHT, 0, ControlFont::kEdit},
-    {IDC_LAYER_GROUP, 12530, ControlFont::kGroup},
-    {IDC_LAYER_CURRENT, 12535, ControlFont::kNone},
-    {IDC_LAYER_CUSTOM, 12540, ControlFont::kNone},
+    {IDC_LAYER_GROUP, kMsgInsertLayerSettings, ControlFont::kGroup},
+    {IDC_LAYER_CURRENT, kMsgInsertOnCurrentLayer, ControlFont::kNone},
+    {IDC_LAYER_CUSTOM, kMsgInsertOnCustomLayer, ControlFont::kNone},
     {IDC_LAYER_NAME, 0, ControlFont::kEdit},
 };
 
 const ControlText kPage2Controls[] = {
-    {IDC_TOLERANCE_GROUP, 1200, ControlFont::kGroup},
-    {IDC_TOLERANCE_AUTOMATIC, 1210, ControlFont::kNone},
-    {IDC_TOLERANCE_CUSTOM, 1211, ControlFont::kNone},
+    {IDC_TOLERANCE_GROUP, kMsgToleranceSettings, ControlFont::kGroup},
+    {IDC_TOLERANCE_AUTOMATIC, kMsgUseAutomaticTolerance, ControlFont::kNone},
+    {IDC_TOLERANCE_CUSTOM, kMsgUseCustomTolerance, ControlFont::kNone},
     {IDC_TOLERANCE, 0, ControlFont::kEdit},
-    {IDC_BOUNDARY_GROUP, 1212, ControlFont::kGroup},
-    {IDC_ISLANDS, 1240, ControlFont::kNone},
-    {IDC_POLYLINE_WIDTH_LABEL, 1215, ControlFont::kNone},
+    {IDC_BOUNDARY_GROUP, kMsgBoundarySettings, ControlFont::kGroup},
+    {IDC_ISLANDS, kMsgIslandDetection, ControlFont::kNone},
+    {IDC_POLYLINE_WIDTH_LABEL, kMsgPolylineWidth, ControlFont::kNone},
     {IDC_POLYLINE_WIDTH, 0, ControlFont::kEdit},
-    {IDC_SPLINE_GROUP, 1255, ControlFont::kGroup},
-    {IDC_SPLINE_STANDARD, 1257, ControlFont::kNone},
-    {IDC_SPLINE_ACCELERATED, 1259, ControlFont::kNone},
-    {IDC_COLOR_GROUP, 1230, ControlFont::kGroup},
-    {IDC_COLOR_CURRENT, 1225, ControlFont::kNone},
-    {IDC_COLOR_RANDOM, 1221, ControlFont::kNone},
-    {IDC_COLOR_FAVORITE, 1220, ControlFont::kNone},
+    {IDC_SPLINE_GROUP, kMsgSplineProcessing, ControlFont::kGroup},
+    {IDC_SPLINE_STANDARD, kMsgSplineStandardMode, ControlFont::kNone},
+    {IDC_SPLINE_ACCELERATED, kMsgSplineAcceleratedMode, ControlFont::kNone},
+    {IDC_COLOR_GROUP, kMsgColorSettings, ControlFont::kGroup},
+    {IDC_COLOR_CURRENT, kMsgUseCurrentColor, ControlFont::kNone},
+    {IDC_COLOR_RANDOM, kMsgUseRandomColor, ControlFont::kNone},
+    {IDC_COLOR_FAVORITE, kMsgUseFavoriteColor, ControlFont::kNone},
 };
 
 // Sets the page's texts in the host's language and the fonts of its group
@@ -123,7 +124,7 @@ CSettingsPage1::~CSettingsPage1() {
 LRESULT CSettingsPage1::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   // The sheet finishes its own set-up when its first page opens.
   ::SendMessageW(GetParent(), WM_APP, 0, 0);
-  SetWindowText(GetText(12400).c_str());
+  SetWindowText(GetText(kMsgGeneralSettings).c_str());
   const HFONT dialogFont = GetFont();
   m_SmallFont = CreateDerivedFont(dialogFont, kBoldIncrease, kGroupHeightChange);
   m_LargeFont = CreateDerivedFont(dialogFont, kBoldIncrease, kEditHeightChange);
@@ -191,7 +192,7 @@ CSettingsPage2::~CSettingsPage2() {
 }
 
 LRESULT CSettingsPage2::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-  SetWindowText(GetText(12600).c_str());
+  SetWindowText(GetText(kMsgAccuracyAndBoundary).c_str());
   const HFONT dialogFont = GetFont();
   m_SmallFont = CreateDerivedFont(dialogFont, kBoldIncrease, kGroupHeightChange);
   m_LargeFont = CreateDerivedFont(dialogFont, kBoldIncrease, kEditHeightChange);

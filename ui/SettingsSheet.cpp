@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DialogFonts.h"
+#include "MessageIds.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ CSettingsSheet::CSettingsSheet(_U_STRINGorID title, HWND parent)
   if (g_pSettings) m_Working.CopyFrom(*g_pSettings);
   m_Page1.m_pRecord = &m_Working;
   m_Page2.m_pRecord = &m_Working;
-  m_Page1Title = GetText(12400);
-  m_Page2Title = GetText(12600);
+  m_Page1Title = GetText(kMsgGeneralSettings);
+  m_Page2Title = GetText(kMsgAccuracyAndBoundary);
   m_Page1.SetTitle(m_Page1Title.c_str());
   m_Page2.SetTitle(m_Page2Title.c_str());
   AddPage(m_Page1);
@@ -52,7 +53,7 @@ LRESULT CSettingsSheet::OnSheetInit(UINT, WPARAM, LPARAM, BOOL&) {
   m_wndTab.GetWindowRect(&tab);
   ScreenToClient(&tab);
   RECT place{tab.left, ok.top, tab.left + (ok.right - ok.left), ok.bottom};
-  m_wndDefaults.Create(L"Button", m_hWnd, place, GetText(1160).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+  m_wndDefaults.Create(L"Button", m_hWnd, place, GetText(kMsgDefaults).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                        0, static_cast<UINT>(IDC_DEFAULTS));
   for (CWindow button : {m_wndDefaults, m_wndCancel, m_wndOK})
     if (button) button.SetFont(pageFont);

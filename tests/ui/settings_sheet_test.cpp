@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ColorButton.h"
+#include "MessageIds.h"
 #include "SettingsRecord.h"
 #include "Scratch.h"
 #include "SettingsSheet.h"
@@ -31,7 +32,7 @@ class SheetTest : public uitest::UiTest {
   // actions while it waits; returns its result.
   INT_PTR RunSheet(std::vector<uitest::Action> actions) {
     std::vector<wchar_t> caption;
-    GetTextVector(caption, 1052);
+    GetTextVector(caption, kMsgProgramSettings);
     sheet.reset(new CSettingsSheet(caption.data(), main));
     Script(std::move(actions));
     const INT_PTR result = sheet->DoModal();
