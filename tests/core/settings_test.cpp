@@ -88,6 +88,23 @@ TEST_F(SettingsFileTest, EveryFieldSurvivesARoundTrip) {
   EXPECT_FALSE(loaded.IsSameAs(SettingsRecord()));
 }
 
+// A file that the current format wrote (from Edited()) and that is checked
+// in: files already on users' disks must keep loading, and saving what they
+// hold must give the same bytes again.
+TEST_F(SettingsFileTest, AFileWrittenEarlierLoadsAndSavesToTheSameBytes) {
+  const std::string fixture = testpaths::SourceDir() + "/tests/core/data/settings_1_5.dat";
+  std::ifstream in(fixture, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stored.empty()) << fixture;
+  SettingsRecord loaded;
+  ASSERT_EQ(LoadSettingsFile(w32sim::FromUtf8(fixture), loaded), kStatusOk);
+  EXPECT_TRUE(SameEverywhere(loaded, Edited()));
+  EXPECT_EQ(loaded.m_CustomLayerName, L"Помещения");
+  EXPECT_EQ(loaded.m_AreaUnitName, L"m²");
+  ASSERT_EQ(SaveSettingsFile(loaded, path), kStatusOk);
+  EXPECT_EQ(Bytes(), stored);
+}
+
 TEST_F(SettingsFileTest, TheArchiveHoldsTheFieldsInTheFileOrder) {
   SettingsRecord r = Edited();
   ASSERT_EQ(SaveSettingsFile(r, path), kStatusOk);
