@@ -154,7 +154,9 @@ void DeliverMouse(UINT message, WPARAM keyFlags, POINT screen, bool post) {
   if (!target) return;
   if (!captured && !IsWindowEnabled(target)) return;
   bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-  if (down) {
+  // A click on a window that holds the capture goes to it without changing
+  // the active window (a popup that runs its own loop stays inactive).
+  if (down && !captured) {
     HWND top = GetAncestor(target, GA_ROOT);
     if (top && top != GetActiveWindow() && IsWindowEnabled(top)) {
       RunOnWindowThread(top, [top]() -> LRESULT { return reinterpret_cast<LRESULT>(SetActiveWindow(top)); });

@@ -157,8 +157,9 @@ void TypeCharacter(wchar_t c);
 // A name the host gives one of its windows ("main", "document").
 void NameWindow(const std::wstring& name, HWND window);
 HWND NamedWindow(const std::wstring& name);
-// WINDOW: a name given by NameWindow, a dialog template id, or a caption
-// (case-insensitive). CONTROL: a control id, or a control's text without '&'.
+// WINDOW: a name given by NameWindow, a dialog template id, a caption, or
+// the class of a top-level window (case-insensitive). CONTROL: a control id,
+// or a control's text without '&'.
 HWND FindUiWindow(const std::wstring& spec);
 HWND FindControl(HWND window, const std::wstring& spec);
 int DialogTemplateOf(HWND window);
