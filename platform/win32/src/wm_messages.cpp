@@ -312,6 +312,10 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   NotifyQueueLocked(q);
 }
 
+namespace {
+std::atomic<HostLoopFilter> g_hostLoopFilter{nullptr};
+}  // namespace
+
 int PumpPending() {
   uint64_t saved = t_timerHorizon;
   t_timerHorizon = NowMs();
@@ -322,9 +326,11 @@ int PumpPending() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    ++count;
+    HostLoopFilter filter = g_hostLoopFilter.load();
+    if (filter && filter(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    ++count;
   }
   t_timerHorizon = saved;
   return count;
@@ -361,6 +367,8 @@ void ForgetThread(DWORD thread) {
 }  // namespace detail
 
 // --- Hooks for tests and the host ------------------------------------------------
+
+void SetHostLoopFilter(HostLoopFilter filter) { detail::g_hostLoopFilter.store(filter); }
 
 int PumpMessages() {
   detail::ServeSentMessages();
