@@ -23,5 +23,6 @@ class HostWindows {
 };
 
 // Registers the verbs that act on windows: :click, :menu, :type, :key,
-// :answer, :wait and :hold (host/VERBS.md); :release is a pointer verb.
+// :answer, :close, :wait and :hold (host/VERBS.md); :release is a pointer
+// verb.
 void RegisterWindowVerbs();

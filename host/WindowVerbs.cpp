@@ -136,6 +136,22 @@ std::wstring HoldKey(const std::wstring& arguments, bool down) {
   return L"";
 }
 
+// `:close WINDOW` clicks the close box of the window's top-level window: the
+// window gets WM_SYSCOMMAND SC_CLOSE, as from a click on its caption.
+std::wstring Close(const std::wstring& arguments) {
+  auto words = SplitWords(arguments);
+  if (words.size() != 1) return L"usage: :close WINDOW";
+  std::wstring why;
+  HWND window = Window(words[0], &why);
+  if (!window) return why;
+  HWND top = GetAncestor(window, GA_ROOT);
+  if (!Usable(top)) return L"the window cannot be used now";
+  if (!(GetWindowLongW(top, GWL_STYLE) & WS_SYSMENU) || (GetClassLongPtrW(top, GCL_STYLE) & CS_NOCLOSE))
+    return L"the window has no close box";
+  PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return L"";
+}
+
 }  // namespace
 
 void RegisterWindowVerbs() {
@@ -159,6 +175,8 @@ void RegisterWindowVerbs() {
     w32sim::QueueAnswer(a);
     return std::wstring();
   }, L"TEXT: the answer of the next box or dialog that asks");
+  w32sim::RegisterVerb(L"close", Close, L"WINDOW: click the window's close box",
+                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 1); });
   w32sim::RegisterVerb(L"wait", Wait, L"MILLISECONDS: let windows and timers run");
   w32sim::RegisterVerb(L"hold", [](const std::wstring& a) { return HoldKey(a, true); }, L"KEY: hold a key or button down");
 }

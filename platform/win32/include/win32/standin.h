@@ -62,7 +62,14 @@ void SetInputSource(InputSource source, InputOptions options);
 bool HasInputSource();
 bool ReadUserLine(std::wstring& line);
 // Reads the next raw line without carrying out verbs (a kept-back line first).
+// From interactive input it first waits as WaitForInputLine does.
 bool ReadRawLine(std::wstring& line);
+// Waits until a line can be read without blocking: at once for a script, a
+// pipe or a kept-back line; from interactive input (a terminal) it runs the
+// calling thread's messages and timers, in short steps, until the person has
+// typed a line, or returns false as soon as `stop` (when given) says so after
+// a step.
+bool WaitForInputLine(const std::function<bool()>& stop);
 // True once the source has reported the end of input.
 bool InputHasEnded();
 
