@@ -245,7 +245,9 @@ TEST_F(ResultsCommands, FailureAtEveryPollOfTheMerge) {
     engine_test::FailAtPoll(n, engine_test::PollFault::kOutOfMemory);
     Command(ID_MERGE_SELECTED);
     engine_test::CancelAtPoll(0);
+    // One warning, shown by the main thread once the merge thread is done.
     ASSERT_EQ(w32sim::ShownBoxes().size(), 1u);
+    EXPECT_EQ(w32sim::ShownBoxes()[0].thread, GetCurrentThreadId());
     if (Rows() == rows) {
       ++unchangedRuns;
       EXPECT_EQ(index.size(), 3u);

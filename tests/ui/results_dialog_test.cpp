@@ -163,6 +163,37 @@ TEST_F(ResultsDialog, ColumnWidthsComeAndGoWithTheSettings) {
   EXPECT_EQ(widths, (std::deque<int>{60, 70, 70, 60, 70, 70}));
 }
 
+// Resized, the region list grows both ways; the label, the summary list and
+// the status bar keep to the bottom and grow in width; it is never made
+// smaller than it opened.
+TEST_F(ResultsDialog, ResizingMovesTheControls) {
+  Open();
+  auto place = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(dialog->GetDlgItem(id), &r);
+    ::MapWindowPoints(nullptr, *dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT list = place(IDC_GEOMETRY_LIST), report = place(IDC_REPORT_LIST), bar = place(IDC_RESULTS_STATUS);
+  RECT client{};
+  dialog->GetClientRect(&client);
+  EXPECT_EQ(bar.bottom, client.bottom);
+  const RECT first = WindowRect();
+  dialog->SetWindowPos(nullptr, 0, 0, first.right - first.left + 100, first.bottom - first.top + 60,
+                       SWP_NOMOVE | SWP_NOZORDER);
+  const RECT list2 = place(IDC_GEOMETRY_LIST), report2 = place(IDC_REPORT_LIST), bar2 = place(IDC_RESULTS_STATUS);
+  EXPECT_EQ(list2.right - list.right, 100);
+  EXPECT_EQ(list2.bottom - list.bottom, 60);
+  EXPECT_EQ(report2.top - report.top, 60);
+  EXPECT_EQ(report2.right - report.right, 100);
+  EXPECT_EQ(bar2.top - bar.top, 60);
+  EXPECT_EQ(bar2.right - bar.right, 100);
+  MINMAXINFO limits{};
+  dialog->SendMessageW(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, first.right - first.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, first.bottom - first.top);
+}
+
 // Without its image list the dialog still gets its widths, its summary
 // values and its status bar.
 TEST_F(ResultsDialog, MissingImageListStopsNothing) {
