@@ -63,11 +63,11 @@ class ReturnToRun {
 void SplitSelfIntersectingSplines(CDivData& run) {
   auto& bySource = run.m_Curves.get<BySourceId>();
   std::vector<decltype(bySource.begin())> marked;
-  std::vector<std::pair<AcDbObjectId, std::unique_ptr<AcDbCurve>>> noted;
+  std::vector<std::pair<AcDbObjectId, std::unique_ptr<AcDbEntity>>> noted;
   for (auto it = bySource.begin(); it != bySource.end(); ++it) {
-    if (!it->m_pCurve || !it->m_pCurve->isKindOf(AcDbSpline::desc())) continue;
+    if (!it->m_Curve || !it->m_Curve->isKindOf(AcDbSpline::desc())) continue;
     std::list<AcRxObject*> pieces;
-    SplitSelfIntersectingSpline(it->m_pCurve, pieces);
+    SplitSelfIntersectingSpline(it->m_Curve, pieces);
     std::vector<std::unique_ptr<AcRxObject>> owned;
     owned.reserve(pieces.size());
     for (AcRxObject* piece : pieces) owned.emplace_back(piece);
@@ -75,13 +75,13 @@ void SplitSelfIntersectingSplines(CDivData& run) {
     marked.push_back(it);
     for (std::unique_ptr<AcRxObject>& piece : owned) {
       if (AcDbCurve* curve = AcDbCurve::cast(piece.get())) {
-        noted.emplace_back(it->m_SourceId, std::unique_ptr<AcDbCurve>(curve));
+        noted.emplace_back(it->m_SourceId, std::unique_ptr<AcDbEntity>(curve));
         piece.release();
       }
     }
   }
   for (auto it : marked) {
-    delete it->m_pCurve;
+    delete it->m_Curve;
     bySource.erase(it);
   }
   for (auto& entry : noted) {
@@ -95,7 +95,7 @@ void SplitSelfIntersectingSplines(CDivData& run) {
 int TakeCurvesInPlane(CDivData& run) {
   run.m_RunCurveList.clear();
   for (const CollectedCurve& entry : run.m_Curves.get<BySourceId>())
-    if (entry.m_pCurve) run.m_RunCurveList.push_back(entry.m_pCurve);
+    if (AcDbCurve* curve = AcDbCurve::cast(entry.m_Curve)) run.m_RunCurveList.push_back(curve);
   return run.m_RunCurveList.empty() ? kStatusFailed : kStatusOk;
 }
 

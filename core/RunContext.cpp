@@ -3,7 +3,7 @@
 #include "KvlException.h"
 
 CDivData* g_Session = nullptr;
-int g_ProcessState = 0;
+std::atomic<int> g_ProcessState{0};
 
 CDivData::CDivData() {
   g_Session = this;
@@ -24,7 +24,7 @@ CDivData::~CDivData() {
 }
 
 int CDivData::ClearCollectedCurves() {
-  for (const CollectedCurve& entry : m_Curves) delete entry.m_pCurve;
+  for (const CollectedCurve& entry : m_Curves) delete entry.m_Curve;
   m_Curves.clear();
   return kStatusOk;
 }

@@ -9,6 +9,7 @@
 #include <boost/multi_index/tag.hpp>
 #include <boost/multi_index_container.hpp>
 
+#include <atomic>
 #include <list>
 
 #include "ClosedLoop.h"
@@ -20,7 +21,7 @@
 // (not in the database, owned by the container it is in).
 struct CollectedCurve {
   AcDbObjectId m_SourceId;
-  AcDbCurve* m_pCurve;
+  AcDbEntity* m_Curve = nullptr;
 };
 struct ByCurvePointer {};
 struct BySourceId {};
@@ -30,8 +31,8 @@ typedef boost::multi_index_container<
     CollectedCurve,
     boost::multi_index::indexed_by<
         boost::multi_index::ordered_unique<boost::multi_index::tag<ByCurvePointer>,
-                                           boost::multi_index::member<CollectedCurve, AcDbCurve*,
-                                                                      &CollectedCurve::m_pCurve>>,
+                                           boost::multi_index::member<CollectedCurve, AcDbEntity*,
+                                                                      &CollectedCurve::m_Curve>>,
         boost::multi_index::ordered_non_unique<
             boost::multi_index::tag<BySourceId>,
             boost::multi_index::member<CollectedCurve, AcDbObjectId, &CollectedCurve::m_SourceId>>>>
@@ -70,4 +71,4 @@ class CDivData {
 extern CDivData* g_Session;
 
 // How far the run came: 0 reading, 1 curves collected, 2 regions found.
-extern int g_ProcessState;
+extern std::atomic<int> g_ProcessState;
