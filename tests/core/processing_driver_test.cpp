@@ -22,25 +22,20 @@ const double kLens = 2 * kPi / 3 - kSqrt3 / 2;
 // perimeter.
 enum Accuracy { kExact, kNearlyExact, kSampled };
 
-double AreaTolerance(Accuracy accuracy, double perimeter) {
-  switch (accuracy) {
-    case kExact:
-      return 1e-6;
-    case kNearlyExact:
-      return 1e-5;
-    default:
-      return m_MainFuzz * perimeter;
-  }
-}
+// The tolerances of a region's area and perimeter.
+struct Tolerance {
+  double area;
+  double perimeter;
+};
 
-double PerimeterTolerance(Accuracy accuracy) {
+Tolerance ToleranceOf(Accuracy accuracy, double perimeter) {
   switch (accuracy) {
     case kExact:
-      return 1e-6;
+      return {1e-6, 1e-6};
     case kNearlyExact:
-      return 1e-5;
+      return {1e-5, 1e-5};
     default:
-      return 10 * m_MainFuzz;
+      return {m_MainFuzz * perimeter, 10 * m_MainFuzz};
   }
 }
 
@@ -95,8 +90,9 @@ TEST_F(RegionOracles, EveryDrawingGivesItsRegions) {
     ASSERT_EQ(regions.size(), c.regions.size());
     for (size_t i = 0; i < regions.size(); ++i) {
       const Expected& want = c.regions[i];
-      EXPECT_NEAR(regions[i].area, want.area, AreaTolerance(c.accuracy, want.perimeter)) << "region " << i;
-      EXPECT_NEAR(regions[i].perimeter, want.perimeter, PerimeterTolerance(c.accuracy)) << "region " << i;
+      const Tolerance tol = ToleranceOf(c.accuracy, want.perimeter);
+      EXPECT_NEAR(regions[i].area, want.area, tol.area) << "region " << i;
+      EXPECT_NEAR(regions[i].perimeter, want.perimeter, tol.perimeter) << "region " << i;
       EXPECT_TRUE(regions[i].refInside) << "region " << i;
     }
     if (c.outlines >= 0) {
