@@ -349,8 +349,10 @@ TEST_F(DxfTest, BadFilesAreRefusedWithTheirLine) {
       {"infinite coordinate", replaceFirst(" 10\n6.0\n", " 10\n1e999\n"), lineOf(" 10\n6.0\n") + 1,
        "is not a finite number"},
       {"section not closed", replaceFirst("  0\nENDSEC\n  0\nEOF", "  0\nEOF"), -1, "is not closed"},
-      {"spline that does not fit", replaceFirst(" 73\n4\n", " 73\n4\n 40\n2\n"), lineOf("\nSPLINE\n") + 1,
-       "do not fit together"},
+      {"spline that does not fit", replaceFirst("AcDbSpline\n 70\n8\n 71\n3\n", "AcDbSpline\n 70\n8\n 71\n5\n"),
+       lineOf("\nSPLINE\n") + 1, "do not fit together"},
+      {"spline with a knot more than it claims", replaceFirst(" 73\n4\n", " 73\n4\n 40\n2\n"),
+       lineOf("\nSPLINE\n") + 23, "the SPLINE claims 8 knots (group code 72) but holds 9"},
       {"undefined block", replaceFirst("\nTABLE4\n 10\n3.0", "\nNOSUCH\n 10\n3.0"), -3, "block \"NOSUCH\" is not defined"},
   };
   AcDbObjectId keep = Add(new AcDbPoint(AcGePoint3d(1, 1, 1)));
