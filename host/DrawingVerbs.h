@@ -1,4 +1,6 @@
-// The host's verbs on the drawing (":save FILE.dxf").
+// The verb on the drawing: :save FILE.dxf (HostVerbs.cpp lists it).
 #pragma once
 
-void RegisterDrawingVerbs();
+#include <string>
+
+std::wstring SaveVerb(const std::wstring& arguments);

@@ -93,7 +93,7 @@ TEST_F(ModuleTest, OtherHostMessagesChangeNothing) {
   auto before = arxsim::RegisteredCommands();
   for (AcRx::AppMsgCode m : {AcRx::kNullMsg, AcRx::kLoadDwgMsg, AcRx::kUnloadDwgMsg, AcRx::kInvkSubrMsg, AcRx::kCfgMsg,
                              AcRx::kEndMsg, AcRx::kQuitMsg, AcRx::kSaveMsg, AcRx::kPreQuitMsg,
-                             static_cast<AcRx::AppMsgCode>(99)}) {
+                             AcRx::kDependencyMsg, AcRx::kNoDependencyMsg}) {
     EXPECT_EQ(entry(m, &packet), AcRx::kRetOK);
   }
   auto after = arxsim::RegisteredCommands();
