@@ -22,14 +22,14 @@ struct Group {
 };
 
 // One object of the file, from a group 0 (or a header variable's group 9)
-// to the next: its type, the line of its type name, the codes the DXF
-// library does not pass on, and the list counts it leaves out (the library
-// would go on with the last object's count; they are given to it as 0).
+// to the next: its type, the line of its type name and the codes the DXF
+// library does not pass on.
 struct ScanRecord {
   std::string type;
   int line = 0;
   std::vector<std::pair<int, std::string>> codes;
-  std::vector<int> missingCounts;
+  // Its groups in the scan, from its group 0 (or 9) on.
+  size_t firstGroup = 0, endGroup = 0;
   std::string value(int code) const {
     for (const auto& c : codes)
       if (c.first == code) return c.second;

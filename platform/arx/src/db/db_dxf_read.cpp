@@ -23,11 +23,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <new>
@@ -84,7 +86,7 @@ std::wstring Wide(std::string_view s) { return w32sim::FromUtf8(std::string(s));
 constexpr size_t kLibraryLineChars = DL_DXF_MAXLINE - 1;
 
 // Codes kept per object for what the library does not pass on.
-bool KeepCode(int code) { return code == 1 || code == 43 || code == 60 || code == 70 || code == 92 || code == 440; }
+bool KeepCode(int code) { return code == 1 || code == 43 || code == 60 || code == 70 || code == 440; }
 
 // A list whose length an object states before its entries: the library
 // allocates the stated length and fills it by the entry code.
@@ -98,6 +100,27 @@ constexpr CountRule kCountRules[] = {
     {"LWPOLYLINE", 90, 10, L"vertices"},   {"SPLINE", 72, 40, L"knots"}, {"SPLINE", 73, 10, L"control points"},
     {"SPLINE", 74, 11, L"fit points"},     {"LEADER", 76, 10, L"vertices"},
 };
+
+// The objects whose lists the reader takes from the file itself. The
+// library is given their counts as 0 and none of their entries: it would
+// allocate whatever a count claims, and it reads each entry through a
+// stream of its own, which makes a list of a million entries take seconds.
+struct OwnLists {
+  std::string_view type;
+  std::vector<int> counts;   // given to the library as 0
+  std::vector<int> entries;  // kept from the library
+};
+const OwnLists kOwnLists[] = {
+    {"LWPOLYLINE", {90}, {10, 20, 30, 42}},
+    {"SPLINE", {72, 73, 74}, {40, 10, 20, 30, 41, 11, 21, 31}},
+    {"LEADER", {76}, {10, 20, 30}},
+};
+
+const OwnLists* OwnListsOf(std::string_view type) {
+  for (const OwnLists& own : kOwnLists)
+    if (own.type == type) return &own;
+  return nullptr;
+}
 
 // One rule's state in the object being read.
 struct ListCount {
@@ -262,7 +285,7 @@ class Scanner {
   }
 
   void openRecord(std::string type, int line) {
-    m_Scan.records.push_back(ScanRecord{std::move(type), line, {}, {}});
+    m_Scan.records.push_back(ScanRecord{std::move(type), line, {}, m_Scan.groups.size() - 1, m_Scan.groups.size()});
     for (const CountRule& rule : kCountRules)
       if (rule.type == m_Scan.records.back().type) m_Counts.push_back(ListCount{&rule});
   }
@@ -271,6 +294,10 @@ class Scanner {
   bool closeRecord() {
     if (m_Scan.records.empty()) return true;
     ScanRecord& record = m_Scan.records.back();
+    // Up to the group that ends it (the last group read, when that is a
+    // group 0 or 9; all groups at the end of the file).
+    const Group& last = m_Scan.groups.back();
+    record.endGroup = std::max(record.firstGroup + 1, m_Scan.groups.size() - (last.code == 0 || last.code == 9 ? 1 : 0));
     std::vector<ListCount> counts;
     counts.swap(m_Counts);
     for (const ListCount& count : counts) {
@@ -280,7 +307,6 @@ class Scanner {
           return fail(record.line, L"the " + type + L" holds " + std::to_wstring(count.held) + L" " +
                                        count.rule->entries + L" but does not give their number (group code " +
                                        code + L")");
-        record.missingCounts.push_back(count.rule->countCode);
       } else if (count.earlyEntryLine != 0) {
         return fail(count.earlyEntryLine, L"the " + type + L" gives " + count.rule->entries +
                                               L" before their number (group code " + code + L")");
@@ -314,6 +340,102 @@ bool ScanDxf(const std::string& text, const std::wstring& path, Scan& scan, arxs
 }
 
 namespace {
+
+// One boundary loop of a hatch: its type flags and its vertices with the
+// bulges of the segments that start at them.
+struct HatchLoop {
+  int type = 0;
+  AcGePoint2dArray vertices;
+  AcGeDoubleArray bulges;
+  bool supported = true;  // lines and circular arcs only
+};
+
+// The boundary loops of a hatch, read from its own groups: the library
+// keeps no account of which values an edge was given, and hands on
+// whatever an edge that the file left incomplete held before.
+//
+// Group 92 starts a loop (bit 2: a polyline of 10/20 vertices with 42
+// bulges); in other loops, 72 starts an edge (1 a line 10/20 to 11/21, 2 a
+// circular arc: centre 10/20, radius 40, angles 50/51 in degrees, 73
+// counter-clockwise). A loop ends at its source objects (97) or at the
+// next loop; the style (75), pattern type (76) or seed points (98) end
+// the boundary.
+std::vector<HatchLoop> ReadHatchLoops(const Scan& scan, const ScanRecord& record) {
+  struct Edge {
+    int type = 0;
+    double x = 0.0, y = 0.0, radius = 0.0, start = 0.0, end = 0.0;
+    bool ccw = true;
+  };
+  std::vector<HatchLoop> loops;
+  Edge edge;
+  bool inEdge = false, inLoop = false;
+  auto endEdge = [&]() {
+    if (!inEdge) return;
+    inEdge = false;
+    HatchLoop& loop = loops.back();
+    if (edge.type == 1) {
+      loop.vertices.append(AcGePoint2d(edge.x, edge.y));
+      loop.bulges.append(0.0);
+    } else if (edge.type == 2) {
+      double a1 = edge.start * arxdb::kPi / 180.0, a2 = edge.end * arxdb::kPi / 180.0;
+      double sweep = arxdb::NormalizeAngle(a2 - a1);
+      if (sweep == 0.0) sweep = arxdb::kTwoPi;
+      // Clockwise edges give their angles mirrored.
+      if (!edge.ccw) a1 = -a1;
+      loop.vertices.append(AcGePoint2d(edge.x + edge.radius * std::cos(a1), edge.y + edge.radius * std::sin(a1)));
+      loop.bulges.append((edge.ccw ? 1.0 : -1.0) * std::tan(sweep / 4.0));
+    } else {
+      loop.supported = false;
+    }
+  };
+  for (size_t i = record.firstGroup + 1; i < record.endGroup; ++i) {
+    const Group& group = scan.groups[i];
+    const std::string value(group.value);
+    const double number = std::strtod(value.c_str(), nullptr);
+    if (group.code == 75 || group.code == 76 || group.code == 98) break;
+    if (group.code == 92) {
+      endEdge();
+      loops.emplace_back();
+      loops.back().type = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+      inLoop = true;
+      continue;
+    }
+    // A spline edge gives its number of fit points with 97 too.
+    if (group.code == 97 && !(inEdge && edge.type == 4)) {
+      endEdge();
+      inLoop = false;
+    }
+    if (!inLoop) continue;
+    HatchLoop& loop = loops.back();
+    if (loop.type & AcDbHatch::kPolyline) {
+      if (group.code == 10) {
+        loop.vertices.append(AcGePoint2d(number, 0.0));
+        loop.bulges.append(0.0);
+      } else if (group.code == 20 && !loop.vertices.isEmpty()) {
+        loop.vertices.last().y = number;
+      } else if (group.code == 42 && !loop.bulges.isEmpty()) {
+        loop.bulges.last() = number;
+      }
+    } else if (group.code == 72) {
+      endEdge();
+      edge = Edge();
+      edge.type = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+      inEdge = true;
+    } else if (inEdge) {
+      switch (group.code) {
+        case 10: edge.x = number; break;
+        case 20: edge.y = number; break;
+        case 40: edge.radius = number; break;
+        case 50: edge.start = number; break;
+        case 51: edge.end = number; break;
+        case 73: edge.ccw = std::strtol(value.c_str(), nullptr, 10) != 0; break;
+        default: break;
+      }
+    }
+  }
+  if (inLoop) endEdge();
+  return loops;
+}
 
 // Builds the database from the library's callbacks.
 class Builder : public DL_CreationAdapter {
@@ -481,12 +603,25 @@ class Builder : public DL_CreationAdapter {
     m_PolyData = d;
     m_PolyNormal = extrusionNormal();
     m_PolyVertices.clear();
+    // A lightweight polyline's vertices are in its own groups (10 starts
+    // one); an old one's come as VERTEX objects.
+    if (m_PolyRecord.type != "LWPOLYLINE") return;
+    forEachGroup(m_PolyRecord, [&](int code, double v) {
+      if (code == 10) m_PolyVertices.emplace_back(v, 0.0, 0.0, 0.0);
+      if (m_PolyVertices.empty()) return;
+      if (code == 20) m_PolyVertices.back().y = v;
+      if (code == 30) m_PolyVertices.back().z = v;
+      if (code == 42) m_PolyVertices.back().bulge = v;
+    });
   }
 
   void addVertex(const DL_VertexData& d) override {
     if (m_Pending == kPolyline) m_PolyVertices.push_back(d);
   }
 
+  // The spline's knots (40), control points (10/20/30) with their weights
+  // (41, in order; 1 where the file gives none) and fit points (11/21/31)
+  // are in its own groups.
   void addSpline(const DL_SplineData& d) override {
     flushPending();
     m_Pending = kSpline;
@@ -495,15 +630,16 @@ class Builder : public DL_CreationAdapter {
     m_Knots.clear();
     m_Controls.clear();
     m_Fits.clear();
-  }
-  void addKnot(const DL_KnotData& d) override {
-    if (m_Pending == kSpline) m_Knots.push_back(d.k);
-  }
-  void addControlPoint(const DL_ControlPointData& d) override {
-    if (m_Pending == kSpline) m_Controls.push_back(d);
-  }
-  void addFitPoint(const DL_FitPointData& d) override {
-    if (m_Pending == kSpline) m_Fits.push_back(d);
+    std::vector<double> weights;
+    forEachGroup(m_SplineRecord, [&](int code, double v) {
+      if (code == 40) m_Knots.push_back(v);
+      if (code == 41) weights.push_back(v);
+      if (code == 10) m_Controls.emplace_back(v, 0.0, 0.0, 1.0);
+      if (code == 11) m_Fits.emplace_back(v, 0.0, 0.0);
+      if (!m_Controls.empty() && (code == 20 || code == 30)) (code == 20 ? m_Controls.back().y : m_Controls.back().z) = v;
+      if (!m_Fits.empty() && (code == 21 || code == 31)) (code == 21 ? m_Fits.back().y : m_Fits.back().z) = v;
+    });
+    for (size_t i = 0; i < m_Controls.size() && i < weights.size(); ++i) m_Controls[i].w = weights[i];
   }
 
   void addInsert(const DL_InsertData& d) override {
@@ -585,13 +721,6 @@ class Builder : public DL_CreationAdapter {
     m_HatchData = d;
     m_HatchNormal = extrusionNormal();
     m_HatchElevation = getExtrusion() ? getExtrusion()->getElevation() : 0.0;
-    m_Loops.clear();
-  }
-  void addHatchLoop(const DL_HatchLoopData&) override {
-    if (m_Pending == kHatch) m_Loops.emplace_back();
-  }
-  void addHatchEdge(const DL_HatchEdgeData& e) override {
-    if (m_Pending == kHatch && !m_Loops.empty()) m_Loops.back().push_back(HatchEdge::Of(e));
   }
 
   void endEntity() override {
@@ -604,7 +733,7 @@ class Builder : public DL_CreationAdapter {
 
   // An insert's columns and rows are 16-bit numbers in the file.
   static constexpr int kMaxInsertColumns = 32767;
-  static constexpr long long kMaxInsertedEntities = 2000000;
+  static constexpr long long kMaxInsertedEntities = 1000000;
 
   // One insert of a block (`copies` times: its columns by its rows) into
   // the block or layout `owner`.
@@ -614,32 +743,6 @@ class Builder : public DL_CreationAdapter {
     long long copies;
   };
 
-  // What the reader uses of a hatch edge, copied field by field: the
-  // library leaves the fields that an edge's type does not use unset.
-  struct HatchEdge {
-    int type = -1;
-    std::vector<std::vector<double>> vertices;
-    double x1 = 0.0, y1 = 0.0, cx = 0.0, cy = 0.0, radius = 0.0, angle1 = 0.0, angle2 = 0.0;
-    bool ccw = true;
-    static HatchEdge Of(const DL_HatchEdgeData& e) {
-      HatchEdge h;
-      h.type = e.type;
-      if (e.type == 0) h.vertices = e.vertices;
-      if (e.type == 1) {
-        h.x1 = e.x1;
-        h.y1 = e.y1;
-      }
-      if (e.type == 2) {
-        h.cx = e.cx;
-        h.cy = e.cy;
-        h.radius = e.radius;
-        h.angle1 = e.angle1;
-        h.angle2 = e.angle2;
-        h.ccw = e.ccw;
-      }
-      return h;
-    }
-  };
 
 
   void fail(int line, const std::wstring& message) {
@@ -651,13 +754,25 @@ class Builder : public DL_CreationAdapter {
   // The record of the object the library has just finished (a blank one
   // at the current line if the library finished something before the first
   // object).
+  // Calls f(code, number) for each group of a record after its first
+  // (numbers are checked in the scan; other groups give 0).
+  template <typename F>
+  void forEachGroup(const ScanRecord& record, F f) const {
+    std::string text;
+    for (size_t i = record.firstGroup + 1; i < record.endGroup && i < m_Scan.groups.size(); ++i) {
+      const Group& group = m_Scan.groups[i];
+      text.assign(group.value);
+      f(group.code, std::strtod(text.c_str(), nullptr));
+    }
+  }
+
   // Every text from the library, with the long ones it was given as
   // stand-ins in full.
   std::wstring Wide(const std::string& text) const { return arxdxf::Wide(m_Scan.expand(text)); }
 
   ScanRecord finished() const {
     if (m_Finished) return *m_Finished;
-    return ScanRecord{std::string(), m_GroupLine, {}, {}};
+    return ScanRecord{std::string(), m_GroupLine, {}, 0, 0};
   }
 
   std::wstring blockName(const AcDbObjectId& id) const {
@@ -767,20 +882,42 @@ class Builder : public DL_CreationAdapter {
     return id;
   }
 
+  // Names compare without case; the reader keeps its own index of each
+  // table it adds to (a table's lookup goes through every record, which
+  // for a drawing of twenty thousand blocks would take minutes).
+  static std::wstring NameKey(const std::wstring& name) {
+    std::wstring key(name);
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towupper(c));
+    return key;
+  }
+
+  std::map<std::wstring, AcDbObjectId>& indexOf(const AcDbObjectId& tableId, const AcDbSymbolTable* table) {
+    auto found = m_Index.find(tableId);
+    if (found != m_Index.end()) return found->second;
+    std::map<std::wstring, AcDbObjectId>& index = m_Index[tableId];
+    for (const AcDbObjectId& id : table->recordIds())
+      if (const AcDbSymbolTableRecord* record = AcDbSymbolTableRecord::cast(AcDbImpl::peek(id)))
+        index.emplace(NameKey(record->getName()), id);
+    return index;
+  }
+
   // The record of that name in a table, made when missing (a null id when
   // the name is refused).
   template <typename Record>
   AcDbObjectId findOrCreate(const AcDbObjectId& tableId, const std::wstring& name, bool create) {
     auto* table = AcDbSymbolTable::cast(AcDbImpl::peek(tableId));
-    AcDbObjectId id;
-    if (table->getAt(name.c_str(), id) == Acad::eOk || !create) return id;
+    std::map<std::wstring, AcDbObjectId>& index = indexOf(tableId, table);
+    const std::wstring key = NameKey(name);
+    auto found = index.find(key);
+    if (found != index.end() || !create) return found != index.end() ? found->second : AcDbObjectId();
     auto* record = new Record;
     if (record->setName(name.c_str()) != Acad::eOk) {
       delete record;
       return AcDbObjectId();
     }
-    id = m_Impl->addClosed(record, tableId);
+    AcDbObjectId id = m_Impl->addClosed(record, tableId);
     AcDbImpl::appendRecord(table, id);
+    index.emplace(key, id);
     return id;
   }
 
@@ -915,45 +1052,9 @@ class Builder : public DL_CreationAdapter {
                       m_HatchData.pattern.empty() ? L"SOLID" : Wide(m_HatchData.pattern).c_str());
     hatch->setPatternScale(m_HatchData.scale > 0.0 ? m_HatchData.scale : 1.0);
     hatch->setPatternAngle(m_HatchData.angle * arxdb::kPi / 180.0);
-    std::vector<int> types;
-    for (const auto& c : m_HatchRecord.codes)
-      if (c.first == 92) types.push_back(static_cast<int>(std::strtol(c.second.c_str(), nullptr, 10)));
-    size_t loopIndex = 0;
-    for (const auto& edges : m_Loops) {
-      if (edges.empty()) continue;
-      AcGePoint2dArray vertices;
-      AcGeDoubleArray bulges;
-      bool supported = true;
-      for (const HatchEdge& e : edges) {
-        if (e.type == 0) {
-          for (const auto& v : e.vertices) {
-            if (v.size() < 2) continue;
-            vertices.append(AcGePoint2d(v[0], v[1]));
-            bulges.append(v.size() > 2 ? v[2] : 0.0);
-          }
-        } else if (e.type == 1) {
-          vertices.append(AcGePoint2d(e.x1, e.y1));
-          bulges.append(0.0);
-        } else if (e.type == 2) {
-          double a1 = e.angle1, a2 = e.angle2;
-          double sweep = arxdb::NormalizeAngle(a2 - a1);
-          if (sweep == 0.0) sweep = arxdb::kTwoPi;
-          if (!e.ccw) {
-            // Clockwise edges give their angles mirrored.
-            a1 = -a1;
-          }
-          AcGePoint2d start(e.cx + e.radius * std::cos(a1), e.cy + e.radius * std::sin(a1));
-          vertices.append(start);
-          bulges.append((e.ccw ? 1.0 : -1.0) * std::tan(sweep / 4.0));
-        } else {
-          supported = false;
-        }
-      }
-      Adesk::Int32 type = loopIndex < types.size() ? types[loopIndex] : (loopIndex == 0 ? 1 : 0);
-      ++loopIndex;
-      if (!supported || vertices.length() < 2) continue;
-      hatch->appendLoop(type & ~AcDbHatch::kPolyline, vertices, bulges);
-    }
+    for (const HatchLoop& loop : ReadHatchLoops(m_Scan, m_HatchRecord))
+      if (loop.supported && loop.vertices.length() >= 2)
+        hatch->appendLoop(loop.type & ~AcDbHatch::kPolyline, loop.vertices, loop.bulges);
     hatch->evaluateHatch();
     append(hatch, m_HatchRecord);
   }
@@ -969,6 +1070,7 @@ class Builder : public DL_CreationAdapter {
   std::map<std::string, int> m_Referenced;
   std::vector<InsertEdge> m_Inserts;
   std::map<AcDbObjectId, long long> m_EntityCount, m_Inserted;
+  std::map<AcDbObjectId, std::map<std::wstring, AcDbObjectId>> m_Index;
   std::string m_MTextChunks;
   std::wstring m_Error;
   int m_ErrorLine = 0;
@@ -984,7 +1086,6 @@ class Builder : public DL_CreationAdapter {
   std::vector<DL_FitPointData> m_Fits;
   DL_HatchData m_HatchData;
   double m_HatchElevation = 0.0;
-  std::vector<std::vector<HatchEdge>> m_Loops;
 };
 
 }  // namespace
@@ -1034,14 +1135,18 @@ bool Feed(const Scan& scan, Builder& builder, arxsim::DrawingError& error) {
     give(999, "dxflib " DL_VERSION);
     size_t next = 0;
     const ScanRecord* open = nullptr;
+    const OwnLists* own = nullptr;
     for (const Group& group : scan.groups) {
       line = group.line;
       if (group.code == 0 || group.code == 9) {
         builder.setFinished(open, group.line);
         give(group.code, group.value);
         open = &scan.records[next++];
-        for (int code : open->missingCounts) give(code, "0");
-      } else {
+        own = group.code == 0 ? OwnListsOf(open->type) : nullptr;
+        if (own)
+          for (int code : own->counts) give(code, "0");
+      } else if (!own || (std::find(own->counts.begin(), own->counts.end(), group.code) == own->counts.end() &&
+                          std::find(own->entries.begin(), own->entries.end(), group.code) == own->entries.end())) {
         give(group.code, group.value);
       }
       if (builder.failed()) return true;

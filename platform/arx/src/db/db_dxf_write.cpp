@@ -493,18 +493,26 @@ class DrawingWriter {
                       a);
   }
 
+  // One boundary edge of a hatch: a line from p to q, or an arc.
+  struct HatchEdge {
+    bool arc;
+    double x1, y1, x2, y2;                // the line
+    double cx, cy, radius, start, end;    // the arc, angles in radians
+    bool ccw;
+  };
+
   void writeHatch(const AcDbHatch* hatch) {
     DL_Attributes a = attributes(hatch);
     AcGeVector3d n = hatch->normal();
     m_W.replaceReal(30, hatch->elevation());
     if (!IsZ(n)) m_W.addExtra(Extrusion(30, n));
-    std::vector<std::vector<DL_HatchEdgeData>> loops;
+    std::vector<std::vector<HatchEdge>> loops;
     for (int i = 0; i < hatch->numLoops(); ++i) {
       Adesk::Int32 type;
       AcGePoint2dArray vertices;
       AcGeDoubleArray bulges;
       hatch->getLoopAt(i, type, vertices, bulges);
-      std::vector<DL_HatchEdgeData> edges;
+      std::vector<HatchEdge> edges;
       int count = vertices.length();
       for (int k = 0; k < count; ++k) {
         const AcGePoint2d& p = vertices[k];
@@ -515,11 +523,13 @@ class DrawingWriter {
         if (arxdb::BulgeToArc(p, q, b, arc)) {
           double sweep = std::fabs(arc.sweep);
           if (arc.sweep > 0)
-            edges.emplace_back(arc.center.x, arc.center.y, arc.radius, arc.startAngle, arc.startAngle + sweep, true);
+            edges.push_back(HatchEdge{true, 0, 0, 0, 0, arc.center.x, arc.center.y, arc.radius, arc.startAngle,
+                                      arc.startAngle + sweep, true});
           else
-            edges.emplace_back(arc.center.x, arc.center.y, arc.radius, -arc.startAngle, -arc.startAngle + sweep, false);
+            edges.push_back(HatchEdge{true, 0, 0, 0, 0, arc.center.x, arc.center.y, arc.radius, -arc.startAngle,
+                                      -arc.startAngle + sweep, false});
         } else {
-          edges.emplace_back(p.x, p.y, q.x, q.y);
+          edges.push_back(HatchEdge{false, p.x, p.y, q.x, q.y, 0, 0, 0, 0, 0, true});
         }
       }
       if (edges.empty()) continue;
@@ -532,10 +542,36 @@ class DrawingWriter {
     for (const auto& edges : loops) {
       DL_HatchLoopData loop(static_cast<int>(edges.size()));
       m_Dxf.writeHatchLoop1(m_W, loop);
-      for (const DL_HatchEdgeData& edge : edges) m_Dxf.writeHatchEdge(m_W, edge);
+      for (const HatchEdge& edge : edges) writeHatchEdge(edge);
       m_Dxf.writeHatchLoop2(m_W, loop);
     }
     m_Dxf.writeHatch2(m_W, data, a);
+  }
+
+  // The library's edge record is made here and never copied: its
+  // constructors leave the fields of the other edge types unset, and a
+  // copy made in this program (which the library's own copies would then
+  // use too) would read them.
+  void writeHatchEdge(const HatchEdge& edge) {
+    if (edge.arc) {
+      DL_HatchEdgeData e(edge.cx, edge.cy, edge.radius, edge.start, edge.end, edge.ccw);
+      e.x1 = e.y1 = e.x2 = e.y2 = 0.0;
+      setSplineFields(e);
+      m_Dxf.writeHatchEdge(m_W, e);
+    } else {
+      DL_HatchEdgeData e(edge.x1, edge.y1, edge.x2, edge.y2);
+      e.cx = e.cy = e.radius = e.angle1 = e.angle2 = 0.0;
+      e.ccw = true;
+      setSplineFields(e);
+      m_Dxf.writeHatchEdge(m_W, e);
+    }
+  }
+
+  static void setSplineFields(DL_HatchEdgeData& e) {
+    e.mx = e.my = e.ratio = 0.0;
+    e.degree = e.nKnots = e.nControl = e.nFit = 0;
+    e.rational = e.periodic = false;
+    e.startTangentX = e.startTangentY = e.endTangentX = e.endTangentY = 0.0;
   }
 
   AcDbDatabase* m_Db;
