@@ -12,7 +12,7 @@
 void RunAreaCommand() {
   std::unique_ptr<AppContext> app(new AppContext);
 
-  const std::wstring productName = GetText(1050);
+  const std::wstring productName = GetText(kMsgProductName);
   std::wstring version;
   GetModuleFileVersion(version);
   acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());

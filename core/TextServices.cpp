@@ -113,7 +113,7 @@ int ParseDoubleField(double& target, const double& maximum, CWindow edit) {
     const std::wstring shown = DoubleToText(target);
     CorrectEdit(edit, &shown);
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ParseIntField(CWindow edit, const int& maximum, int& target) {
@@ -150,7 +150,7 @@ int ParseIntField(CWindow edit, const int& maximum, int& target) {
     const std::wstring shown = IntToText(target);
     CorrectEdit(edit, &shown);
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ParseNameField(CWindow edit, std::wstring& target) {
@@ -163,7 +163,7 @@ int ParseNameField(CWindow edit, std::wstring& target) {
   const std::wstring cleaned = clean(text);
   if (cleaned != text) CorrectEdit(edit, &cleaned);
   target = cleaned;
-  return 100;
+  return kStatusOk;
 }
 
 void GetModuleFileVersion(std::wstring& output) {
@@ -253,7 +253,7 @@ int CopyTextToClipboard(const std::wstring& text) {
     return error;
   }
   CloseClipboard();
-  return 100;
+  return kStatusOk;
 }
 
 int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId) {
@@ -265,6 +265,5 @@ int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId) {
   info.fType = MFT_STRING;
   info.dwItemData = 0;
   info.dwTypeData = text.data();
-  SetMenuItemInfoW(menu, item, byPosition, &info);
-  return 100;
+  return SetMenuItemInfoW(menu, item, byPosition, &info) ? kStatusOk : kStatusFailed;
 }

@@ -74,7 +74,7 @@ TEST_F(EditFieldTest, DoubleFieldsAreCorrectedInPlace) {
   for (const Case& c : cases) {
     Show(c.text);
     double target = c.before;
-    EXPECT_EQ(ParseDoubleField(target, c.maximum, CWindow(edit)), 100);
+    EXPECT_EQ(ParseDoubleField(target, c.maximum, CWindow(edit)), kStatusOk);
     EXPECT_EQ(target, c.after) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Text(), c.shown) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Corrected(), c.corrected) << w32sim::ToUtf8(c.text);
@@ -101,7 +101,7 @@ TEST_F(EditFieldTest, IntFieldsAreCorrectedInPlace) {
   for (const Case& c : cases) {
     Show(c.text);
     int target = c.before;
-    EXPECT_EQ(ParseIntField(CWindow(edit), c.maximum, target), 100);
+    EXPECT_EQ(ParseIntField(CWindow(edit), c.maximum, target), kStatusOk);
     EXPECT_EQ(target, c.after) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Text(), c.shown) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Corrected(), c.corrected) << w32sim::ToUtf8(c.text);
@@ -123,7 +123,7 @@ TEST_F(EditFieldTest, NameFieldsLoseTheReservedCharacters) {
   for (const Case& c : cases) {
     Show(c.text);
     std::wstring target = c.before;
-    EXPECT_EQ(ParseNameField(CWindow(edit), target), 100);
+    EXPECT_EQ(ParseNameField(CWindow(edit), target), kStatusOk);
     EXPECT_EQ(target, c.after);
     EXPECT_EQ(Text(), c.after);
     EXPECT_EQ(Corrected(), c.corrected) << w32sim::ToUtf8(c.text);
