@@ -114,6 +114,34 @@ TEST_F(ViewTest, BlocksGiveByBlockTheirReferencesColour) {
   EXPECT_LT(Green(c), 60u);
 }
 
+// A block that inserts itself (twice) is drawn once along each path: the
+// picture is made at once and shows the block's own line, not the copies
+// its inner references would make.
+TEST_F(ViewTest, ABlockThatInsertsItselfIsDrawnOnce) {
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(Db()->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* block = new AcDbBlockTableRecord;
+  block->setName(L"LOOP");
+  AcDbObjectId blockId;
+  ASSERT_EQ(table->add(blockId, block), Acad::eOk);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0));
+  line->setColorIndex(2);
+  block->appendAcDbEntity(line);
+  line->close();
+  for (double dy : {5.0, 10.0}) {
+    auto* self = new AcDbBlockReference(AcGePoint3d(0, dy, 0), blockId);
+    block->appendAcDbEntity(self);
+    self->close();
+  }
+  block->close();
+  table->close();
+  Add(new AcDbBlockReference(AcGePoint3d(-10, -10, 0), blockId));
+  arxsim::ViewImage image = Picture();
+  EXPECT_NE(image.At(Px(-8), Py(-10)), arxsim::kViewBackground);
+  EXPECT_EQ(image.At(Px(-8), Py(-5)), arxsim::kViewBackground);
+  EXPECT_EQ(image.At(Px(-8), Py(0)), arxsim::kViewBackground);
+}
+
 TEST_F(ViewTest, TransientsAreShownInDrawingOrderAndRecorded) {
   AcGiTransientManager* tm = acgiGetTransientManager();
   AcDbHatch* under = Square(0, 0, 4, 1);
