@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,15 +13,17 @@
 
 namespace {
 
-// Name -> syntax (":name ARGUMENTS") of each verb in :help's list.
+// The name of a verb form ":name ARGUMENTS".
+std::string NameOf(const std::string& form) { return form.substr(1, form.find(' ') == std::string::npos ? std::string::npos : form.find(' ') - 1); }
+
+// Name -> syntax (":name ARGUMENTS") of each verb in :help's list: the
+// lines "  :name ARGUMENTS".
 std::map<std::string, std::string> HelpVerbs(const std::string& out) {
   std::map<std::string, std::string> verbs;
   std::istringstream in(out);
   std::string line;
-  std::regex entry(R"(^  :([a-z-]+)(.*)$)");
-  std::smatch m;
   while (std::getline(in, line))
-    if (std::regex_match(line, m, entry)) verbs[m[1]] = ":" + std::string(m[1]) + std::string(m[2]);
+    if (line.rfind("  :", 0) == 0) verbs[NameOf(line.substr(2))] = line.substr(2);
   return verbs;
 }
 
@@ -32,12 +33,16 @@ std::map<std::string, std::set<std::string>> DocumentedVerbs(const std::string& 
   std::map<std::string, std::set<std::string>> verbs;
   std::istringstream in(page);
   std::string line;
-  std::regex form("`(:([a-z-]+)[^`]*)`");
   while (std::getline(in, line)) {
     if (line.rfind("| `:", 0) != 0) continue;
-    std::string cell = line.substr(0, line.find(" | ", 2));
-    for (std::sregex_iterator it(cell.begin(), cell.end(), form), end; it != end; ++it)
-      verbs[(*it)[2]].insert((*it)[1]);
+    const std::string cell = line.substr(0, line.find(" | ", 2));
+    for (size_t open = cell.find("`:"); open != std::string::npos; open = cell.find("`:", open + 1)) {
+      const size_t close = cell.find('`', open + 1);
+      if (close == std::string::npos) break;
+      const std::string form = cell.substr(open + 1, close - open - 1);
+      verbs[NameOf(form)].insert(form);
+      open = close;
+    }
   }
   return verbs;
 }
