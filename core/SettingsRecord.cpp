@@ -24,6 +24,7 @@
 #include <win32/standin.h>
 
 #include "AppContext.h"
+#include "ColorButton.h"
 #include "ProductInfo.h"
 #include "TextServices.h"
 
@@ -206,6 +207,7 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
     archive >> loaded.m_Version;
     if (loaded.m_Version == kSettingsVersion) {
       loaded.SerializeAfterVersion(archive);
+      loaded.m_FavoriteColor = StoredFavoriteColor(loaded.m_FavoriteColor);
       ok = loaded.IsAcceptable();
       if (!ok) Trace(L"values out of range in " + path);
     }
@@ -220,8 +222,7 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
 
 void SaveSettingsEverywhere(const SettingsRecord& record, const AppContext& app) {
   SettingsRecord copy(record);
-  copy.m_CustomTolerance = copy.EffectiveCustomTolerance();
-  copy.m_ScaleFactor = copy.EffectiveScaleFactor();
+  copy.ApplyFloors();
   // The trace tells each failure; the user is told once in a session, on
   // the command line, so that settings that are never kept do not go
   // unnoticed (a folder where the file should be, say).
@@ -265,8 +266,10 @@ void StoreColumnWidths(const std::deque<int>& widths) {
 
 std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
 
+COLORREF StoredFavoriteColor(COLORREF stored) { return SwatchColorOf(stored, ColorButtonDefaultColor()); }
+
 AcCmColor GetFavoriteColor() {
-  const COLORREF c = g_pSettings->m_FavoriteColor;
+  const COLORREF c = StoredFavoriteColor(g_pSettings->m_FavoriteColor);
   AcCmColor color;
   color.setRGB(static_cast<Adesk::UInt8>(c & 0xFF), static_cast<Adesk::UInt8>((c >> 8) & 0xFF),
                static_cast<Adesk::UInt8>((c >> 16) & 0xFF));

@@ -44,5 +44,9 @@ void StoreColumnWidths(const std::deque<int>& widths);
 
 std::wstring GetIndexPrefix();
 
+// A favourite colour as the program uses it: a value with its top byte set
+// (the colour button's Automatic, which older files may hold) stands for the
+// colour the button shows for Automatic, never for black.
+COLORREF StoredFavoriteColor(COLORREF stored);
 // The current record's favourite colour as a host colour.
 AcCmColor GetFavoriteColor();

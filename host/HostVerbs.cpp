@@ -5,6 +5,7 @@
 #include "DrawingVerbs.h"
 #include "EditorVerbs.h"
 #include "PictureVerbs.h"
+#include "PointerVerbs.h"
 #include "WindowVerbs.h"
 
 namespace {
@@ -18,15 +19,27 @@ std::wstring HelpVerb(const std::wstring&) {
 
 const std::vector<HostVerb>& HostVerbs() {
   static const std::vector<HostVerb> verbs = {
-      {L"click", L"WINDOW CONTROL [X Y] [#N] [double] [right] [middle] [ctrl] [shift]",
-       L"click a control (at client point X Y, or tab N of a tab control)", ClickVerb, ClickReady},
+      {L"click", L"WINDOW CONTROL [X Y] [#N] [double] [right] [middle] [ctrl] [shift]\n"
+                 L"WINDOW X Y [double] [right] [middle] [ctrl] [shift]",
+       L"click a control (at client point X Y, or tab N of a tab control), or the window at a client point",
+       ClickVerb, ClickReady},
       {L"menu", L"WINDOW COMMAND", L"choose a command of the window's menu bar by its id or text", MenuVerb,
        MenuReady},
       {L"type", L"WINDOW CONTROL TEXT", L"replace a control's text by typing TEXT", TypeVerb, TypeReady},
       {L"key", L"[WINDOW [CONTROL]] KEYS", L"press a key combination (escape, enter, shift+tab, ctrl+a ...)",
        KeyVerb, KeyReady},
       {L"hold", L"KEY", L"hold a key or mouse button down (ctrl, shift, alt, mbutton ...)", HoldVerb, nullptr},
-      {L"release", L"KEY", L"release a held key or mouse button", ReleaseVerb, nullptr},
+      {L"hover", L"WINDOW [CONTROL] [X Y]", L"move the pointer there without a click", HoverVerb, WindowThere},
+      {L"press", L"WINDOW [CONTROL] [X Y] [right] [middle] [ctrl] [shift]", L"press a button there and hold it",
+       PressVerb, WindowThere},
+      {L"drag-to", L"WINDOW [CONTROL] X Y", L"move the held button there", DragToVerb, WindowThere},
+      {L"release", L"\nWINDOW [CONTROL] [X Y]\nKEY", L"release the pressed button (there), or a held key",
+       ReleaseVerb, ReleaseReady},
+      {L"drag", L"WINDOW [CONTROL] X1 Y1 X2 Y2 [right] [ctrl] [shift]", L"press, move and release in one line",
+       DragVerb, WindowThere},
+      {L"wheel", L"WINDOW [CONTROL] NOTCHES", L"turn the wheel over it (up > 0, down < 0)", WheelVerb, WindowThere},
+      {L"click-at", L"X Y [double] [right] [middle] [ctrl] [shift]", L"click at a screen point", ClickAtVerb,
+       nullptr},
       {L"answer", L"TEXT", L"the answer of the next box or dialog that asks", AnswerVerb, nullptr},
       {L"wait", L"MS", L"let windows and timers run for MS milliseconds", WaitVerb, nullptr},
       {L"shot", L"WINDOW FILE.png", L"save a picture of a window with its children and popups", ShotVerb,
@@ -42,9 +55,27 @@ const std::vector<HostVerb>& HostVerbs() {
   return verbs;
 }
 
+namespace {
+
+// The forms of a verb's syntax, one a line.
+std::vector<std::wstring> Forms(const HostVerb& verb) {
+  std::vector<std::wstring> forms(1);
+  for (const wchar_t* c = verb.syntax; *c; ++c) {
+    if (*c == L'\n')
+      forms.emplace_back();
+    else
+      forms.back() += *c;
+  }
+  return forms;
+}
+
+}  // namespace
+
 void RegisterHostVerbs() {
   for (const HostVerb& verb : HostVerbs()) {
-    std::wstring help = *verb.syntax ? std::wstring(verb.syntax) + L": " + verb.summary : verb.summary;
+    std::wstring help;
+    for (const std::wstring& form : Forms(verb)) help += (help.empty() ? L"" : L"; ") + (form.empty() ? L"(alone)" : form);
+    help += L": " + std::wstring(verb.summary);
     if (verb.ready)
       w32sim::RegisterVerb(verb.name, verb.run, help, verb.ready);
     else
@@ -55,7 +86,8 @@ void RegisterHostVerbs() {
 std::wstring HostVerbList() {
   std::wstring text = L"\nActions (lines that start with ':'; host/VERBS.md describes each):\n";
   for (const HostVerb& verb : HostVerbs()) {
-    text += L"  :" + std::wstring(verb.name) + (*verb.syntax ? L" " : L"") + verb.syntax + L"\n";
+    for (const std::wstring& form : Forms(verb))
+      text += L"  :" + std::wstring(verb.name) + (form.empty() ? L"" : L" ") + form + L"\n";
     text += L"      " + std::wstring(verb.summary) + L"\n";
   }
   return text;

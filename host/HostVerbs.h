@@ -11,7 +11,7 @@
 
 struct HostVerb {
   const wchar_t* name;
-  const wchar_t* syntax;   // after ":name ", as VERBS.md writes it
+  const wchar_t* syntax;   // after ":name ", as VERBS.md writes it; forms one a line
   const wchar_t* summary;  // what :help says it does
   std::wstring (*run)(const std::wstring& arguments);
   bool (*ready)(const std::wstring& arguments);  // null: it can always act

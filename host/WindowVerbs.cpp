@@ -30,6 +30,21 @@ HWND Control(HWND window, const std::wstring& spec, std::wstring* why) {
   return c;
 }
 
+bool IsNumber(const std::wstring& word) {
+  size_t start = !word.empty() && word[0] == L'-' ? 1 : 0;
+  if (word.size() <= start) return false;
+  for (size_t i = start; i < word.size(); ++i)
+    if (!std::iswdigit(word[i])) return false;
+  return true;
+}
+
+// `:click WINDOW X Y ...` clicks the window itself at a client point (a
+// popup without controls, such as a colour palette): two numbers after the
+// window that are not followed by a third.
+bool ClicksWindowPoint(const std::vector<std::wstring>& words) {
+  return words.size() >= 3 && IsNumber(words[1]) && IsNumber(words[2]) && (words.size() == 3 || !IsNumber(words[3]));
+}
+
 bool WindowReady(const std::vector<std::wstring>& words, size_t count) {
   if (words.size() < count) return true;  // a usage error is reported at once
   HWND w = w32sim::FindUiWindow(words[0]);
@@ -41,17 +56,19 @@ bool WindowReady(const std::vector<std::wstring>& words, size_t count) {
 
 std::wstring ClickVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
-  if (words.size() < 2) return L"usage: :click WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]";
+  if (words.size() < 2)
+    return L"usage: :click WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift], or :click WINDOW X Y [...]";
   std::wstring why;
   HWND window = Window(words[0], &why);
   if (!window) return why;
-  HWND control = Control(window, words[1], &why);
+  const bool windowPoint = ClicksWindowPoint(words);
+  HWND control = windowPoint ? window : Control(window, words[1], &why);
   if (!control) return why;
   POINT point{};
   bool hasPoint = false, twice = false;
   int button = 0, tab = -1;
   WPARAM keys = 0;
-  for (size_t i = 2; i < words.size(); ++i) {
+  for (size_t i = windowPoint ? 1 : 2; i < words.size(); ++i) {
     std::wstring w = LowerText(words[i]);
     if (w == L"double") twice = true;
     else if (w == L"right") button = 1;
@@ -59,7 +76,7 @@ std::wstring ClickVerb(const std::wstring& arguments) {
     else if (w == L"ctrl") keys |= MK_CONTROL;
     else if (w == L"shift") keys |= MK_SHIFT;
     else if (w.size() > 1 && w[0] == L'#') tab = std::stoi(w.substr(1));
-    else if (i + 1 < words.size() && std::iswdigit(w[0]) && std::iswdigit(words[i + 1][0])) {
+    else if (i + 1 < words.size() && IsNumber(w) && IsNumber(words[i + 1])) {
       point = POINT{std::stoi(w), std::stoi(words[i + 1])};
       hasPoint = true;
       ++i;
@@ -118,26 +135,22 @@ std::wstring WaitVerb(const std::wstring& arguments) {
   return L"";
 }
 
-namespace {
-
-std::wstring HoldKey(const std::wstring& arguments, bool down) {
+std::wstring HoldVerb(const std::wstring& arguments) {
   int vk = w32sim::VirtualKeyOf(arguments);
   if (!vk) return L"unknown key \"" + arguments + L"\"";
-  w32sim::SetKeyDown(vk, down);
+  w32sim::SetKeyDown(vk, true);
   return L"";
 }
-
-}  // namespace
-
-std::wstring HoldVerb(const std::wstring& arguments) { return HoldKey(arguments, true); }
-std::wstring ReleaseVerb(const std::wstring& arguments) { return HoldKey(arguments, false); }
 
 std::wstring AnswerVerb(const std::wstring& arguments) {
   w32sim::QueueAnswer(arguments);
   return L"";
 }
 
-bool ClickReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 2); }
+bool ClickReady(const std::wstring& arguments) {
+  auto words = SplitWords(arguments);
+  return WindowReady(words, ClicksWindowPoint(words) ? 1 : 2);
+}
 bool MenuReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 1); }
 bool TypeReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 2); }
 bool KeyReady(const std::wstring& arguments) {

@@ -1,6 +1,6 @@
 // The verbs that act on windows: :click, :menu, :type, :key, :hold,
-// :release, :answer and :wait (HostVerbs.cpp lists them, host/VERBS.md
-// describes them). Each takes the rest of its line and returns what went
+// :answer and :wait (HostVerbs.cpp lists them, host/VERBS.md describes
+// them; :release is a pointer verb). Each takes the rest of its line and returns what went
 // wrong, or nothing; a ...Ready function says whether the verb can act now
 // (its window is there and enabled) while a window waits.
 #pragma once
@@ -15,7 +15,6 @@ std::wstring MenuVerb(const std::wstring& arguments);
 std::wstring TypeVerb(const std::wstring& arguments);
 std::wstring KeyVerb(const std::wstring& arguments);
 std::wstring HoldVerb(const std::wstring& arguments);
-std::wstring ReleaseVerb(const std::wstring& arguments);
 std::wstring AnswerVerb(const std::wstring& arguments);
 std::wstring WaitVerb(const std::wstring& arguments);
 

@@ -5,6 +5,7 @@
 #include <boost/serialization/string.hpp>
 #include <gtest/gtest.h>
 #include <win32/standin.h>
+#include <win32/windows.h>
 
 #include <cmath>
 #include <cstring>
@@ -190,7 +191,6 @@ TEST_F(SettingsFileTest, ValuesTheSheetWouldRefuseGiveTheDefaults) {
       {"colour mode 5", [](SettingsRecord& r) { r.m_ColorMode = 5; }},
       {"tolerance mode 2", [](SettingsRecord& r) { r.m_ToleranceMode = 2; }},
       {"text height mode 12", [](SettingsRecord& r) { r.m_TextHeightMode = 12; }},
-      {"colour beyond 24 bits", [](SettingsRecord& r) { r.m_FavoriteColor = 0x01000000; }},
       {"reserved character", [](SettingsRecord& r) { r.m_IndexPrefix = L"a|b"; }},
       {"long layer name", [](SettingsRecord& r) { r.m_CustomLayerName.assign(300, L'x'); }},
       {"five column widths", [](SettingsRecord& r) { r.m_ColumnWidths = {1, 2, 3, 4, 5}; }},
@@ -205,6 +205,22 @@ TEST_F(SettingsFileTest, ValuesTheSheetWouldRefuseGiveTheDefaults) {
     SettingsRecord loaded = Edited();
     EXPECT_EQ(LoadSettingsFile(path, loaded), kStatusFailed) << c.what;
     EXPECT_TRUE(SameEverywhere(loaded, SettingsRecord())) << c.what;
+  }
+}
+
+TEST_F(SettingsFileTest, AFavouriteColourWithItsTopByteSetIsReadAsTheAutomaticColour) {
+  // The colour button's Automatic (CLR_DEFAULT) or any value that is no
+  // colour: the file keeps its other values, the colour becomes the one the
+  // button shows for Automatic.
+  for (COLORREF stored : {0xFF000000u, 0x01000000u, 0xFFFFFFFFu}) {
+    SettingsRecord record = Edited();
+    record.m_FavoriteColor = stored;
+    ASSERT_EQ(SaveSettingsFile(record, path), 100);
+    SettingsRecord loaded;
+    LoadSettingsFile(path, loaded);
+    EXPECT_EQ(loaded.m_FavoriteColor, GetSysColor(COLOR_APPWORKSPACE)) << stored;
+    record.m_FavoriteColor = loaded.m_FavoriteColor;
+    EXPECT_TRUE(SameEverywhere(loaded, record)) << stored;
   }
 }
 
@@ -331,6 +347,15 @@ TEST_F(CurrentSettingsTest, TheFavoriteColorIsReadRedGreenBlueFromTheLowByte) {
   EXPECT_EQ(color.red(), 0x99);
   EXPECT_EQ(color.green(), 0x66);
   EXPECT_EQ(color.blue(), 0x33);
+}
+
+TEST_F(CurrentSettingsTest, AnAutomaticFavoriteColorIsTheColourTheButtonShowsNotBlack) {
+  record.m_FavoriteColor = 0xFF000000;
+  const AcCmColor color = GetFavoriteColor();
+  const COLORREF automatic = GetSysColor(COLOR_APPWORKSPACE);
+  EXPECT_EQ(color.red(), GetRValue(automatic));
+  EXPECT_EQ(color.green(), GetGValue(automatic));
+  EXPECT_EQ(color.blue(), GetBValue(automatic));
 }
 
 TEST_F(CurrentSettingsTest, ColumnWidthsAreClampedToTheDialog) {

@@ -16,14 +16,14 @@ namespace {
 // The name of a verb form ":name ARGUMENTS".
 std::string NameOf(const std::string& form) { return form.substr(1, form.find(' ') == std::string::npos ? std::string::npos : form.find(' ') - 1); }
 
-// Name -> syntax (":name ARGUMENTS") of each verb in :help's list: the
+// Name -> the forms (":name ARGUMENTS") of each verb in :help's list: the
 // lines "  :name ARGUMENTS".
-std::map<std::string, std::string> HelpVerbs(const std::string& out) {
-  std::map<std::string, std::string> verbs;
+std::map<std::string, std::set<std::string>> HelpVerbs(const std::string& out) {
+  std::map<std::string, std::set<std::string>> verbs;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("  :", 0) == 0) verbs[NameOf(line.substr(2))] = line.substr(2);
+    if (line.rfind("  :", 0) == 0) verbs[NameOf(line.substr(2))].insert(line.substr(2));
   return verbs;
 }
 
@@ -53,10 +53,11 @@ TEST(VerbsTable, HelpAndVerbsPageListTheSameVerbsWithTheSameSyntax) {
   const auto table = HelpVerbs(run.out);
   const auto page = DocumentedVerbs(testsupport::Slurp(testpaths::SourceDir() + "/host/VERBS.md"));
   ASSERT_GE(table.size(), 10u) << run.out;
-  for (const auto& [name, syntax] : table) {
+  for (const auto& [name, forms] : table) {
     auto it = page.find(name);
     ASSERT_NE(it, page.end()) << ":" << name << " is not in host/VERBS.md";
-    EXPECT_TRUE(it->second.count(syntax)) << "host/VERBS.md gives :" << name << " another syntax than " << syntax;
+    for (const std::string& form : forms)
+      EXPECT_TRUE(it->second.count(form)) << "host/VERBS.md does not give " << form;
   }
   for (const auto& [name, forms] : page) EXPECT_TRUE(table.count(name)) << "host/VERBS.md documents :" << name << ", which the host does not run";
 }
