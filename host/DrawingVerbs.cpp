@@ -1,7 +1,7 @@
 // :save FILE.dxf writes the working drawing as DXF, with whatever the
 // module added to it. The drawing is written only where the user says; the
 // file name may be quoted.
-#include "DrawingVerbs.h"
+#include "HostVerbs.h"
 
 #include <arx/db_standin.h>
 #include <win32/standin.h>

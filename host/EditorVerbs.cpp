@@ -1,4 +1,4 @@
-#include "EditorVerbs.h"
+#include "HostVerbs.h"
 
 #include <arx/standin.h>
 #include <win32/standin.h>

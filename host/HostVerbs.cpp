@@ -2,12 +2,6 @@
 
 #include <win32/standin.h>
 
-#include "DrawingVerbs.h"
-#include "EditorVerbs.h"
-#include "PictureVerbs.h"
-#include "PointerVerbs.h"
-#include "WindowVerbs.h"
-
 namespace {
 
 std::wstring HelpVerb(const std::wstring&) {

@@ -2,7 +2,7 @@
 // "main" or "document", a dialog's template id, or a caption; CONTROL is a
 // control id or its text. A verb whose window is not there yet (or is
 // disabled) waits, while a dialog runs, until it can act (standin.h).
-#include "WindowVerbs.h"
+#include "HostVerbs.h"
 
 #include <win32/standin.h>
 
