@@ -464,13 +464,11 @@ int ProjectCurvesToWorkingPlane(CDivData& run, AcGePlane plane, CurvePositionLis
         ++it;
         continue;
       }
+      // A curve that cannot be projected (a circle seen edge-on, a line
+      // perpendicular to the plane) bounds nothing on the plane; kept as it
+      // is, it would be measured where it does not lie.
       Trace((boost::wformat(L"\ngetOrthoProjectedCurve Error: (%d)") % static_cast<int>(es)).str());
-      // A circle seen edge-on has no area-bearing shape on the plane; kept
-      // as it is it would be measured as a full circle of another plane.
-      if (IsConic(curve))
-        it = nextList.erase(it);
-      else
-        ++it;
+      it = nextList.erase(it);
     }
     onPlane.splice(onPlane.end(), nextList);
   }
