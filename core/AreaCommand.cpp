@@ -4,6 +4,8 @@
 #include <win32/base.h>
 #include <win32/user.h>
 
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -46,6 +48,8 @@ void RunAreaCommand() {
     SaveSettingsEverywhere(*g_pSettings, *app);
     run.reset();
     app.reset();
+  } catch (const std::exception& e) {
+    OutputDebugStringW((L"\nThe command ended on an unexpected error: " + std::wstring(e.what(), e.what() + std::strlen(e.what()))).c_str());
   } catch (...) {
     OutputDebugStringW(L"\nThe command ended on an unexpected error");
   }

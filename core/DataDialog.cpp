@@ -27,6 +27,13 @@ constexpr int kLabelTextLength = 260;
 
 void Trace(const wchar_t* text) { OutputDebugStringW(text); }
 
+// The fault that ended one of the dialog's threads, for the debugger.
+auto TraceFault(const wchar_t* where) {
+  return [where](const std::string& fault) {
+    OutputDebugStringW((boost::wformat(L"\n%s ended on an unexpected error: %s") % where % fault.c_str()).str().c_str());
+  };
+}
+
 std::wstring LabelText(HWND label) {
   wchar_t text[kLabelTextLength] = {0};
   ::GetWindowTextW(label, text, kLabelTextLength);
@@ -211,14 +218,15 @@ int CDataDialog::DrawFrame(RECT) {
 void ProcessingWorker(CDataDialog* dialog) {
   dialog->m_Running = true;
   boost::thread elapsed, animation;
-  try {
-    elapsed = boost::thread(boost::bind(&ElapsedTimeThread, dialog));
-    animation = boost::thread(boost::bind(&AnimationThread, dialog));
-    RunWork(dialog);
-  } catch (...) {
-    // The work ends as a cancelled one would; the dialog still closes.
-    Trace(L"\nProcessing worker: unexpected error, work stopped");
-  }
+  // An error ends the work as a cancel would; the dialog still closes.
+  EndAtThreadTop(
+      [&] {
+        elapsed = boost::thread(boost::bind(&ElapsedTimeThread, dialog));
+        animation = boost::thread(boost::bind(&AnimationThread, dialog));
+        RunWork(dialog);
+        return kStatusOk;
+      },
+      kStatusFailed, TraceFault(L"Processing worker"));
   Sleep(kWorkEndPauseMs);
   dialog->m_Running = false;
   if (animation.joinable()) animation.join();
@@ -227,42 +235,40 @@ void ProcessingWorker(CDataDialog* dialog) {
 }
 
 void AnimationThread(CDataDialog* dialog) {
-  try {
-    for (;;) {
-      ThrowIfCancelRequested();
-      if (dialog->m_FrameIter == dialog->m_Frames.end()) dialog->m_FrameIter = dialog->m_Frames.begin();
-      dialog->m_pCurrentFrame = (*dialog->m_FrameIter)->m_Bitmap;
-      ::PostMessageW(dialog->m_hWnd, WM_USER, 0, 0);
-      ++dialog->m_FrameIter;
-      if (!dialog->m_Running) {
-        Sleep(kLastFrameMs);
-        break;
-      }
-      Sleep(kFrameIntervalMs);
-    }
-  } catch (const kvl_exception&) {
-  } catch (...) {
-    Trace(L"\nAnimation thread: unexpected error");
-  }
+  EndAtThreadTop(
+      [dialog] {
+        for (;;) {
+          ThrowIfCancelRequested();
+          if (dialog->m_FrameIter == dialog->m_Frames.end()) dialog->m_FrameIter = dialog->m_Frames.begin();
+          dialog->m_pCurrentFrame = (*dialog->m_FrameIter)->m_Bitmap;
+          ::PostMessageW(dialog->m_hWnd, WM_USER, 0, 0);
+          ++dialog->m_FrameIter;
+          if (!dialog->m_Running) {
+            Sleep(kLastFrameMs);
+            return kStatusOk;
+          }
+          Sleep(kFrameIntervalMs);
+        }
+      },
+      kStatusFailed, TraceFault(L"Animation thread"));
 }
 
 void ElapsedTimeThread(CDataDialog* dialog) {
-  try {
-    HWND label = dialog->m_wndElapsedLabel.m_hWnd;
-    ::SetWindowTextW(label, FormatElapsedTime(0).c_str());
-    boost::timer::cpu_timer timer;
-    for (;;) {
-      ThrowIfCancelRequested();
-      if (!dialog->m_Running) {
-        timer.stop();
-        break;
-      }
-      const std::wstring text = FormatElapsedTime(timer.elapsed().user);
-      if (text != LabelText(label)) ::SetWindowTextW(label, text.c_str());
-      Sleep(kElapsedIntervalMs);
-    }
-  } catch (const kvl_exception&) {
-  } catch (...) {
-    Trace(L"\nElapsed-time thread: unexpected error");
-  }
+  EndAtThreadTop(
+      [dialog] {
+        HWND label = dialog->m_wndElapsedLabel.m_hWnd;
+        ::SetWindowTextW(label, FormatElapsedTime(0).c_str());
+        boost::timer::cpu_timer timer;
+        for (;;) {
+          ThrowIfCancelRequested();
+          if (!dialog->m_Running) {
+            timer.stop();
+            return kStatusOk;
+          }
+          const std::wstring text = FormatElapsedTime(timer.elapsed().user);
+          if (text != LabelText(label)) ::SetWindowTextW(label, text.c_str());
+          Sleep(kElapsedIntervalMs);
+        }
+      },
+      kStatusFailed, TraceFault(L"Elapsed-time thread"));
 }

@@ -155,26 +155,30 @@ int CDivData::StartProcessingThread() {
   return 100;
 }
 
+namespace {
+
+void TraceFault(const char* where, const std::string& fault) {
+  OutputDebugStringW((boost::wformat(L"\n%s ended on an unexpected error: %s") % where % fault.c_str()).str().c_str());
+}
+
+}  // namespace
+
 void ReaderThreadProc(CDivData* context) {
   if (!context) return;
-  try {
-    ReaderThreadBody(*context);
-  } catch (...) {
-    // Anything the reader did not handle ends the reading as a cancel does:
-    // nothing read is kept, so nothing is processed.
-    OutputDebugStringW(L"\nReader thread: unexpected error, reading stopped");
+  // Anything the reader did not handle ends the reading as a cancel does:
+  // nothing read is kept, so nothing is processed.
+  EndAtThreadTop([context] { return ReaderThreadBody(*context); }, kStatusFailed, [context](const std::string& fault) {
+    TraceFault("Reader thread", fault);
     context->ClearCollectedCurves();
     g_ProcessState = 0;
-  }
+  });
 }
 
 void ProcessingThreadProc(CDivData* context) {
   if (!context) return;
-  try {
-    RunProcessing(*context);
-  } catch (...) {
-    OutputDebugStringW(L"\nProcessing thread: unexpected error, processing stopped");
+  EndAtThreadTop([context] { return RunProcessing(*context); }, kStatusFailed, [context](const std::string& fault) {
+    TraceFault("Processing thread", fault);
     context->ClearCollectedCurves();
-  }
+  });
   Sleep(100);
 }

@@ -17,6 +17,7 @@
 #include <win32/standin.h>
 
 #include "AppContext.h"
+#include "ColorButton.h"
 #include "ProductInfo.h"
 #include "TextServices.h"
 
@@ -142,7 +143,7 @@ int SaveSettingsFile(SettingsRecord& record, const std::wstring& path) {
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {
     Trace(L"cannot create " + w32sim::FromUtf8(temporary));
-    return 700;
+    return kStatusFailed;
   }
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = std::fflush(file) == 0 && written;
@@ -151,20 +152,20 @@ int SaveSettingsFile(SettingsRecord& record, const std::wstring& path) {
   if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::remove(temporary.c_str());
     Trace(L"cannot write " + path);
-    return 700;
+    return kStatusFailed;
   }
-  return 100;
+  return kStatusOk;
 }
 
 int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
   std::string bytes;
   try {
     std::ifstream in(w32sim::ToUtf8(path), std::ios::binary);
-    if (!in) return 100;
+    if (!in) return kStatusFailed;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return 100;
+    if (in.bad()) return kStatusFailed;
   } catch (const std::exception&) {
-    return 100;  // not a readable file (a folder, say): the record stays as it was
+    return kStatusFailed;  // not a readable file (a folder, say): the record stays as it was
   }
 
   SettingsRecord loaded;
@@ -176,6 +177,7 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
     archive >> loaded.m_Version;
     if (loaded.m_Version == kSettingsVersion) {
       loaded.SerializeAfterVersion(archive);
+      loaded.m_FavoriteColor = StoredFavoriteColor(loaded.m_FavoriteColor);
       ok = loaded.IsAcceptable();
       if (!ok) Trace(L"values out of range in " + path);
     }
@@ -185,13 +187,12 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
     ok = false;
   }
   record.CopyFrom(ok ? loaded : SettingsRecord());
-  return 100;
+  return ok ? kStatusOk : kStatusFailed;
 }
 
 void SaveSettingsEverywhere(const SettingsRecord& record, const AppContext& app) {
   SettingsRecord copy(record);
-  copy.m_CustomTolerance = copy.EffectiveCustomTolerance();
-  copy.m_ScaleFactor = copy.EffectiveScaleFactor();
+  copy.ApplyFloors();
   for (const std::wstring& path : app.m_SettingsPaths) SaveSettingsFile(copy, path);
 }
 
@@ -227,8 +228,10 @@ void StoreColumnWidths(const std::deque<int>& widths) {
 
 std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
 
+COLORREF StoredFavoriteColor(COLORREF stored) { return SwatchColorOf(stored, ColorButtonDefaultColor()); }
+
 AcCmColor GetFavoriteColor() {
-  const COLORREF c = g_pSettings->m_FavoriteColor;
+  const COLORREF c = StoredFavoriteColor(g_pSettings->m_FavoriteColor);
   AcCmColor color;
   color.setRGB(static_cast<Adesk::UInt8>(c & 0xFF), static_cast<Adesk::UInt8>((c >> 8) & 0xFF),
                static_cast<Adesk::UInt8>((c >> 16) & 0xFF));
@@ -247,14 +250,14 @@ std::wstring GetDataFolder() {
 int GetCursorMonitorSize(std::deque<int>& out) {
   out.clear();
   POINT cursor = {};
-  if (!GetCursorPos(&cursor)) return 100;
+  if (!GetCursorPos(&cursor)) return kStatusFailed;
   HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
   MONITORINFO info = {};
   info.cbSize = sizeof info;
-  if (!monitor || !GetMonitorInfoW(monitor, &info)) return 100;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return kStatusFailed;
   out.push_back(info.rcWork.right - info.rcWork.left);
   out.push_back(info.rcWork.bottom - info.rcWork.top);
-  return 100;
+  return kStatusOk;
 }
 
 void FitResultsDialogToMonitor(std::deque<int>& out) {

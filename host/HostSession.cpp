@@ -2,6 +2,7 @@
 
 #include "EditorVerbs.h"
 #include "PictureVerbs.h"
+#include "PointerVerbs.h"
 #include "VerbText.h"
 
 #include <arx/rx.h>
@@ -26,6 +27,7 @@ HostSession::HostSession(const HostOptions& options) : m_Options(options) {
   std::wstring drawing = options.drawingPath.substr(options.drawingPath.find_last_of(L'/') + 1);
   m_Windows.reset(new HostWindows(drawing));
   RegisterWindowVerbs();
+  RegisterPointerVerbs();
   RegisterEditorVerbs();
   RegisterPictureVerbs();
 }

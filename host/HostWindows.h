@@ -23,5 +23,5 @@ class HostWindows {
 };
 
 // Registers the verbs that act on windows: :click, :menu, :type, :key,
-// :answer, :wait, :hold and :release (host/VERBS.md).
+// :answer, :wait and :hold (host/VERBS.md); :release is a pointer verb.
 void RegisterWindowVerbs();

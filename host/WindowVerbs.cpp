@@ -28,6 +28,21 @@ HWND Control(HWND window, const std::wstring& spec, std::wstring* why) {
   return c;
 }
 
+bool IsNumber(const std::wstring& word) {
+  size_t start = !word.empty() && word[0] == L'-' ? 1 : 0;
+  if (word.size() <= start) return false;
+  for (size_t i = start; i < word.size(); ++i)
+    if (!std::iswdigit(word[i])) return false;
+  return true;
+}
+
+// `:click WINDOW X Y ...` clicks the window itself at a client point (a
+// popup without controls, such as a colour palette): two numbers after the
+// window that are not followed by a third.
+bool ClicksWindowPoint(const std::vector<std::wstring>& words) {
+  return words.size() >= 3 && IsNumber(words[1]) && IsNumber(words[2]) && (words.size() == 3 || !IsNumber(words[3]));
+}
+
 bool WindowReady(const std::vector<std::wstring>& words, size_t count) {
   if (words.size() < count) return true;  // a usage error is reported at once
   HWND w = w32sim::FindUiWindow(words[0]);
@@ -37,17 +52,19 @@ bool WindowReady(const std::vector<std::wstring>& words, size_t count) {
 
 std::wstring Click(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
-  if (words.size() < 2) return L"usage: :click WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]";
+  if (words.size() < 2)
+    return L"usage: :click WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift], or :click WINDOW X Y [...]";
   std::wstring why;
   HWND window = Window(words[0], &why);
   if (!window) return why;
-  HWND control = Control(window, words[1], &why);
+  const bool windowPoint = ClicksWindowPoint(words);
+  HWND control = windowPoint ? window : Control(window, words[1], &why);
   if (!control) return why;
   POINT point{};
   bool hasPoint = false, twice = false;
   int button = 0, tab = -1;
   WPARAM keys = 0;
-  for (size_t i = 2; i < words.size(); ++i) {
+  for (size_t i = windowPoint ? 1 : 2; i < words.size(); ++i) {
     std::wstring w = LowerText(words[i]);
     if (w == L"double") twice = true;
     else if (w == L"right") button = 1;
@@ -55,7 +72,7 @@ std::wstring Click(const std::wstring& arguments) {
     else if (w == L"ctrl") keys |= MK_CONTROL;
     else if (w == L"shift") keys |= MK_SHIFT;
     else if (w.size() > 1 && w[0] == L'#') tab = std::stoi(w.substr(1));
-    else if (i + 1 < words.size() && std::iswdigit(w[0]) && std::iswdigit(words[i + 1][0])) {
+    else if (i + 1 < words.size() && IsNumber(w) && IsNumber(words[i + 1])) {
       point = POINT{std::stoi(w), std::stoi(words[i + 1])};
       hasPoint = true;
       ++i;
@@ -122,8 +139,13 @@ std::wstring HoldKey(const std::wstring& arguments, bool down) {
 }  // namespace
 
 void RegisterWindowVerbs() {
-  w32sim::RegisterVerb(L"click", Click, L"WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]: click a control",
-                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 2); });
+  w32sim::RegisterVerb(L"click", Click,
+                       L"WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]: click a control; "
+                       L"WINDOW X Y [...]: click the window at a client point",
+                       [](const std::wstring& a) {
+                         auto words = SplitWords(a);
+                         return WindowReady(words, ClicksWindowPoint(words) ? 1 : 2);
+                       });
   w32sim::RegisterVerb(L"menu", Menu, L"WINDOW COMMAND: choose a menu command by id or text",
                        [](const std::wstring& a) { return WindowReady(SplitWords(a), 1); });
   w32sim::RegisterVerb(L"type", Type, L"WINDOW CONTROL TEXT: replace a control's text by typing",
@@ -139,5 +161,4 @@ void RegisterWindowVerbs() {
   }, L"TEXT: the answer of the next box or dialog that asks");
   w32sim::RegisterVerb(L"wait", Wait, L"MILLISECONDS: let windows and timers run");
   w32sim::RegisterVerb(L"hold", [](const std::wstring& a) { return HoldKey(a, true); }, L"KEY: hold a key or button down");
-  w32sim::RegisterVerb(L"release", [](const std::wstring& a) { return HoldKey(a, false); }, L"KEY: release a key or button");
 }

@@ -37,7 +37,7 @@ TEST_F(SettingsAcrossRuns, TheFirstRunCreatesTheFileAndLaterRunsKeepItsValues) {
   changed.m_IndexPrefix = L"Room_";
   changed.m_DecimalPlaces = 5;
   changed.m_CustomTolerance = 0.0;  // saved again with its floor
-  ASSERT_EQ(SaveSettingsFile(changed, file), 100);
+  ASSERT_EQ(SaveSettingsFile(changed, file), kStatusOk);
   ASSERT_EQ(RunHost("MRVT\nMRVT\nQUIT\n"), 0);
   SettingsRecord again;
   LoadSettingsFile(file, again);
@@ -50,7 +50,7 @@ TEST_F(SettingsAcrossRuns, AnOutdatedFileIsReplacedByTheDefaults) {
   std::filesystem::create_directories(config + "/Morvantide");
   SettingsRecord old;
   old.m_IndexPrefix = L"Old_";
-  ASSERT_EQ(SaveSettingsFile(old, file), 100);
+  ASSERT_EQ(SaveSettingsFile(old, file), kStatusOk);
   // Patch the version to 1.4: the first field after the archive's header.
   std::fstream f(w32sim::ToUtf8(file), std::ios::in | std::ios::out | std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

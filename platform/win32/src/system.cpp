@@ -1,12 +1,13 @@
 // System metrics, parameters and colours of a fixed classic look at 96 dots
 // per inch, the monitors of a configurable layout, environment expansion, the
-// version, thread priorities (recorded) and the shell (recorded).
+// version, thread priorities (set as the threads' nice values) and the shell (recorded).
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -231,11 +232,16 @@ DWORD WINAPI GetSysColor(int index) {
   return kSysColors[index];
 }
 
-BOOL WINAPI SystemParametersInfoW(UINT action, UINT, PVOID data, UINT) {
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
+  // Rows per wheel notch, or WHEEL_PAGESCROLL for a page per notch.
+  static std::atomic<UINT> wheelScrollLines{3};
   switch (action) {
     case SPI_GETWHEELSCROLLLINES:
       if (!data) return FALSE;
-      *static_cast<UINT*>(data) = 3;
+      *static_cast<UINT*>(data) = wheelScrollLines;
+      return TRUE;
+    case SPI_SETWHEELSCROLLLINES:
+      wheelScrollLines = param;
       return TRUE;
     case SPI_GETFLATMENU:
     case SPI_GETDROPSHADOW:

@@ -151,7 +151,13 @@ TEST_F(WindowTest, ASendToAThreadThatEndsReturnsZero) {
   });
   while (!theirs) std::this_thread::yield();
   std::thread sender([&] { EXPECT_EQ(SendMessageW(theirs, WM_APP, 0, 0), 0); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The receiver ends only once the send is waiting for it.
+  auto sendWaits = [&] {
+    for (const w32sim::StalledSend& s : w32sim::StalledSends(0))
+      if (s.window == theirs && s.message == WM_APP) return true;
+    return false;
+  };
+  while (!sendWaits()) std::this_thread::yield();
   go = true;
   other.join();
   sender.join();
