@@ -248,4 +248,29 @@ TEST_F(DataDialogTest, EscapeAtAnyMomentClosesTheDialogWithinASecondOrTwo) {
   }
 }
 
+TEST_F(DataDialogTest, TheSecondDialogOfARunOpensWhereTheFirstWasClosed) {
+  arxsim::SetPickFirst({Add(new AcDbPoint(AcGePoint3d(1, 1, 0)))});
+  RECT first = {0, 0, 0, 0}, second = {0, 0, 0, 0};
+  RECT* into = &first;
+  onStatus = [&](int) { GetWindowRect(Dialog(), into); };
+  for (RECT* rect : {&first, &second}) {
+    into = rect;
+    if (rect == &second) {
+      // The user moved the first one before it closed.
+      g_pAppContext->m_DataDialogRect = RECT{300, 200, 300 + first.right - first.left, 200 + first.bottom - first.top};
+    }
+    CDivData run;
+    testsupport::ScriptedInput input({L":status 115"});
+    CDataDialog dialog(kDataDialogProcessing);
+    dialog.DoModal(nullptr);
+  }
+  // The first is centred on the host's main window, the second at the place.
+  RECT main;
+  GetWindowRect(mainWindow, &main);
+  EXPECT_NEAR((first.left + first.right) / 2, (main.left + main.right) / 2, 1);
+  EXPECT_EQ(second.left, 300);
+  EXPECT_EQ(second.top, 200);
+  EXPECT_EQ(second.right - second.left, first.right - first.left);
+}
+
 }  // namespace
