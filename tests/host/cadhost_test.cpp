@@ -21,7 +21,10 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(Cadhost, RunsTheCommandByEveryNameUntilQuit) {
-  HostRun run = testsupport::RunCadhost("", "MRVT\nMORVANTIDE\n_MRVT\n_morvantide\n  mrvt  \nQUIT\nMRVT\n");
+  // Each run's selection prompt takes the empty line after it: nothing is
+  // selected and the run ends.
+  HostRun run =
+      testsupport::RunCadhost("", "MRVT\n\nMORVANTIDE\n\n_MRVT\n\n_morvantide\n\n  mrvt  \n\nQUIT\nMRVT\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Count(run.out, "\nMorvantide v. "), 5u) << run.out;
   EXPECT_EQ(Count(run.out, " started..."), 5u);

@@ -107,8 +107,9 @@ TEST_F(ModuleTest, EachRunPrintsTheBannerWithTheResourceVersion) {
   testsupport::ConsoleCapture console;
   ASSERT_TRUE(arxsim::RunCommand(L"MRVT"));
   ASSERT_TRUE(arxsim::RunCommand(L"_MORVANTIDE"));
-  const std::wstring banner = L"\nMorvantide v. " + ScriptFileVersion() + L" started...";
-  EXPECT_EQ(console.Text(), banner + banner);
+  // Without input the selection prompt ends at once, and so does the run.
+  const std::wstring run = L"\nMorvantide v. " + ScriptFileVersion() + L" started...\nSelect objects or [SEttings/ABout]: ";
+  EXPECT_EQ(console.Text(), run + run);
 }
 
 }  // namespace

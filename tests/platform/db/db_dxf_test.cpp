@@ -407,3 +407,86 @@ TEST_F(DxfTest, CadhostOpensTheDrawingAndSavesOnlyWhereTold) {
 }
 
 }  // namespace
+
+std::vector<AcDbObjectId> ModelSpaceIds() {
+  AcDbBlockTableRecord* space = nullptr;
+  std::vector<AcDbObjectId> ids;
+  if (acdbOpenObject(space, DbTest::Db()->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return ids;
+  ids = space->entityIds();
+  space->close();
+  return ids;
+}
+
+// Other programs often write a spline by its fit points only; reading makes
+// the cubic through them, and a save keeps the fit points.
+TEST_F(DxfTest, ASplineGivenByFitPointsOnlyPassesThroughThemAndKeepsThemWhenSaved) {
+  const std::vector<AcGePoint3d> fits = {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 3, 0), AcGePoint3d(5, 3.5, 0),
+                                         AcGePoint3d(9, 0, 0), AcGePoint3d(12, 1, 0)};
+  struct Case {
+    const char* name;
+    std::string tangents;  // group codes 12/22/32 and 13/23/33, or none
+    AcGeVector3d start;
+  } cases[] = {
+      {"without tangents", "", AcGeVector3d()},
+      {"with tangents", " 12\n0.0\n 22\n1.0\n 32\n0.0\n 13\n1.0\n 23\n0.0\n 33\n0.0\n", AcGeVector3d(0, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream dxf;
+    dxf << "  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n  8\n0\n 70\n8\n 71\n3\n 72\n0\n 73\n0\n 74\n"
+        << fits.size() << "\n" << c.tangents;
+    for (const AcGePoint3d& p : fits) dxf << " 11\n" << p.x << "\n 21\n" << p.y << "\n 31\n" << p.z << "\n";
+    dxf << "  0\nENDSEC\n  0\nEOF\n";
+    const std::string path = ScratchDir() + "/fit.dxf";
+    std::ofstream(path, std::ios::binary) << dxf.str();
+    arxsim::DrawingError error;
+    ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(path), error)) << c.name << ": " << w32sim::ToUtf8(error.Text());
+    std::vector<AcDbObjectId> ids = ModelSpaceIds();
+    ASSERT_EQ(ids.size(), 1u) << c.name;
+    AcGePoint3dArray controls;
+    {
+      AcDbObjectPointer<AcDbSpline> spline(ids[0], AcDb::kForRead);
+      ASSERT_EQ(spline.openStatus(), Acad::eOk) << c.name;
+      int degree = 0;
+      Adesk::Boolean rational, closed, periodic;
+      AcGeDoubleArray knots, weights;
+      double a, b;
+      ASSERT_EQ(spline->getNurbsData(degree, rational, closed, periodic, controls, knots, weights, a, b), Acad::eOk);
+      EXPECT_EQ(degree, 3) << c.name;
+      EXPECT_EQ(controls.length(), static_cast<int>(fits.size()) + 2) << c.name;
+      // Every fit point lies on the curve.
+      for (const AcGePoint3d& p : fits) {
+        AcGePoint3d closest;
+        ASSERT_EQ(spline->getClosestPointTo(p, closest), Acad::eOk);
+        EXPECT_LT(closest.distanceTo(p), 1e-9) << c.name;
+      }
+      if (!c.start.isZeroLength()) {
+        AcGeVector3d d;
+        double start;
+        spline->getStartParam(start);
+        spline->getFirstDeriv(start, d);
+        EXPECT_TRUE(d.isCodirectionalTo(c.start)) << c.name;
+      }
+    }
+    const std::string saved = ScratchDir() + "/fit-saved.dxf";
+    ASSERT_TRUE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+    ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+    ids = ModelSpaceIds();
+    ASSERT_EQ(ids.size(), 1u);
+    AcDbObjectPointer<AcDbSpline> again(ids[0], AcDb::kForRead);
+    ASSERT_EQ(again.openStatus(), Acad::eOk);
+    AcGePoint3dArray keptFits;
+    int fitDegree;
+    double fitTol;
+    Adesk::Boolean hasTangents;
+    AcGeVector3d start, end;
+    ASSERT_EQ(again->getFitData(keptFits, fitDegree, fitTol, hasTangents, start, end), Acad::eOk);
+    ASSERT_EQ(keptFits.length(), static_cast<int>(fits.size())) << c.name;
+    for (int i = 0; i < keptFits.length(); ++i) EXPECT_TRUE(keptFits[i].isEqualTo(fits[i])) << c.name;
+    ASSERT_EQ(again->numControlPoints(), controls.length());
+    for (int i = 0; i < controls.length(); ++i) {
+      AcGePoint3d p;
+      again->getControlPointAt(i, p);
+      EXPECT_LT(p.distanceTo(controls[i]), 1e-9) << c.name;
+    }
+  }
+}

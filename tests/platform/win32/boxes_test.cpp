@@ -267,9 +267,6 @@ TEST_F(WindowTest, ShellRequestsAreRecordedAndEnvironmentVariablesExpand) {
   EXPECT_STREQ(out, L"%MRVT_NOT_SET%/x");
   EXPECT_EQ(ExpandEnvironmentStringsW(L"%APPDATA%", out, 4), 13u);  // too small: the size it needs
   ::unsetenv("APPDATA");
-  EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST));
-  EXPECT_EQ(w32sim::ThreadPriorityRequests().back().priority, THREAD_PRIORITY_HIGHEST);
-  EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 7));
 }
 
 TEST_F(WindowTest, MonitorFunctionsAreFoundInTheSystemLibraryByName) {

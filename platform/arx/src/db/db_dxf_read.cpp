@@ -1015,6 +1015,22 @@ class Builder : public DL_CreationAdapter {
     }
   }
 
+  // A spline given by its fit points only: the control points and knots of
+  // the cubic through them (a zero tangent counts as not given), as the
+  // host computes them when it opens such a drawing.
+  bool FitSplineData(const AcGeVector3d& startTangent, const AcGeVector3d& endTangent, AcGePoint3dArray& points,
+                     AcGeDoubleArray& knots, AcGeDoubleArray& weights) const {
+    AcGePoint3dArray fits;
+    for (const DL_FitPointData& f : m_Fits) fits.append(AcGePoint3d(f.x, f.y, f.z));
+    const AcGeNurbCurve3d curve(fits, startTangent, endTangent, !startTangent.isZeroLength(),
+                                !endTangent.isZeroLength());
+    if (!curve.isValid()) return false;
+    for (int i = 0; i < curve.numControlPoints(); ++i) points.append(curve.controlPointAt(i));
+    for (int i = 0; i < curve.numKnots(); ++i) knots.append(curve.knotAt(i));
+    weights.removeAll();
+    return true;
+  }
+
   void finishSpline() {
     const DL_SplineData& d = m_SplineData;
     AcGePoint3dArray points;
@@ -1026,20 +1042,23 @@ class Builder : public DL_CreationAdapter {
       if (c.w != 1.0) rational = true;
     }
     for (double k : m_Knots) knots.append(k);
-    if (points.isEmpty())
-      return fail(m_SplineRecord.line, L"a spline without control points (fit points only) is not supported");
+    const AcGeVector3d startTangent(d.tangentStartX, d.tangentStartY, d.tangentStartZ);
+    const AcGeVector3d endTangent(d.tangentEndX, d.tangentEndY, d.tangentEndZ);
+    if (points.isEmpty() && !FitSplineData(startTangent, endTangent, points, knots, weights))
+      return fail(m_SplineRecord.line, L"a spline without control points needs at least two distinct fit points");
     auto* spline = new AcDbSpline;
-    if (spline->setNurbsData(static_cast<int>(d.degree), rational, (d.flags & 1) != 0, (d.flags & 2) != 0, points,
-                             knots, weights) != Acad::eOk) {
+    // Control points made from fit points are those of a clamped cubic.
+    const bool fromFits = m_Controls.empty();
+    const int degree = fromFits ? 3 : static_cast<int>(d.degree);
+    if (spline->setNurbsData(degree, rational, (d.flags & 1) != 0, !fromFits && (d.flags & 2) != 0, points, knots,
+                             weights) != Acad::eOk) {
       delete spline;
       return fail(m_SplineRecord.line, L"the spline's degree, knots, control points and weights do not fit together");
     }
     if (!m_Fits.empty()) {
       AcGePoint3dArray fits;
       for (const DL_FitPointData& f : m_Fits) fits.append(AcGePoint3d(f.x, f.y, f.z));
-      spline->setFitData(fits, static_cast<int>(d.degree), 0.0,
-                         AcGeVector3d(d.tangentStartX, d.tangentStartY, d.tangentStartZ),
-                         AcGeVector3d(d.tangentEndX, d.tangentEndY, d.tangentEndZ));
+      spline->setFitData(fits, static_cast<int>(d.degree), 0.0, startTangent, endTangent);
     }
     append(spline, m_SplineRecord);
   }
