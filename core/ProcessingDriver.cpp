@@ -16,6 +16,7 @@
 #include "MessageBoxes.h"
 #include "NodeGraph.h"
 #include "Settings.h"
+#include "WorkingPlane.h"
 
 const wchar_t* const kEngineFaultCode = L"Internal Error #757";
 const wchar_t* const kOutOfMemoryCode = L"Internal Error #758";
@@ -87,16 +88,6 @@ void SplitSelfIntersectingSplines(CDivData& run) {
   for (auto& entry : noted) {
     if (run.m_Curves.insert(CollectedCurve{entry.first, entry.second.get()}).second) entry.second.release();
   }
-}
-
-// The curves of the run as they lie in the XY plane, in the order of the
-// source-id view. The choice of a working plane and the projection onto it
-// take the place of this step. 700 when there is no curve.
-int TakeCurvesInPlane(CDivData& run) {
-  run.m_RunCurveList.clear();
-  for (const CollectedCurve& entry : run.m_Curves.get<BySourceId>())
-    if (AcDbCurve* curve = AcDbCurve::cast(entry.m_Curve)) run.m_RunCurveList.push_back(curve);
-  return run.m_RunCurveList.empty() ? kStatusFailed : kStatusOk;
 }
 
 // The conversion and the stages of every group. The elements of a group are
@@ -221,11 +212,16 @@ void DiscardResults(CDivData& run) {
 
 int RunSteps(CDivData& run) {
   SplitSelfIntersectingSplines(run);
-  if (TakeCurvesInPlane(run) != kStatusOk) {
+  FilterCollectedCurves(run);
+  AcGePlane plane;
+  CurvePositionList work;
+  if (!ChooseWorkingPlane(run, plane, work)) {
     run.ClearCollectedCurves();
     ShowAreaNotFound();
     return kStatusFailed;
   }
+  run.m_RunCurveList.clear();
+  ProjectCurvesToWorkingPlane(run, plane, work, run.m_RunCurveList);
 
   g_ClosedTol.setEqualPoint(kClosedTolerance);
   g_ClosedTol.setEqualVector(kClosedTolerance);
