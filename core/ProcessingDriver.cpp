@@ -16,6 +16,7 @@
 #include "MessageBoxes.h"
 #include "NodeGraph.h"
 #include "Settings.h"
+#include "WorkingPlane.h"
 
 const wchar_t* const kEngineFaultCode = L"Internal Error #757";
 const wchar_t* const kOutOfMemoryCode = L"Internal Error #758";
@@ -63,11 +64,11 @@ class ReturnToRun {
 void SplitSelfIntersectingSplines(CDivData& run) {
   auto& bySource = run.m_Curves.get<BySourceId>();
   std::vector<decltype(bySource.begin())> marked;
-  std::vector<std::pair<AcDbObjectId, std::unique_ptr<AcDbCurve>>> noted;
+  std::vector<std::pair<AcDbObjectId, std::unique_ptr<AcDbEntity>>> noted;
   for (auto it = bySource.begin(); it != bySource.end(); ++it) {
-    if (!it->m_pCurve || !it->m_pCurve->isKindOf(AcDbSpline::desc())) continue;
+    if (!it->m_Curve || !it->m_Curve->isKindOf(AcDbSpline::desc())) continue;
     std::list<AcRxObject*> pieces;
-    SplitSelfIntersectingSpline(it->m_pCurve, pieces);
+    SplitSelfIntersectingSpline(it->m_Curve, pieces);
     std::vector<std::unique_ptr<AcRxObject>> owned;
     owned.reserve(pieces.size());
     for (AcRxObject* piece : pieces) owned.emplace_back(piece);
@@ -75,28 +76,18 @@ void SplitSelfIntersectingSplines(CDivData& run) {
     marked.push_back(it);
     for (std::unique_ptr<AcRxObject>& piece : owned) {
       if (AcDbCurve* curve = AcDbCurve::cast(piece.get())) {
-        noted.emplace_back(it->m_SourceId, std::unique_ptr<AcDbCurve>(curve));
+        noted.emplace_back(it->m_SourceId, std::unique_ptr<AcDbEntity>(curve));
         piece.release();
       }
     }
   }
   for (auto it : marked) {
-    delete it->m_pCurve;
+    delete it->m_Curve;
     bySource.erase(it);
   }
   for (auto& entry : noted) {
     if (run.m_Curves.insert(CollectedCurve{entry.first, entry.second.get()}).second) entry.second.release();
   }
-}
-
-// The curves of the run as they lie in the XY plane, in the order of the
-// source-id view. The choice of a working plane and the projection onto it
-// take the place of this step. 700 when there is no curve.
-int TakeCurvesInPlane(CDivData& run) {
-  run.m_RunCurveList.clear();
-  for (const CollectedCurve& entry : run.m_Curves.get<BySourceId>())
-    if (entry.m_pCurve) run.m_RunCurveList.push_back(entry.m_pCurve);
-  return run.m_RunCurveList.empty() ? kStatusFailed : kStatusOk;
 }
 
 // The conversion and the stages of every group. The elements of a group are
@@ -221,11 +212,16 @@ void DiscardResults(CDivData& run) {
 
 int RunSteps(CDivData& run) {
   SplitSelfIntersectingSplines(run);
-  if (TakeCurvesInPlane(run) != kStatusOk) {
+  FilterCollectedCurves(run);
+  AcGePlane plane;
+  CurvePositionList work;
+  if (!ChooseWorkingPlane(run, plane, work)) {
     run.ClearCollectedCurves();
     ShowAreaNotFound();
     return kStatusFailed;
   }
+  run.m_RunCurveList.clear();
+  ProjectCurvesToWorkingPlane(run, plane, work, run.m_RunCurveList);
 
   g_ClosedTol.setEqualPoint(kClosedTolerance);
   g_ClosedTol.setEqualVector(kClosedTolerance);

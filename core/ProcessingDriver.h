@@ -17,9 +17,9 @@
 
 #include "RunContext.h"
 
-// Runs every step on the run context. 700 when the run has no curves to work
-// on (after the box "Closed area was not found!"), else 100: regions found,
-// none found (the same box), cancelled or failed.
+// Runs every step on the run context. 700 when no working plane holds a
+// curve (after the box "Closed area was not found!"), else 100: regions
+// found, none found (the same box), cancelled or failed.
 int RunProcessing(CDivData& run);
 
 // One element per curve of the list, each keeping its curve's position as its

@@ -200,19 +200,22 @@ double ChooseMeasure(double geometric, double measured) {
 
 }  // namespace
 
-double CKvlClosedLoop::GetArea() {
-  if (m_NetArea != -1.0) return m_NetArea;
+// One measurement on the polylines serves both net measures: they are
+// computed and forgotten together.
+void CKvlClosedLoop::ComputeNetMeasures() {
   double area = -1.0, perimeter = -1.0;
   MeasureEntities(&area, &perimeter);
   m_NetArea = ChooseMeasure(GetAreaWithoutIslands(), area);
+  m_NetPerimeter = ChooseMeasure(m_RawPerimeter, perimeter);
+}
+
+double CKvlClosedLoop::GetArea() {
+  if (m_NetArea == -1.0) ComputeNetMeasures();
   return m_NetArea;
 }
 
 double CKvlClosedLoop::GetPerimeter() {
-  if (m_NetPerimeter != -1.0) return m_NetPerimeter;
-  double area = -1.0, perimeter = -1.0;
-  MeasureEntities(&area, &perimeter);
-  m_NetPerimeter = ChooseMeasure(m_RawPerimeter, perimeter);
+  if (m_NetPerimeter == -1.0) ComputeNetMeasures();
   return m_NetPerimeter;
 }
 

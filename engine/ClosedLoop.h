@@ -105,6 +105,8 @@ class CKvlClosedLoop {
  private:
   // Raw area, perimeter and box of the ring, and a reference point inside.
   void MeasureRing();
+  // Both net measures from one measurement of the polylines.
+  void ComputeNetMeasures();
   // The outer outline as vertices, in traversal order.
   void GetOuterVertices(PolylineVertexList& vertices) const;
 };

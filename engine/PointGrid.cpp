@@ -5,6 +5,9 @@
 
 #include <arx/ge_matrix2d.h>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/function_output_iterator.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -12,7 +15,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 #include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+typedef bg::model::point<double, 2, bg::cs::cartesian> CellPoint;
+typedef bg::model::box<CellPoint> CellBox;
+typedef std::pair<CellPoint, GridPoint*> CellValue;
+typedef bgi::rtree<CellValue, bgi::rstar<16, 4, 4, 32>> CellTree;
+
+struct PointGrid::CrowdedCells {
+  std::unordered_map<uint32_t, CellTree> trees;
+};
 
 namespace {
 
@@ -114,6 +132,15 @@ int PointGrid::BuildCells() {
       m_CellEntries[m_CellOffsets[c] + fill[c]] = &record;
       ++fill[c];
     }
+    for (uint32_t c = 0; c < m_CellCount; ++c) {
+      if (CellSize(c) <= kCrowdedCell) continue;
+      if (!m_Crowded) m_Crowded = new CrowdedCells;
+      std::vector<CellValue> values;
+      values.reserve(CellSize(c));
+      for (int k = m_CellOffsets[c]; k < m_CellOffsets[c + 1]; ++k)
+        values.emplace_back(CellPoint(m_CellEntries[k]->point.x, m_CellEntries[k]->point.y), m_CellEntries[k]);
+      m_Crowded->trees.emplace(c, CellTree(values.begin(), values.end()));
+    }
     return kStatusOk;
   } catch (...) {
     // A half-filled index would answer wrongly: report the failure and keep
@@ -125,6 +152,8 @@ int PointGrid::BuildCells() {
 }
 
 void PointGrid::Clear() {
+  delete m_Crowded;
+  m_Crowded = nullptr;
   m_CellOffsets.clear();
   m_CellOffsets.shrink_to_fit();
   m_CellEntries.clear();
@@ -194,6 +223,16 @@ uint32_t PointGrid::CollectInCell(uint32_t cell, uint32_t queryIndex, const doub
   if (cell >= m_CellCount || m_QueryPoints == nullptr || queryIndex >= m_QueryPoints->size()) return 0;
   try {
     const AcGePoint2d& q = (*m_QueryPoints)[queryIndex].point;
+    if (m_Crowded) {
+      auto crowded = m_Crowded->trees.find(cell);
+      if (crowded != m_Crowded->trees.end()) {
+        const CellBox near(CellPoint(q.x - radius, q.y - radius), CellPoint(q.x + radius, q.y + radius));
+        crowded->second.query(bgi::intersects(near), boost::make_function_output_iterator([&](const CellValue& v) {
+                                if (q.distanceTo(v.second->point) <= radius) result.push_back(v.second);
+                              }));
+        return static_cast<uint32_t>(result.size());
+      }
+    }
     for (int k = m_CellOffsets[cell]; k < m_CellOffsets[cell + 1]; ++k) {
       GridPoint* record = m_CellEntries[k];
       // A distance that is not finite is never within the radius.

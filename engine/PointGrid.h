@@ -34,6 +34,9 @@ typedef boost::container::vector<GridPoint> GridPointVector;
 // The records a query found, as pointers into the grid's own vector.
 typedef boost::container::deque<GridPoint*> GridHits;
 
+// A cell with more entries than this is indexed on its own.
+constexpr int kCrowdedCell = 32;
+
 // Build result of a grid that indexes nothing: an empty vector, or a point or
 // a bound that is not finite. Such a grid leaves the vector untouched, records
 // (0, 0) as the thread's origin and answers every query with nothing.
@@ -79,6 +82,12 @@ class PointGrid {
   GridPointVector* m_QueryPoints;
   boost::container::deque<int> m_CellOffsets;
   boost::container::deque<GridPoint*> m_CellEntries;
+  // The cells that hold more than kCrowdedCell entries (the points of a
+  // drawing cluster where a few others lie far away) keep their entries in a
+  // spatial index as well, so that a query there reads only its neighbours
+  // instead of the whole cell. Owned; null when no cell is crowded.
+  struct CrowdedCells;
+  CrowdedCells* m_Crowded = nullptr;
   AcGePoint2d m_Extent;
   AcGePoint2d m_Origin;
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "AppContext.h"
+#include "DataDialog.h"
 #include "EngineServices.h"
 #include "LoopMerge.h"
 #include "MessageBoxes.h"
@@ -68,15 +69,13 @@ void DeferWarning(const std::wstring& text) {
   g_DeferredWarnings.push_back(text);
 }
 
-// The processing dialog in its merge mode: the merge thread runs while the
-// main thread waits in the modal dialog, which a cancel ends early. Returns
-// the dialog's result.
-INT_PTR RunMergeProcessing(CCulcDialog& dialog) {
-  dialog.StartMergeThread();
-  if (dialog.m_MergeThread.joinable()) dialog.m_MergeThread.join();
-  return 0;
+// The processing dialog in its merge mode: its worker starts the merge
+// thread and joins it while the main thread runs the modal dialog, which a
+// cancel ends with kDataDialogCancelled.
+INT_PTR RunMergeProcessing() {
+  CDataDialog processing(kDataDialogMerge);
+  return processing.DoModal(::GetActiveWindow());
 }
-constexpr INT_PTR kMergeCancelled = 333;
 
 int MergeThreadProc(CCulcDialog* dialog) { return dialog->MergeWorker(); }
 
@@ -547,7 +546,7 @@ LRESULT CCulcDialog::OnMergeSelected(WORD, WORD, HWND, BOOL&) {
   }
   const EngineTextSink warnings = GetEngineWarningSink();
   SetEngineWarningSink(&DeferWarning);
-  const INT_PTR result = RunMergeProcessing(*this);
+  const INT_PTR result = RunMergeProcessing();
   SetEngineWarningSink(warnings);
 
   // What the merge thread could not show is shown now: at most one box.
@@ -560,7 +559,7 @@ LRESULT CCulcDialog::OnMergeSelected(WORD, WORD, HWND, BOOL&) {
     ShowWarningBox(deferred.front());
   else if (m_MergeFailed)
     ShowWarningBox(kMergeFaultCode);
-  if (result == kMergeCancelled || m_MergeFailed) {
+  if (result == kDataDialogCancelled || m_MergeFailed) {
     m_MergedLoops.clear();
     m_MergeInput.clear();
     return 0;

@@ -70,10 +70,12 @@ Curve Arc(AcGePoint2d centre, double radius, double start, double end) {
 
 // Square blocks in rows and columns, nine lines each, drawn the way plans
 // are: block outlines whose sides overshoot the corners a little, a lot line
-// across the block, a lot line that overshoots it, a footpath across both
-// whose ends lie inside the block, and
+// across the block, a lot line that overshoots it, a footpath across the
+// first below the second whose ends lie inside the block, and
 // the street centre lines below and left of the block, which meet their
-// neighbours end to end. Jittered; the same N always gives the same plan.
+// neighbours end to end. Jittered; the same N always gives the same plan, and
+// no two crossings come within the tolerances of each other (where they do,
+// the engine joins them and GEOS does not).
 std::vector<Curve> CityPlan(size_t count) {
   std::mt19937 rng(static_cast<unsigned>(count));
   std::uniform_real_distribution<double> jitter(-1.0, 1.0);
@@ -96,7 +98,7 @@ std::vector<Curve> CityPlan(size_t count) {
     const double xt = xm + 3 * jitter(rng);
     curves.push_back(Line({xm, y0 - o}, {xt, y1 + o}));
     curves.push_back(Line({x0 - o, ym}, {xm + (xt - xm) * (ym - y0 + o) / (y1 - y0 + 2 * o) + o, ym}));
-    curves.push_back(Line({x0 + 7, y0 + 4}, {x1 - 5, y1 - 9}));
+    curves.push_back(Line({x0 + 7, y0 + 4}, {x1 - 5, y0 + 20}));
     const double sx = (k % side) * pitch - street / 2, sy = (k / side) * pitch - street / 2;
     curves.push_back(Line({sx, sy}, {sx + pitch, sy}));
     curves.push_back(Line({sx, sy}, {sx, sy + pitch}));
@@ -137,7 +139,7 @@ std::vector<Curve> CirclesPlan(size_t count) {
   while (side * side < cells) ++side;
   std::vector<Curve> curves;
   for (size_t k = 0; k < cells; ++k) {
-    const AcGePoint2d c((k % side) * 100.0 + 2 * jitter(rng), (k / side) * 140.0 + 2 * jitter(rng));
+    const AcGePoint2d c((k % side) * 100.0 + 2 * jitter(rng), (k / side) * 150.0 + 2 * jitter(rng));
     curves.push_back(Arc(c, 60.0 + 2 * jitter(rng), 0.0, 2 * kPi));
     curves.push_back(Arc(AcGePoint2d(c.x + jitter(rng), c.y + 40.0), 35.0 + jitter(rng), 0.0, kPi));
   }

@@ -4,6 +4,7 @@
 
 #include <arx/db.h>
 #include <arx/db_standin.h>
+#include <arx/standin.h>
 #include <win32/standin.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "MessageBoxes.h"
 #include "ProcessingDriver.h"
 #include "RunContext.h"
+#include "SelectionReader.h"
 #include "Settings.h"
 #include "TestPaths.h"
 
@@ -30,36 +32,14 @@ inline std::wstring RegionCase(const std::string& name) {
   return w32sim::FromUtf8(testpaths::SourceDir() + "/tests/core/data/regions/" + name);
 }
 
-// Adds the curves of an entity to the run as the reader would: curves as
-// copies, polylines and block references through their pieces.
-inline void CollectEntity(const AcDbEntity* entity, AcDbObjectId source, CDivData& run) {
-  const AcRxClass* kind = entity->isA();
-  if (kind == AcDbLine::desc() || kind == AcDbArc::desc() || kind == AcDbCircle::desc() ||
-      kind == AcDbEllipse::desc() || kind == AcDbSpline::desc()) {
-    AcDbCurve* copy = AcDbCurve::cast(static_cast<AcRxObject*>(entity->clone()));
-    if (copy) run.m_Curves.insert(CollectedCurve{source, copy});
-    return;
-  }
-  if (kind == AcDbPolyline::desc() || kind == AcDb2dPolyline::desc() || kind == AcDbBlockReference::desc()) {
-    AcDbVoidPtrArray pieces;
-    if (entity->explode(pieces) != Acad::eOk) return;
-    for (void* p : pieces) {
-      std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(p));
-      CollectEntity(piece.get(), source, run);
-    }
-  }
-}
-
-// Every curve of the drawing's model space.
-inline void CollectDrawing(const std::wstring& path, CDivData& run) {
+// Loads the drawing and selects every entity of its model space, as the
+// pick-first set of the command.
+inline void SelectWholeDrawing(const std::wstring& path) {
   arxsim::DrawingError error;
   ASSERT_TRUE(arxsim::LoadDrawing(path, error)) << w32sim::ToUtf8(error.Text());
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbObjectPointer<AcDbBlockTableRecord> space(db->currentSpaceId(), AcDb::kForRead);
-  for (const AcDbObjectId& id : space->entityIds()) {
-    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
-    if (entity.openStatus() == Acad::eOk) CollectEntity(entity.object(), id, run);
-  }
+  arxsim::SetPickFirst(space->entityIds());
 }
 
 // One region as the user sees it.
@@ -95,16 +75,24 @@ class DriverTest : public ::testing::Test {
     w32sim::ClearShownBoxes();
     w32sim::ClearAnswers();
     arxsim::ResetWorkingDatabase();
+    arxsim::SetPickFirst({});
   }
   void TearDown() override {
     SetEngineWarningSink(nullptr);
+    arxsim::SetPickFirst({});
     g_CancelRequested = false;
   }
-  // Runs the driver on a new run context with the curves of the drawing.
-  int Run(const std::wstring& drawing, CDivData& run) {
-    CollectDrawing(drawing, run);
-    g_ProcessState = 1;
-    return RunProcessing(run);
+  // A new run context on the whole drawing, read as the command reads its
+  // selection and processed. The context is made after the drawing is
+  // loaded: it takes the pick-first set from the working drawing.
+  std::unique_ptr<CDivData> Run(const std::wstring& drawing, int* result = nullptr) {
+    SelectWholeDrawing(drawing);
+    std::unique_ptr<CDivData> run(new CDivData);
+    EXPECT_EQ(ReaderThreadBody(*run), 100);
+    EXPECT_EQ(g_ProcessState, 1);
+    const int status = RunProcessing(*run);
+    if (result) *result = status;
+    return run;
   }
   std::unique_ptr<AppContext> app;
 };

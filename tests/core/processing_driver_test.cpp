@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EngineFaults.h"
+#include "Scratch.h"
 #include "Tolerances.h"
 #include "driver_fixtures.h"
 
@@ -22,25 +23,20 @@ const double kLens = 2 * kPi / 3 - kSqrt3 / 2;
 // perimeter.
 enum Accuracy { kExact, kNearlyExact, kSampled };
 
-double AreaTolerance(Accuracy accuracy, double perimeter) {
-  switch (accuracy) {
-    case kExact:
-      return 1e-6;
-    case kNearlyExact:
-      return 1e-5;
-    default:
-      return m_MainFuzz * perimeter;
-  }
-}
+// The tolerances of a region's area and perimeter.
+struct Tolerance {
+  double area;
+  double perimeter;
+};
 
-double PerimeterTolerance(Accuracy accuracy) {
+Tolerance ToleranceOf(Accuracy accuracy, double perimeter) {
   switch (accuracy) {
     case kExact:
-      return 1e-6;
+      return {1e-6, 1e-6};
     case kNearlyExact:
-      return 1e-5;
+      return {1e-5, 1e-5};
     default:
-      return 10 * m_MainFuzz;
+      return {m_MainFuzz * perimeter, 10 * m_MainFuzz};
   }
 }
 
@@ -85,22 +81,24 @@ TEST_F(RegionOracles, EveryDrawingGivesItsRegions) {
     SetUp();
     g_pSettings->m_IslandDetection = c.islandDetection;
     g_pSettings->m_SplineMode = c.splineMode;
-    CDivData run;
-    EXPECT_EQ(Run(RegionCase(c.drawing), run), 100);
-    EXPECT_TRUE(run.m_Curves.empty());
+    int result = 0;
+    std::unique_ptr<CDivData> run = Run(RegionCase(c.drawing), &result);
+    EXPECT_EQ(result, 100);
+    EXPECT_TRUE(run->m_Curves.empty());
     EXPECT_EQ(g_ProcessState, c.regions.empty() ? 1 : 2);
 
-    std::vector<Region> regions = RegionsOf(run.m_Loops);
+    std::vector<Region> regions = RegionsOf(run->m_Loops);
     std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
     ASSERT_EQ(regions.size(), c.regions.size());
     for (size_t i = 0; i < regions.size(); ++i) {
       const Expected& want = c.regions[i];
-      EXPECT_NEAR(regions[i].area, want.area, AreaTolerance(c.accuracy, want.perimeter)) << "region " << i;
-      EXPECT_NEAR(regions[i].perimeter, want.perimeter, PerimeterTolerance(c.accuracy)) << "region " << i;
+      const Tolerance tol = ToleranceOf(c.accuracy, want.perimeter);
+      EXPECT_NEAR(regions[i].area, want.area, tol.area) << "region " << i;
+      EXPECT_NEAR(regions[i].perimeter, want.perimeter, tol.perimeter) << "region " << i;
       EXPECT_TRUE(regions[i].refInside) << "region " << i;
     }
     if (c.outlines >= 0) {
-      EXPECT_EQ(static_cast<int>(run.m_OutlineLoops.size()), c.outlines);
+      EXPECT_EQ(static_cast<int>(run->m_OutlineLoops.size()), c.outlines);
     }
 
     // The only box a run may show is the one that says nothing was found.
@@ -116,31 +114,30 @@ TEST_F(RegionOracles, EveryDrawingGivesItsRegions) {
 // The two squares joined by a line are both outer outlines, and neither is
 // lost with the bridge between them.
 TEST_F(RegionOracles, JoinedSquaresAreTwoOutlines) {
-  CDivData run;
-  Run(RegionCase("joined_squares.dxf"), run);
-  ASSERT_EQ(run.m_OutlineLoops.size(), 2u);
+  std::unique_ptr<CDivData> run = Run(RegionCase("joined_squares.dxf"));
+  ASSERT_EQ(run->m_OutlineLoops.size(), 2u);
   std::vector<double> lows;
-  for (CKvlClosedLoop& outline : run.m_OutlineLoops) {
+  for (CKvlClosedLoop& outline : run->m_OutlineLoops) {
     EXPECT_NEAR(outline.GetArea(), 1.0, 1e-9);
     lows.push_back(outline.m_Box.min_corner().get<0>());
   }
+  // The squares lie 2 apart (in the working plane's coordinates).
   std::sort(lows.begin(), lows.end());
-  EXPECT_EQ(lows, (std::vector<double>{0.0, 2.0}));
+  EXPECT_NEAR(lows[1] - lows[0], 2.0, 1e-9);
 }
 
 // Islands: the frame's squares share an edge and give one island outline; the
 // circle gives another.
 TEST_F(RegionOracles, IslandsOfTheFrame) {
-  CDivData run;
-  Run(RegionCase("frame_circle_squares.dxf"), run);
-  auto frame = std::max_element(run.m_Loops.begin(), run.m_Loops.end(),
+  std::unique_ptr<CDivData> run = Run(RegionCase("frame_circle_squares.dxf"));
+  auto frame = std::max_element(run->m_Loops.begin(), run->m_Loops.end(),
                                 [](const CKvlClosedLoop& a, const CKvlClosedLoop& b) { return a.m_RawArea < b.m_RawArea; });
-  ASSERT_NE(frame, run.m_Loops.end());
+  ASSERT_NE(frame, run->m_Loops.end());
   EXPECT_EQ(frame->m_Islands.size(), 3u);
   EXPECT_EQ(frame->m_IslandOutlines.size(), 2u);
   EXPECT_FALSE(frame->m_IsIsland);
   int islands = 0;
-  for (const CKvlClosedLoop& loop : run.m_Loops) islands += loop.m_IsIsland ? 1 : 0;
+  for (const CKvlClosedLoop& loop : run->m_Loops) islands += loop.m_IsIsland ? 1 : 0;
   EXPECT_EQ(islands, 3);
 }
 
@@ -154,6 +151,57 @@ TEST_F(RegionOracles, NoCurvesGiveNoPlane) {
 }
 
 }  // namespace
+
+// The sample plan, read as the command reads the whole drawing: three rooms
+// with their furniture as islands. The figures are worked out from the
+// drawing itself: the left room is 6 x 5 less the door's quarter disc of
+// radius 1, with an ellipse of 0.6 x 0.3, a table of 1.2 x 0.8 and four
+// chairs of radius 0.15 as islands; the right room is 6 x 5 less a corner
+// rounded to radius 1, with the door's quarter disc, around a column of
+// radius 0.3, a basin of 1.5 x 1 with a half disc and a table scaled by 0.8
+// with its four chairs; the top room lies under a spline whose area is 7.875.
+// The chairs of the scaled table come through as ellipses (the block is
+// scaled in x and y only), and ellipses are sampled.
+TEST_F(RegionOracles, SamplePlanGivesThreeRooms) {
+  std::unique_ptr<CDivData> run = Run(w32sim::FromUtf8(testpaths::SourceDir() + "/samples/plan.dxf"));
+  EXPECT_EQ(g_ProcessState, 2);
+  std::vector<Region> rooms;
+  int furniture = 0;
+  for (CKvlClosedLoop& loop : run->m_Loops) {
+    if (loop.m_IsIsland)
+      ++furniture;
+    else
+      rooms.push_back({loop.GetArea(), loop.GetPerimeter(), boost::geometry::within(loop.m_RefPoint, loop.m_Polygon)});
+  }
+  EXPECT_EQ(furniture, 13);
+  std::sort(rooms.begin(), rooms.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
+  const double chair = kPi * 0.15 * 0.15, scaledChair = kPi * 0.12 * 0.12;
+  const Expected expected[] = {
+      {7.875, 6 + 7.405993986},
+      {30 - kPi / 4 - kPi * 0.6 * 0.3 - 0.96 - 4 * chair, 22 + kPi / 2},
+      {30 - 1 + kPi / 2 - kPi * 0.09 - (1.5 + kPi / 8) - 0.96 * 0.64 - 4 * scaledChair, 20 + kPi},
+  };
+  ASSERT_EQ(rooms.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    // The sampled ellipses of the islands make the areas a little larger.
+    EXPECT_NEAR(rooms[i].area, expected[i].area, 4 * m_MainFuzz) << "room " << i;
+    EXPECT_NEAR(rooms[i].perimeter, expected[i].perimeter, 1e-6) << "room " << i;
+    EXPECT_TRUE(rooms[i].refInside) << "room " << i;
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The command in the host on the sample plan, the whole plan selected: the
+// processing dialog closes by itself when the regions are found, and no box
+// is shown.
+TEST(RegionsInTheHost, TheSamplePlanRunsToTheEnd) {
+  const testsupport::HostRun host = testsupport::RunCadhost(
+      "--trace '" + testpaths::SourceDir() + "/samples/plan.dxf'", "MRVT\nALL\n\nQUIT\n");
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_NE(host.out.find("22 found"), std::string::npos) << host.out;
+  EXPECT_NE(host.err.find("--D OnClose---"), std::string::npos) << host.err;
+  EXPECT_EQ(host.out.find("Message]"), std::string::npos) << host.out;
+}
 
 // A run that is cancelled or fails inside the engine at any of its polls ends
 // with result 100, state 1 and no region, lets no exception out and keeps
@@ -172,9 +220,11 @@ class DriverFaults : public DriverTest {
   }
   // The number of polls of a whole run.
   long PollsOfARun() {
+    SelectWholeDrawing(Drawing());
     CDivData run;
+    EXPECT_EQ(ReaderThreadBody(run), 100);
     engine_test::ResetPolls();
-    EXPECT_EQ(Run(Drawing(), run), 100);
+    EXPECT_EQ(RunProcessing(run), 100);
     EXPECT_EQ(g_ProcessState, 2);
     return engine_test::PollsSeen();
   }
@@ -188,8 +238,7 @@ class DriverFaults : public DriverTest {
     w32sim::ClearShownBoxes();
     Outcome outcome;
     CDivData run;
-    CollectDrawing(Drawing(), run);
-    g_ProcessState = 1;
+    EXPECT_EQ(ReaderThreadBody(run), 100);
     engine_test::FailAtPoll(poll, fault);
     try {
       outcome.result = RunProcessing(run);

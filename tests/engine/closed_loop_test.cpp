@@ -197,6 +197,54 @@ TEST_F(ClosedLoops, OutputBulges) {
   }
 }
 
+// A quarter arc traversed counter-clockwise, with or against its element,
+// gives tan(22.5 degrees) in the vertex list; clockwise its negative.
+TEST_F(ClosedLoops, QuarterArcBulgesFollowTheTraversal) {
+  struct Case {
+    const char* name;
+    bool mirrored;
+    bool counterClockwiseWalk;
+    double bulge;
+  } cases[] = {
+      {"with the element", false, true, kQuarterBulge},
+      {"against the element", false, false, -kQuarterBulge},
+      {"against a mirrored element", true, true, kQuarterBulge},
+      {"with a mirrored element", true, false, -kQuarterBulge},
+  };
+  for (const Case& c : cases) {
+    // The quarter disc: (0, 0) to (1, 0), the arc to (0, 1), back to (0, 0);
+    // the mirrored arc runs from (0, 1) to (1, 0).
+    CKvlElementList sides;
+    sides.push_back(MakeLine(P(0, 0), P(1, 0)));
+    sides.push_back(new CKvlElement(c.mirrored ? new AcGeCircArc2d(P(0, 0), 1, kPi / 2, kPi, AcGeVector2d(-1, 0), true)
+                                               : new AcGeCircArc2d(P(0, 0), 1, 0, kPi / 2),
+                                    kArcElement));
+    sides.push_back(MakeLine(P(0, 1), P(0, 0)));
+    // Ends of each side in the walk's direction: counter-clockwise runs the
+    // lines with their elements, and the arc with it unless mirrored.
+    const short lineEnd = c.counterClockwiseWalk ? 1 : 0;
+    const short arcEnd = (c.counterClockwiseWalk != c.mirrored) ? 1 : 0;
+    LoopBimap walk;
+    std::vector<CKvlElementList::iterator> order{sides.begin(), std::next(sides.begin()), std::prev(sides.end())};
+    if (!c.counterClockwiseWalk) std::reverse(order.begin(), order.end());
+    float rank = 0.0f;
+    for (auto it : order)
+      walk.insert(LoopBimap::value_type(
+          rank++, CKvlBoundaryNode(EdgeTuple(-1, it, it == std::next(sides.begin()) ? arcEnd : lineEnd), boost::any())));
+    PolylineVertexList vertices;
+    EdgesToVertices(walk, vertices);
+    ASSERT_EQ(vertices.size(), 3u) << c.name;
+    int arcs = 0;
+    for (const PolylineVertex& v : vertices) {
+      if (v.m_Bulge == 0.0) continue;
+      ++arcs;
+      EXPECT_NEAR(v.m_Bulge, c.bulge, 1e-12) << c.name;
+    }
+    EXPECT_EQ(arcs, 1) << c.name;
+    DeleteElements(sides);
+  }
+}
+
 // A quarter disc, its arc drawn counter-clockwise or mirrored: the measured
 // area and perimeter are exact, the outline's bulges follow the traversal.
 TEST_F(ClosedLoops, QuarterDiscMeasuresExactly) {

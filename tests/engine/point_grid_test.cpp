@@ -97,6 +97,28 @@ TEST_F(PointGridTest, MatchesBruteForceOnRandomAndClusteredPoints) {
   }
 }
 
+// A drawing whose points crowd one place while one lies far away puts them
+// all into one cell, which the grid indexes on its own; the answers stay
+// those of brute force.
+TEST_F(PointGridTest, CrowdedCellsAnswerLikeTheOthers) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<AcGePoint2d> points;
+  for (int i = 0; i < 3000; ++i) points.emplace_back(unit(rng), unit(rng));
+  for (int i = 0; i < 40; ++i) points.emplace_back(0.5, 0.001 * i);  // a column of coincident x
+  points.emplace_back(0.5, 0.0);
+  points.emplace_back(1e6, 1e6);
+  GridPointVector v = MakePoints(points);
+  PointGrid grid(v);
+  ASSERT_EQ(grid.BuildStatus(), 100);
+  ASSERT_NE(grid.m_Crowded, nullptr);
+  for (double radius : {1e-5, 0.002, 0.05}) {
+    for (size_t i = 0; i < v.size(); i += 7) {
+      ASSERT_EQ(Found(grid, i, radius), BruteForce(v, i, radius)) << "radius " << radius << " record " << i;
+    }
+  }
+}
+
 TEST_F(PointGridTest, CellsPerSideIsTheTruncatedRoot) {
   const std::pair<size_t, uint32_t> cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 2}, {9, 3}, {15, 3},
                                                {16, 4}, {99, 9}, {100, 10}};

@@ -25,6 +25,7 @@
 #include "RunContext.h"
 #include "SettingsRecord.h"
 #include "UiFixture.h"
+#include "WorkingPlane.h"
 
 namespace resultstest {
 
@@ -87,7 +88,7 @@ class ResultsTest : public uitest::UiTest {
   // The dialog as the results loop makes it.
   void Open() {
     dialog.reset(new CCulcDialog);
-    dialog->m_WorkPlane = AcGePlane::kXYPlane;
+    dialog->m_WorkPlane = g_WorkingPlane;
     dialog->m_pViewportNumbers = &viewports;
     dialog->m_pRegionIndex = &index;
     dialog->m_pResultLoops = run ? &run->m_Loops : nullptr;
@@ -118,7 +119,12 @@ class ResultsTest : public uitest::UiTest {
   // The smallest indexed region strictly around the point, as the monitor
   // finds it; the end of the list when there is none.
   CKvlClosedLoopList::iterator RegionAt(double x, double y) {
-    const EnginePoint p(x, y);
+    // The regions are in the working plane's coordinates.
+    AcGePoint3d origin;
+    AcGeVector3d u, v;
+    g_WorkingPlane.getCoordSystem(origin, u, v);
+    const AcGeVector3d d = AcGePoint3d(x, y, 0) - origin;
+    const EnginePoint p(d.dotProduct(u), d.dotProduct(v));
     std::vector<RegionIndexEntry> hits;
     index.query(boost::geometry::index::intersects(p), std::back_inserter(hits));
     CKvlClosedLoopList::iterator best = run->m_Loops.end();

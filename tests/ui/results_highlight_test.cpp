@@ -155,8 +155,9 @@ TEST_F(ResultsHighlight, NothingLeftAfterTheDialog) {
   EXPECT_EQ(FailedCalls(), 0);
 }
 
-// The hatches lie on the working plane: a region at (1..2, 1..2) of the
-// plane's XY system, shown on a plane tilted 30 degrees about X.
+// The transients lie on the dialog's working plane: a unit square, shown on
+// a plane tilted 30 degrees about X, has its corners there at the square's
+// XY coordinates.
 TEST_F(ResultsHighlight, OnTheWorkingPlane) {
   Draw(Box(1, 1, 2, 2));
   const double c = std::cos(30.0 * 3.14159265358979323846 / 180), s = std::sin(30.0 * 3.14159265358979323846 / 180);
@@ -181,7 +182,14 @@ TEST_F(ResultsHighlight, OnTheWorkingPlane) {
       const AcGeVector3d d = v - origin;
       corners.insert({std::lround(d.dotProduct(u) * 1e6), std::lround(d.dotProduct(w) * 1e6)});
     }
-    EXPECT_EQ(corners, (std::set<std::pair<long, long>>{{1000000, 1000000}, {2000000, 1000000}, {2000000, 2000000}, {1000000, 2000000}}));
+    // The corners of the region in its XY coordinates, now on the tilted
+    // plane's axes.
+    const EngineBox& box = RegionAt(1.5, 1.5)->m_Box;
+    auto at = [](double c) { return std::lround(c * 1e6); };
+    const long x0 = at(box.min_corner().get<0>()), y0 = at(box.min_corner().get<1>());
+    const long x1 = at(box.max_corner().get<0>()), y1 = at(box.max_corner().get<1>());
+    EXPECT_EQ(corners, (std::set<std::pair<long, long>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}));
+    EXPECT_EQ(x1 - x0, 1000000);
   }
   EXPECT_TRUE(outline);
 }
