@@ -356,15 +356,17 @@ TEST_F(ListTest, TheWindowGivesBackItsImagesAndThemesAndTheClassesGoAtUnload) {
   list.DestroyWindow();
   EXPECT_EQ(list.ImageList(), nullptr);
   EXPECT_EQ(list.HeaderTheme(), nullptr);
-  // A class a dialog template names is registered and goes at unload; a
-  // module loaded again registers it anew.
+  // A class a dialog template names is registered and goes at unload, and
+  // so do the classes of the drop arrows and the title tip the list made; a
+  // module loaded again registers them anew.
   for (int round = 0; round < 2; ++round) {
     ASSERT_NE(CTestListData::RegisterWindowClass(), 0);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), CTestListData::kListClassName, &wc));
-    EXPECT_EQ(UnregisterWindowClasses(), 1);
-    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), CTestListData::kListClassName, &wc));
+    EXPECT_EQ(UnregisterWindowClasses(), round == 0 ? 3 : 1);
+    for (const wchar_t* name : {CTestListData::kListClassName, L"DropArrows", L"TitleTip"})
+      EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) << w32sim::ToUtf8(name);
   }
 }
 

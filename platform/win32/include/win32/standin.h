@@ -284,5 +284,14 @@ bool TestThemeOn();
 COLORREF TestThemeColor(const std::wstring& themeClass, int part, int state);
 // OLE: drop targets registered with RegisterDragDrop and not revoked.
 size_t RegisteredDropTargets();
+// The shell's drag-image service, off by default (CoCreateInstance of
+// CLSID_DragDropHelper fails). On, its objects answer IDragSourceHelper and
+// IDropTargetHelper: InitializeFromBitmap takes the bitmap (deleted with the
+// object's last reference), and every call is recorded by its method's
+// name ("DragEnter", "InitializeFromBitmap 60x20" with the image's size).
+void UseDragImageService(bool on);
+size_t LiveDragImageHelpers();
+std::vector<std::wstring> DragImageCalls();
+void ClearDragImageCalls();
 
 }  // namespace w32sim
