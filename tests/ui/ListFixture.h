@@ -52,9 +52,7 @@ class ListTest : public ::testing::Test {
   // A window at (100, 100) whose client area holds the list at its origin,
   // `size` big, with `rows` rows named "Row 0" ... of counts 0, 10, 20 ...
   void Make(int rows, SIZE size = SIZE{260, 200}) {
-    RegisterParentClass();
-    m_Parent = CreateWindowExW(0, L"MrvtListTestParent", L"List test", WS_POPUP | WS_VISIBLE, 100, 100,
-                               size.cx + 40, size.cy + 40, nullptr, nullptr, nullptr, this);
+    RegisterParent(size);
     ASSERT_NE(m_Parent, nullptr);
     RECT place{0, 0, size.cx, size.cy};
     ASSERT_NE(list.Create(m_Parent, place, L"", 0, 0, static_cast<UINT>(kListId)), nullptr);
@@ -62,6 +60,13 @@ class ListTest : public ::testing::Test {
     for (int i = 0; i < rows; ++i) list.AddItem(TestRow{L"Row " + std::to_wstring(i), i * 10, L"note"});
     w32sim::PumpMessages();
     notes.clear();
+  }
+
+  // The window alone, for a test that makes a list of its own in it.
+  void RegisterParent(SIZE size = SIZE{260, 200}) {
+    RegisterParentClass();
+    m_Parent = CreateWindowExW(0, L"MrvtListTestParent", L"List test", WS_POPUP | WS_VISIBLE, 100, 100,
+                               size.cx + 40, size.cy + 40, nullptr, nullptr, nullptr, this);
   }
 
   int Row() const { return list.RowHeight(); }

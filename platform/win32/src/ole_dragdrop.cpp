@@ -6,12 +6,6 @@
 // cursor with DragEnter, DragOver and DragLeave, and gives the effect back
 // as feedback. A drop over a target whose last effect was DROPEFFECT_NONE
 // is a DragLeave, not a Drop. A target is called on its window's thread.
-//
-// The buttons and keys the loop goes by are those of the input it has read,
-// as the thread's key state is on the platform: the state a mouse message
-// carries, and at the start the state of the mouse message being handled
-// (the move that started the drag). So a press, a move and a release queued
-// together by a script drive the drag as the same input would one by one.
 #include <win32/ole2.h>
 #include <win32/standin.h>
 
@@ -54,33 +48,6 @@ DWORD KeyState() {
 
 bool IsMouseMessage(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-}
-
-constexpr DWORD kMouseKeys = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL;
-
-// The keys a client-area mouse message was sent with (the wheel carries them
-// in its low word), Alt from the key state; other messages: the key state.
-DWORD KeysOf(const MSG& msg) {
-  bool client = msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST;
-  if (!client) return KeyState();
-  DWORD keys = static_cast<DWORD>(msg.wParam) & kMouseKeys;
-  if (msg.message == WM_MOUSEWHEEL || msg.message == WM_MOUSEHWHEEL) keys = LOWORD(msg.wParam) & kMouseKeys;
-  if (GetKeyState(VK_MENU) < 0) keys |= MK_ALT;
-  return keys;
-}
-
-// Where the drag starts and with which keys: the mouse message this thread
-// is handling, else the cursor and the key state.
-void StartState(POINT* point, DWORD* keys) {
-  MSG handling{};
-  if (w32sim::detail::DispatchingMessage(&handling) && handling.message >= WM_MOUSEFIRST &&
-      handling.message <= WM_MOUSELAST) {
-    *point = handling.pt;
-    *keys = KeysOf(handling);
-    return;
-  }
-  GetCursorPos(point);
-  *keys = KeyState();
 }
 
 bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
@@ -196,8 +163,8 @@ HRESULT WINAPI DoDragDrop(LPDATAOBJECT data, LPDROPSOURCE source, DWORD allowedE
   HCURSOR cursor = GetCursor();
   Drag drag{data, source, allowedEffects};
   POINT point;
-  DWORD keys = 0;
-  StartState(&point, &keys);
+  GetCursorPos(&point);
+  DWORD keys = KeyState();
   BOOL escape = FALSE;
   HRESULT hr;
   for (;;) {
@@ -215,19 +182,17 @@ HRESULT WINAPI DoDragDrop(LPDATAOBJECT data, LPDROPSOURCE source, DWORD allowedE
       }
       if (IsMouseMessage(msg.message)) {
         point = msg.pt;
-        keys = KeysOf(msg);
         input = true;
       } else if (IsKeyMessage(msg.message)) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) escape = TRUE;
         input = msg.message != WM_CHAR && msg.message != WM_SYSCHAR && msg.message != WM_DEADCHAR;
-        // The buttons stay as the last mouse message left them.
-        if (input) keys = (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) | (KeyState() & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
       } else {
         DispatchMessageW(&msg);
         if (GetCapture() != tracker) escape = TRUE, input = true;  // losing the mouse ends the drag
       }
     }
     if (!input) break;
+    keys = KeyState();
   }
   if (hr == DRAGDROP_S_DROP && drag.target && drag.effect != DROPEFFECT_NONE) {
     DWORD e = allowedEffects;

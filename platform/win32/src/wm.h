@@ -244,9 +244,6 @@ void RecordToolTipMessage(HWND tooltip, UINT message, WPARAM wParam, LPARAM lPar
 // The user's input while a window waits (user_input.cpp): true when a line
 // was taken and acted on.
 bool TakeIdleInput();
-// The message this thread's DispatchMessageW is handing to a window now
-// (the innermost one); false outside any dispatch.
-bool DispatchingMessage(MSG* out);
 bool IsInputThread();
 bool InputActive();
 bool InputEnded();

@@ -20,14 +20,6 @@ namespace {
 thread_local DWORD t_thread = 0;
 // Timers due after this time are left for a later pump (PumpPending).
 thread_local uint64_t t_timerHorizon = UINT64_MAX;
-// The message DispatchMessageW is handing to its window on this thread (the
-// innermost, when a handler runs a loop that dispatches again).
-thread_local const MSG* t_dispatching = nullptr;
-struct DispatchScope {
-  const MSG* saved = t_dispatching;
-  explicit DispatchScope(const MSG& msg) { t_dispatching = &msg; }
-  ~DispatchScope() { t_dispatching = saved; }
-};
 
 DWORD Me() {
   if (!t_thread) t_thread = GetCurrentThreadId();
@@ -366,12 +358,6 @@ void ForgetThread(DWORD thread) {
   NotifyAllLocked();
 }
 
-bool DispatchingMessage(MSG* out) {
-  if (!t_dispatching) return false;
-  *out = *t_dispatching;
-  return true;
-}
-
 }  // namespace detail
 
 // --- Hooks for tests and the host ------------------------------------------------
@@ -567,7 +553,6 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
   if (!msg) return 0;
-  DispatchScope scope(*msg);
   if (msg->message == WM_TIMER && msg->lParam) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;

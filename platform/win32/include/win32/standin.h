@@ -275,6 +275,9 @@ std::wstring SaveWindowPicture(HWND window, const std::wstring& path);
 // GDI objects alive (pens, brushes, fonts, bitmaps, regions, palettes, icons
 // and device contexts; stock objects not counted), for leak checks.
 size_t LiveGdiObjects();
+// DeleteObject calls on a handle that is no object (one deleted before): a
+// count that stays flat shows that every object is deleted once.
+size_t StaleGdiDeletes();
 // UxTheme: off by default, so OpenThemeData returns null and controls draw
 // their flat look. On, the classes "HEADER" and "PROGRESS" open and
 // DrawThemeBackground fills a part's rectangle with one colour per state,
