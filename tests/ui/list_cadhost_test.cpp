@@ -50,6 +50,14 @@ struct Geometry {
   int x = 0, y = 0, width = 0, height = 0, rows = 0, row = 0, header = 0;
 };
 
+// Where the probe says its list's client area lies in its pictures.
+bool ReadGeometry(const std::string& out, Geometry* g) {
+  size_t at = out.find("list probe: client ");
+  return at != std::string::npos &&
+         std::sscanf(out.c_str() + at, "list probe: client %d,%d %dx%d, %d rows of %d, header %d", &g->x, &g->y,
+                     &g->width, &g->height, &g->rows, &g->row, &g->header) == 7;
+}
+
 }  // namespace
 
 TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereTheyShould) {
@@ -76,11 +84,7 @@ TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereThe
       testsupport::RunCadhost("--module " + testpaths::Lib("liblist_probe.so"), script);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   Geometry g;
-  size_t at = run.out.find("list probe: client ");
-  ASSERT_NE(at, std::string::npos) << run.out;
-  ASSERT_EQ(std::sscanf(run.out.c_str() + at, "list probe: client %d,%d %dx%d, %d rows of %d, header %d", &g.x, &g.y,
-                        &g.width, &g.height, &g.rows, &g.row, &g.header),
-            7);
+  ASSERT_TRUE(ReadGeometry(run.out, &g)) << run.out;
   EXPECT_EQ(g.rows, 30);
   // What the list told its window: the selection, the releases; the band
   // and the wheel tell nothing but the band's first row.
@@ -136,11 +140,7 @@ TEST(ListEndToEnd, HeaderItemsDraggedWithThePointerMoveTheirColumnsAndTheArrowsS
   testsupport::HostRun run = testsupport::RunCadhost("--module " + testpaths::Lib("liblist_probe.so"), script);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   Geometry g;
-  size_t at = run.out.find("list probe: client ");
-  ASSERT_NE(at, std::string::npos) << run.out;
-  ASSERT_EQ(std::sscanf(run.out.c_str() + at, "list probe: client %d,%d %dx%d, %d rows of %d, header %d", &g.x, &g.y,
-                        &g.width, &g.height, &g.rows, &g.row, &g.header),
-            7);
+  ASSERT_TRUE(ReadGeometry(run.out, &g)) << run.out;
 
   // Three dumps: the columns as shown, and the rows unchanged each time.
   const char* shown[] = {"list columns: Name | Count | Note", "list columns: Count | Name | Note",

@@ -300,21 +300,8 @@ TEST_F(ListTest, DraggingADividerSizesTheColumnAndADoubleClickFitsItsWidestText)
   EXPECT_EQ(list.SortedColumn(), -1);  // sizing is no click on the column
   // The widest text in the system message font, measured apart.
   list.SetColumnWidth(0, 30);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
   int widest = 0;
-  for (const std::wstring& text : Names()) {
-    SIZE size;
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    widest = std::max(widest, static_cast<int>(size.cx));
-  }
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(font);
+  for (const std::wstring& text : Names()) widest = std::max(widest, MessageFontWidth(text));
   notes.clear();
   POINT divider{30, Header() / 2};
   DoubleClick(divider);
