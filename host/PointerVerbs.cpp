@@ -4,7 +4,7 @@
 // name). Points are client coordinates of the window or its control, as
 // :click takes them; like every input of the host they are queued and
 // handled by the windows' own loops.
-#include "PointerVerbs.h"
+#include "HostVerbs.h"
 
 #include <win32/standin.h>
 
@@ -124,7 +124,9 @@ void ReleaseAt(POINT p) {
   g_pressed = Pressed{};
 }
 
-std::wstring Hover(const std::wstring& arguments) {
+}  // namespace
+
+std::wstring HoverVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   Options o = TakeOptions(words, 1);
   POINT at;
@@ -134,7 +136,7 @@ std::wstring Hover(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring Press(const std::wstring& arguments) {
+std::wstring PressVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   Options o = TakeOptions(words, 1);
   POINT at;
@@ -145,7 +147,7 @@ std::wstring Press(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring DragTo(const std::wstring& arguments) {
+std::wstring DragToVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   Options o = TakeOptions(words, 1);
   std::vector<POINT> points;
@@ -157,7 +159,7 @@ std::wstring DragTo(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring Release(const std::wstring& arguments) {
+std::wstring ReleaseVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   // A key or button held with :hold.
   if (words.size() == 1 && w32sim::VirtualKeyOf(words[0]) && !w32sim::FindUiWindow(words[0])) {
@@ -176,7 +178,7 @@ std::wstring Release(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring Drag(const std::wstring& arguments) {
+std::wstring DragVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   Options o = TakeOptions(words, 1);
   std::vector<POINT> points;
@@ -190,7 +192,7 @@ std::wstring Drag(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring Wheel(const std::wstring& arguments) {
+std::wstring WheelVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   Options o = TakeOptions(words, 1);
   int notches = 0;
@@ -206,7 +208,7 @@ std::wstring Wheel(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring ClickAt(const std::wstring& arguments) {
+std::wstring ClickAtVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   Options o = TakeOptions(words, 0);
   POINT p;
@@ -225,7 +227,6 @@ std::wstring ClickAt(const std::wstring& arguments) {
   return L"";
 }
 
-// A verb waits, while a dialog runs, until its window is there and usable.
 bool WindowThere(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   if (words.empty()) return true;  // a usage error is reported at once
@@ -233,20 +234,5 @@ bool WindowThere(const std::wstring& arguments) {
   return w && IsWindowVisible(w) && IsWindowEnabled(GetAncestor(w, GA_ROOT));
 }
 
-}  // namespace
-
-void RegisterPointerVerbs() {
-  w32sim::RegisterVerb(L"hover", Hover, L"WINDOW [CONTROL] [X Y]: move the pointer there without a click", WindowThere);
-  w32sim::RegisterVerb(L"press", Press,
-                       L"WINDOW [CONTROL] [X Y] [right] [middle] [ctrl] [shift]: press a button there and hold it",
-                       WindowThere);
-  w32sim::RegisterVerb(L"drag-to", DragTo, L"WINDOW [CONTROL] X Y: move the held button there", WindowThere);
-  w32sim::RegisterVerb(L"release", Release,
-                       L"[WINDOW [CONTROL] [X Y]]: release the pressed button (there); KEY: release a held key",
-                       [](const std::wstring& a) { return SplitWords(a).size() < 2 || WindowThere(a); });
-  w32sim::RegisterVerb(L"drag", Drag, L"WINDOW [CONTROL] X1 Y1 X2 Y2 [right] [ctrl] [shift]: press, move, release",
-                       WindowThere);
-  w32sim::RegisterVerb(L"wheel", Wheel, L"WINDOW [CONTROL] NOTCHES: turn the wheel over it (up > 0, down < 0)",
-                       WindowThere);
-  w32sim::RegisterVerb(L"click-at", ClickAt, L"X Y [double] [right] [middle] [ctrl] [shift]: click at a screen point");
-}
+// A key's name alone (or nothing) needs no window.
+bool ReleaseReady(const std::wstring& arguments) { return SplitWords(arguments).size() < 2 || WindowThere(arguments); }

@@ -1,13 +1,15 @@
-// The script verbs that act on the user interface. WINDOW names a window:
+// The verbs that act on the user interface. WINDOW names a window:
 // "main" or "document", a dialog's template id, or a caption; CONTROL is a
 // control id or its text. A verb whose window is not there yet (or is
 // disabled) waits, while a dialog runs, until it can act (standin.h).
+#include "HostVerbs.h"
+
 #include <win32/standin.h>
 
+#include <cerrno>
 #include <cwctype>
 #include <vector>
 
-#include "HostWindows.h"
 #include "VerbText.h"
 
 namespace {
@@ -50,7 +52,9 @@ bool WindowReady(const std::vector<std::wstring>& words, size_t count) {
   return count < 2 || w32sim::FindControl(w, words[1]) != nullptr;
 }
 
-std::wstring Click(const std::wstring& arguments) {
+}  // namespace
+
+std::wstring ClickVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   if (words.size() < 2)
     return L"usage: :click WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift], or :click WINDOW X Y [...]";
@@ -84,7 +88,7 @@ std::wstring Click(const std::wstring& arguments) {
   return w32sim::ClickControl(control, hasPoint ? &point : nullptr, button, twice, keys);
 }
 
-std::wstring Menu(const std::wstring& arguments) {
+std::wstring MenuVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   if (words.size() < 2) return L"usage: :menu WINDOW COMMAND";
   std::wstring why;
@@ -93,7 +97,7 @@ std::wstring Menu(const std::wstring& arguments) {
   return w32sim::ChooseMenuCommand(window, RestAfter(arguments, 1));
 }
 
-std::wstring Type(const std::wstring& arguments) {
+std::wstring TypeVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   if (words.size() < 2) return L"usage: :type WINDOW CONTROL TEXT";
   std::wstring why;
@@ -104,7 +108,7 @@ std::wstring Type(const std::wstring& arguments) {
   return w32sim::TypeText(control, RestAfter(arguments, 2));
 }
 
-std::wstring Key(const std::wstring& arguments) {
+std::wstring KeyVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   if (words.empty() || words.size() > 3) return L"usage: :key [WINDOW [CONTROL]] KEYS";
   if (words.size() == 1) return w32sim::PressKeys(nullptr, words[0]);
@@ -121,44 +125,35 @@ std::wstring Key(const std::wstring& arguments) {
   return w32sim::PressKeys(target, words.back());
 }
 
-std::wstring Wait(const std::wstring& arguments) {
+std::wstring WaitVerb(const std::wstring& arguments) {
   wchar_t* end = nullptr;
-  long ms = std::wcstol(arguments.c_str(), &end, 10);
-  if (arguments.empty() || !end || *end || ms < 0) return L"usage: :wait MILLISECONDS";
+  errno = 0;
+  long long ms = std::wcstoll(arguments.c_str(), &end, 10);
+  if (arguments.empty() || !end || *end || errno != 0 || ms < 0 || ms > kMaxWaitMs)
+    return L"usage: :wait MS (milliseconds, 0 to " + std::to_wstring(kMaxWaitMs) + L")";
   w32sim::RunMessagesFor(static_cast<DWORD>(ms));
   return L"";
 }
 
-std::wstring HoldKey(const std::wstring& arguments, bool down) {
+std::wstring HoldVerb(const std::wstring& arguments) {
   int vk = w32sim::VirtualKeyOf(arguments);
   if (!vk) return L"unknown key \"" + arguments + L"\"";
-  w32sim::SetKeyDown(vk, down);
+  w32sim::SetKeyDown(vk, true);
   return L"";
 }
 
-}  // namespace
+std::wstring AnswerVerb(const std::wstring& arguments) {
+  w32sim::QueueAnswer(arguments);
+  return L"";
+}
 
-void RegisterWindowVerbs() {
-  w32sim::RegisterVerb(L"click", Click,
-                       L"WINDOW CONTROL [X Y] [#TAB] [double] [right] [ctrl] [shift]: click a control; "
-                       L"WINDOW X Y [...]: click the window at a client point",
-                       [](const std::wstring& a) {
-                         auto words = SplitWords(a);
-                         return WindowReady(words, ClicksWindowPoint(words) ? 1 : 2);
-                       });
-  w32sim::RegisterVerb(L"menu", Menu, L"WINDOW COMMAND: choose a menu command by id or text",
-                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 1); });
-  w32sim::RegisterVerb(L"type", Type, L"WINDOW CONTROL TEXT: replace a control's text by typing",
-                       [](const std::wstring& a) { return WindowReady(SplitWords(a), 2); });
-  w32sim::RegisterVerb(L"key", Key, L"[WINDOW [CONTROL]] KEYS: press keys (ctrl+a, escape, enter, tab ...)",
-                       [](const std::wstring& a) {
-                         auto words = SplitWords(a);
-                         return words.size() < 2 || WindowReady(words, words.size() == 3 ? 2 : 1);
-                       });
-  w32sim::RegisterVerb(L"answer", [](const std::wstring& a) {
-    w32sim::QueueAnswer(a);
-    return std::wstring();
-  }, L"TEXT: the answer of the next box or dialog that asks");
-  w32sim::RegisterVerb(L"wait", Wait, L"MILLISECONDS: let windows and timers run");
-  w32sim::RegisterVerb(L"hold", [](const std::wstring& a) { return HoldKey(a, true); }, L"KEY: hold a key or button down");
+bool ClickReady(const std::wstring& arguments) {
+  auto words = SplitWords(arguments);
+  return WindowReady(words, ClicksWindowPoint(words) ? 1 : 2);
+}
+bool MenuReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 1); }
+bool TypeReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 2); }
+bool KeyReady(const std::wstring& arguments) {
+  auto words = SplitWords(arguments);
+  return words.size() < 2 || WindowReady(words, words.size() == 3 ? 2 : 1);
 }

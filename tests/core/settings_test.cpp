@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +155,27 @@ TEST_F(SettingsFileTest, MissingOrUnopenableFilesLeaveTheRecordAsItWas) {
   EXPECT_TRUE(SameEverywhere(record, Edited()));
   EXPECT_EQ(LoadSettingsFile(w32sim::FromUtf8(dir), record), kStatusFailed);  // a folder
   EXPECT_TRUE(SameEverywhere(record, Edited()));
+}
+
+// Only a regular file is read, and no more of it than a settings file can
+// be: a link to an endless device, a pipe with no writer and an oversized
+// file each end the load at once.
+TEST_F(SettingsFileTest, OnlyARegularFileOfASettingsFilesSizeIsRead) {
+  const std::string file = w32sim::ToUtf8(path);
+  ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0);
+  SettingsRecord record = Edited();
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
+  EXPECT_TRUE(SameEverywhere(record, Edited()));
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
+  EXPECT_TRUE(SameEverywhere(record, Edited()));
+  std::filesystem::remove(file);
+
+  ASSERT_EQ(SaveSettingsFile(record, path), kStatusOk);
+  Write(Bytes() + std::string(100000, 'x'));
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
+  EXPECT_TRUE(SameEverywhere(record, SettingsRecord()));
 }
 
 TEST_F(SettingsFileTest, ValuesTheSheetWouldRefuseGiveTheDefaults) {

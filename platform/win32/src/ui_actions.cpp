@@ -238,7 +238,8 @@ std::wstring PressKeys(HWND target, const std::wstring& combination) {
   std::wstring part;
   std::wstring combo = combination + L"+";
   for (wchar_t c : combo) {
-    if (c == L'+' && !part.empty()) {
+    if (c == L'+') {
+      if (part.empty()) return L"\"" + combination + L"\" names no key before or after a +";
       int vk = VirtualKeyOf(part);
       if (!vk) return L"unknown key \"" + part + L"\"";
       keys.push_back(vk);
@@ -247,7 +248,6 @@ std::wstring PressKeys(HWND target, const std::wstring& combination) {
       part += c;
     }
   }
-  if (keys.empty()) return L"no key given";
   for (int vk : keys) KeyEvent(vk, true);
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) KeyEvent(*it, false);
   return L"";

@@ -467,6 +467,8 @@ void WINAPI PostQuitMessage(int exitCode) {
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
   ServeSentMessages();
+  const UINT kinds = remove & 0xFFFF0000u;
+  if (kinds != 0 && (kinds & ~static_cast<UINT>(PM_QS_SENDMESSAGE)) == 0) return FALSE;
   Lock lock(WM().mutex);
   ThreadQueue* q = QueueLocked(Me(), true);
   if (!TakeMessageLocked(q, msg, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;

@@ -240,4 +240,23 @@ TEST_F(ObjectsTest, DocumentLockNestsOnOneThreadAndMakesOthersWait) {
   EXPECT_EQ(none.lockStatus(), Acad::eNullObjectPointer);
 }
 
+// Work done under the document lock is seen whole by the next thread that
+// takes it (plain, unsynchronised data: a thread sanitizer run reports a
+// race if the lock gives no order).
+TEST_F(ObjectsTest, WorkUnderTheDocumentLockIsOrderedBetweenThreads) {
+  int shared = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i) {
+        AcAxDocLock lock(Db());
+        ASSERT_EQ(lock.lockStatus(), Acad::eOk);
+        AcAxDocLock nested(Db());
+        shared = shared + 1;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(shared, 2000);
+}
+
 }  // namespace

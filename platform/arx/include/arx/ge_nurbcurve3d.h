@@ -13,6 +13,17 @@ class AcGeNurbCurve3d : public acge::NurbCurve<AcGeNurbCurve3d, 3> {
   AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& controlPoints,
                   const AcGeDoubleArray& weights, bool isPeriodic = false);
 
+  // The cubic curve through every fit point: chord-length parameters from 0
+  // (the parameter grows as the distance along the polygon of the fit
+  // points), the fit points' parameters as its knots, and the given end
+  // tangents (directions; their length is not used) or, where one is not
+  // defined, the tangent of the parabola through the first or last three
+  // points. Consecutive fit points closer than fitTolerance's equalPoint
+  // count once; fewer than two distinct points give an invalid curve.
+  AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
+                  const AcGeVector3d& endTangent, bool startTangentDefined = true, bool endTangentDefined = true,
+                  const AcGeTol& fitTolerance = AcGeContext::gTol);
+
   AcGe::EntityId type() const override { return AcGe::kNurbCurve3d; }
   bool isKindOf(AcGe::EntityId kind) const override {
     return kind == AcGe::kNurbCurve3d || AcGeCurve3d::isKindOf(kind);
