@@ -410,6 +410,10 @@ TEST_F(HeaderDrag, AListWhoseWindowCannotBeRegisteredHasNoHeaderDragAndLeavesNot
 }
 
 TEST_F(HeaderDrag, EveryComObjectGoesWithTheListAndGdiObjectsStayFlatOverDrags) {
+  // The first list of the process loads the shared cursors, which stay.
+  Make(0);
+  DestroyWindow(m_Parent);
+  m_Parent = nullptr;
   for (bool service : {false, true}) {
     SCOPED_TRACE(service ? "with the drag-image service" : "without it");
     w32sim::UseDragImageService(service);
