@@ -1,7 +1,7 @@
 // CListImpl<T>: the mouse (presses and releases on the header and the rows,
-// hover, column sizing, the start of a column drag, the rubber band), the
-// wheel, the scroll bars, the scrolling animation and bringing a cell into
-// view. Included by ListImpl.h.
+// hover, column sizing, a column drag and where its drop arrows stand, the
+// rubber band, the title tip), the wheel, the scroll bars, the scrolling
+// animation and bringing a cell into view. Included by ListImpl.h.
 #pragma once
 
 template <class T>
