@@ -75,7 +75,9 @@ void CKvlElement::FinishCurve() {
   UpdateBoundingBox();
 }
 
-CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : m_Type(type), m_pCurve(curve) {
+CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : CKvlElement(Blank()) {
+  m_Type = type;
+  m_pCurve = curve;
   AssignId();
   if (!m_pCurve) {
     MakeEmpty();
@@ -88,7 +90,7 @@ CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : m_Type(type), m
   FinishCurve();
 }
 
-CKvlElement::CKvlElement(const std::vector<AcGePoint2d>& points) {
+CKvlElement::CKvlElement(const std::vector<AcGePoint2d>& points) : CKvlElement(Blank()) {
   if (points.empty()) {
     MakeEmpty();
     return;
@@ -112,7 +114,9 @@ std::vector<AcGePoint2d> To2d(const std::vector<AcGePoint3d>& points) {
 
 CKvlElement::CKvlElement(const std::vector<AcGePoint3d>& points) : CKvlElement(To2d(points)) {}
 
-CKvlElement::CKvlElement(const AcGePoint2d& point) : m_Type(kPointElement), m_pPoint(new AcGePoint2d(point)) {
+CKvlElement::CKvlElement(const AcGePoint2d& point) : CKvlElement(Blank()) {
+  m_Type = kPointElement;
+  m_pPoint = new AcGePoint2d(point);
   AssignId();
   m_IsInvalid = !IsFinite(point);
   if (m_IsInvalid) return;
@@ -120,14 +124,14 @@ CKvlElement::CKvlElement(const AcGePoint2d& point) : m_Type(kPointElement), m_pP
   UpdateLength();
 }
 
-CKvlElement::CKvlElement(const CKvlElement& other)
-    : m_DivisionPoints(other.m_DivisionPoints),
-      m_Type(other.m_Type),
-      m_IsInvalid(other.m_IsInvalid),
-      m_Box(other.m_Box),
-      m_Length(other.m_Length),
-      m_ParamTol(other.m_ParamTol),
-      m_DivisionTree(other.m_DivisionTree) {
+CKvlElement::CKvlElement(const CKvlElement& other) : CKvlElement(Blank()) {
+  m_DivisionPoints = other.m_DivisionPoints;
+  m_Type = other.m_Type;
+  m_IsInvalid = other.m_IsInvalid;
+  m_Box = other.m_Box;
+  m_Length = other.m_Length;
+  m_ParamTol = other.m_ParamTol;
+  m_DivisionTree = other.m_DivisionTree;
   if (other.m_pCurve) m_pCurve = static_cast<AcGeCurve2d*>(other.m_pCurve->copy());
   if (other.m_pPoint) m_pPoint = new AcGePoint2d(*other.m_pPoint);
   AssignId();

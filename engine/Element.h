@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -107,7 +108,8 @@ class CKvlElement {
   // element keeps the position as its source link (except lines and
   // straight splines).
   explicit CKvlElement(RunCurveList::iterator source);
-  // Takes ownership of the curve.
+  // Takes ownership of the curve (and frees it when the construction
+  // fails).
   CKvlElement(AcGeCurve2d* curve, ElementType type);
   // Two points give a line segment, three an arc from the first through the
   // second to the third; other counts give an element without curve.
@@ -211,6 +213,13 @@ class CKvlElement {
   boost::any m_Source;  // empty, or a RunCurveList::iterator
 
  private:
+  // The constructor every other one delegates to: it leaves the members at
+  // their defaults. Once it has run the element counts as constructed, so a
+  // constructor whose body throws still runs the destructor, which frees the
+  // curve and the point the element already owns.
+  struct Blank {};
+  explicit CKvlElement(Blank) {}
+
   void AssignId();
   // What every constructor does once the curve is set: length, division
   // points of splines and elliptical arcs, box.
@@ -239,7 +248,8 @@ void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out);
 
 // Splits a 2D curve at the parameters (in order) into new curves appended to
 // out; the curve itself is kept. 700 when no piece was made.
-int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vector<AcGeCurve2d*>& out);
+int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params,
+                 std::vector<std::unique_ptr<AcGeCurve2d>>& out);
 
 // Database curves.
 // A new 2D NURBS curve of the spline (caller owns it) or null.

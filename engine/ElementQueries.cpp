@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Element.h"
+#include "ElementList.h"
 #include "EngineServices.h"
 
 AcGeInterval CKvlElement::GetInterval() const {
@@ -153,10 +154,10 @@ bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& par
 
 void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
   if (!element || !element->m_pCurve || !element->m_pCurve->isKindOf(AcGe::kCircArc2d)) return;
-  CKvlElement* circle = nullptr;
+  std::unique_ptr<CKvlElement> circle;
   if (element->m_Type == kArcElement) {
     const auto* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
-    circle = new CKvlElement(new AcGeCircArc2d(arc->center(), arc->radius()), kCircleElement);
+    circle = MakeCurveElement(std::make_unique<AcGeCircArc2d>(arc->center(), arc->radius()), kCircleElement);
   } else if (element->m_Type != kCircleElement) {
     return;
   }
@@ -168,7 +169,6 @@ void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
   full.GetDivisionParams(divisionLength, params);
   int key = 0;
   for (double param : params) points.emplace(key++, ToPoint3d(full.GetPointAtParam(param)));
-  delete circle;
 }
 
 void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out) {
@@ -178,8 +178,8 @@ void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out) {
   const AcGePoint2d c = arc->center();
   const double r = arc->radius();
   const AcGePoint2d right(c.x + r, c.y), left(c.x - r, c.y);
-  out.push_back(new CKvlElement(new AcGeCircArc2d(right, left, 1.0), kArcElement));
-  out.push_back(new CKvlElement(new AcGeCircArc2d(left, right, 1.0), kArcElement));
+  AppendElement(out, MakeCurveElement(std::make_unique<AcGeCircArc2d>(right, left, 1.0), kArcElement));
+  AppendElement(out, MakeCurveElement(std::make_unique<AcGeCircArc2d>(left, right, 1.0), kArcElement));
 }
 
 AcRxObject* CKvlElement::GetSourceCurve() const {

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 #include "Element.h"
+#include "ElementList.h"
 #include "ElementPoints.h"
 #include "EngineServices.h"
 
@@ -76,7 +78,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
     params.push_back(upper);
     PrepareSplitParams(params, m_pCurve, m_ParamTol);
     for (auto p = params.begin(), q = std::next(p); q != params.end(); p = q++)
-      out.push_back(new CKvlElement(std::vector<AcGePoint2d>{GetPointAtParam(*p), GetPointAtParam(*q)}));
+      AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{GetPointAtParam(*p), GetPointAtParam(*q)}));
     params.clear();
     return kStatusOk;
   }
@@ -90,7 +92,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
       const double A = *a, B = seam ? params.front() : *std::next(a);
       const AcGePoint2d pa = GetPointAtParam(A), pb = GetPointAtParam(B);
       if (ArcSagitta(centre, pa, pb) <= m_SubFuzz) {
-        out.push_back(new CKvlElement(std::vector<AcGePoint2d>{pa, pb}));
+        AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{pa, pb}));
         continue;
       }
       double mid = (A + B) * 0.5;
@@ -98,7 +100,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
         mid = (A + B + (upper - lower)) * 0.5;
         if (mid > upper) mid = mid - upper + lower;
       }
-      out.push_back(new CKvlElement(std::vector<AcGePoint2d>{pa, GetPointAtParam(mid), pb}));
+      AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{pa, GetPointAtParam(mid), pb}));
     }
     params.clear();
     return kStatusOk;
@@ -113,27 +115,36 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
 
   if (!m_Source.empty()) {
     std::list<AcRxObject*> pieces;
+    // The database pieces are the split's own until each has become an
+    // element; whatever is left of them goes on every way out.
+    struct PieceOwner {
+      std::list<AcRxObject*>& pieces;
+      ~PieceOwner() {
+        for (AcRxObject* piece : pieces) delete piece;
+      }
+    } owner{pieces};
     if (SplitSourceCurve(GetSourceCurve(), params, pieces) != kStatusOk) {
       params.clear();
       return kStatusFailed;
     }
-    for (AcRxObject* piece : pieces) {
-      RunCurveList holder(1, piece);
-      CKvlElement* element = new CKvlElement(holder.begin());
+    while (!pieces.empty()) {
+      RunCurveList holder(1, pieces.front());
+      std::unique_ptr<CKvlElement> element = std::make_unique<CKvlElement>(holder.begin());
       element->ReleaseSource();
-      delete piece;
-      out.push_back(element);
+      delete pieces.front();
+      pieces.pop_front();
+      AppendElement(out, std::move(element));
     }
     params.clear();
     return kStatusOk;
   }
 
-  std::vector<AcGeCurve2d*> pieces;
+  std::vector<std::unique_ptr<AcGeCurve2d>> pieces;
   if (SplitGeCurve(m_pCurve, params, pieces) != kStatusOk) {
     params.clear();
     return kStatusFailed;
   }
-  for (AcGeCurve2d* piece : pieces) out.push_back(new CKvlElement(piece, m_Type));
+  for (std::unique_ptr<AcGeCurve2d>& piece : pieces) AppendElement(out, MakeCurveElement(std::move(piece), m_Type));
   params.clear();
   return kStatusOk;
 }
@@ -145,7 +156,8 @@ int CKvlElement::SplitAtCollectedParams(CKvlElementList& out) {
   return SplitAtParams(params, out);
 }
 
-int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vector<AcGeCurve2d*>& out) {
+int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params,
+                 std::vector<std::unique_ptr<AcGeCurve2d>>& out) {
   if (!curve || params.empty()) return kStatusFailed;
   AcGeInterval bounds(1e-12);
   curve->getInterval(bounds);
@@ -154,34 +166,45 @@ int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vecto
   if (params.back() == bounds.upperBound()) params.pop_back();
   if (params.empty()) return kStatusFailed;
 
-  std::vector<AcGeCurve2d*> pieces;
+  std::vector<std::unique_ptr<AcGeCurve2d>> pieces;
+  // The curve that goes on being split: the caller's at first, then the
+  // second piece of the last split that had two.
   const AcGeCurve2d* current = curve;
-  AcGeCurve2d* ownedCurrent = nullptr;  // current, when it is a piece of ours
-  AcGeCurve2d* lastSecond = nullptr;    // the second piece of the last split
+  std::unique_ptr<AcGeCurve2d> rest;
+  // The second piece of the last split when it is not `rest` (its first
+  // piece was missing), and whether the last split's second piece is `rest`.
+  std::unique_ptr<AcGeCurve2d> spare;
+  bool lastIsRest = false;
   for (double p : params) {
     AcGeInterval interval(1e-12);
     current->getInterval(interval);
     if (!interval.contains(p)) continue;
-    AcGeCurve2d* first = nullptr;
-    AcGeCurve2d* second = nullptr;
-    current->getSplitCurves(p, first, second);
-    // A newer split result replaces the last one; its second piece is
-    // dropped unless it went on as the current curve.
-    if (lastSecond && lastSecond != ownedCurrent) delete lastSecond;
-    lastSecond = second;
-    if (!first) continue;
-    pieces.push_back(first);
+    AcGeCurve2d* firstPiece = nullptr;
+    AcGeCurve2d* secondPiece = nullptr;
+    current->getSplitCurves(p, firstPiece, secondPiece);
+    std::unique_ptr<AcGeCurve2d> first(firstPiece), second(secondPiece);
+    spare.reset();
+    lastIsRest = false;
+    if (!first) {
+      spare = std::move(second);
+      continue;
+    }
+    pieces.push_back(std::move(first));
     if (second) {
-      delete ownedCurrent;
-      ownedCurrent = second;
-      current = second;
+      rest = std::move(second);
+      current = rest.get();
+      lastIsRest = true;
     } else {
       EngineWarning(L"Error 33-458");
     }
   }
-  if (lastSecond) pieces.push_back(lastSecond);
-  if (ownedCurrent && ownedCurrent != lastSecond) delete ownedCurrent;
+  if (lastIsRest) {
+    pieces.push_back(std::move(rest));
+  } else if (spare) {
+    pieces.push_back(std::move(spare));
+  }
   if (pieces.empty()) return kStatusFailed;
-  out.insert(out.end(), pieces.begin(), pieces.end());
+  out.reserve(out.size() + pieces.size());
+  for (std::unique_ptr<AcGeCurve2d>& piece : pieces) out.push_back(std::move(piece));
   return kStatusOk;
 }

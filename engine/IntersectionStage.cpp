@@ -123,20 +123,18 @@ NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
   return result;
 }
 
-// Everything the stage holds between its phases.
+// Everything the stage holds between its phases. The point elements and the
+// pieces have left the caller's list and not yet joined it again: whatever
+// way the stage ends early (a cancel, memory exhausted, an internal fault),
+// the state destroys them with everything else it holds.
 struct StageState {
   explicit StageState(CKvlElementList& l) : list(l), hitOrder(entryIds), hits(hitOrder) {}
-  // On a cancel: the point elements and the pieces are destroyed (they are no
-  // longer in the caller's list) and the indexes released.
-  void Release() {
+  ~StageState() {
     DeleteElements(points);
     DeleteElements(pieces);
-    trees.clear();
-    entries.clear();
-    worked.clear();
-    entryIds.clear();
-    crossings.clear();
   }
+  StageState(const StageState&) = delete;
+  StageState& operator=(const StageState&) = delete;
 
   CKvlElementList& list;
   CKvlElementList points;
@@ -147,24 +145,25 @@ struct StageState {
   std::vector<std::int32_t> entryIds;
   GridPointVector crossings;
   TraitHitLess hitOrder;
-  // The elements whose pairs step 4 has examined, by entry.
+  // The elements whose pairs the pair search has examined, by entry.
   std::vector<char> worked;
   // Scratch containers of the queries, reused from one to the next.
   TraitHitSet hits;
   boost::container::deque<AcGePoint2d> ends;
 };
 
-// Runs one phase. A cancel releases what the stage holds and goes on to the
-// caller; any other code of the program's exception ends the phase early.
+// Runs one phase. A cancel and an internal fault go on to the caller (the
+// state frees what it holds on the way); any other code of the program's
+// exception ends the phase early, with a trace, and the stage goes on with
+// the next phase.
 template <class Phase>
-void RunPhase(StageState& state, Phase phase) {
+void RunPhase(const char* name, Phase phase) {
   try {
     phase();
   } catch (const kvl_exception& e) {
-    if (KvlErrorCode(e) == CancelledByUser) {
-      state.Release();
-      throw;
-    }
+    const int code = KvlErrorCode(e);
+    if (code == CancelledByUser || code == KvlInternalEngineError) throw;
+    TraceDebug("\nIntersection stage: %s ended early (code %d)", name, code);
   }
 }
 
@@ -343,7 +342,8 @@ int BuildElementTraitTrees(CKvlElementList& list, MainTreeList& trees, ElementEn
 int MergeIntersectionPoints(GridPointVector& points) {
   if (points.size() < 2) return kStatusOk;
   PointGrid grid(points);
-  if (grid.BuildStatus() == kStatusOk) {
+  const int status = grid.BuildStatus();
+  if (status == kStatusOk) {
     GridHits hits;
     for (size_t i = 0; i < points.size(); ++i) {
       ElementGroup* own = boost::any_cast<ElementGroup>(&points[i].payload);
@@ -361,7 +361,8 @@ int MergeIntersectionPoints(GridPointVector& points) {
   }
   // The crossings are used again where they are: back to world coordinates.
   PointGrid::ShiftToWorld(points, GetThreadOrigin());
-  return kStatusOk;
+  // A grid that could not be built merged nothing.
+  return status == kStatusOk ? kStatusOk : kStatusFailed;
 }
 
 int SplitElementsAtIntersections(CKvlElementList& list) {
@@ -371,13 +372,18 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
     list.splice(list.end(), state.points);
     return kStatusFailed;
   }
-  BuildElementTraitTrees(list, state.trees, state.entries);
+  if (BuildElementTraitTrees(list, state.trees, state.entries) != kStatusOk) {
+    // Nothing could be indexed: the list is left as it came, point elements
+    // at its end.
+    list.splice(list.end(), state.points);
+    return kStatusFailed;
+  }
   state.entryIds.reserve(state.entries.size());
   for (const ElementEntry& entry : state.entries) state.entryIds.push_back((*boost::get<0>(entry))->m_Id);
 
-  RunPhase(state, [&state] { PointsOnCurves(state); });
-  RunPhase(state, [&state] { ExamineAllPairs(state); });
-  RunPhase(state, [&state] { CrossingsNearThirdElements(state); });
+  RunPhase("points on curves", [&state] { PointsOnCurves(state); });
+  RunPhase("pairs", [&state] { ExamineAllPairs(state); });
+  RunPhase("crossings near third elements", [&state] { CrossingsNearThirdElements(state); });
 
   state.crossings.clear();
   state.trees.clear();
@@ -392,12 +398,7 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
       ++it;
     }
   }
-  try {
-    if (!state.pieces.empty()) RemoveInvalidElements(state.pieces);
-  } catch (const kvl_exception&) {
-    state.Release();
-    throw;
-  }
+  if (!state.pieces.empty()) RemoveInvalidElements(state.pieces);
   list.splice(list.end(), state.pieces);
   list.splice(list.end(), state.points);
   return kStatusOk;

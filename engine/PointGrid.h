@@ -10,6 +10,8 @@
 
 #include <arx/ge_point2d.h>
 
+#include "EngineServices.h"
+
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>
 #include <boost/container/vector.hpp>
@@ -37,7 +39,7 @@ typedef boost::container::deque<GridPoint*> GridHits;
 // Build result of a grid that indexes nothing: an empty vector, or a point or
 // a bound that is not finite. Such a grid leaves the vector untouched, records
 // (0, 0) as the thread's origin and answers every query with nothing.
-constexpr int kGridNotIndexed = -111;
+constexpr int kGridNotIndexed = kStatusNothingToWorkOn;
 
 class PointGrid {
  public:

@@ -195,18 +195,17 @@ TEST_F(ElementSplit, CollectedParamsAreConsumedWhateverTheResult) {
 
 TEST_F(ElementSplit, GeCurvePieces) {
   std::unique_ptr<AcGeCurve2d> arc(new AcGeCircArc2d(P(0, 0), 1.0, 0.0, 3.0));
-  std::vector<AcGeCurve2d*> pieces;
+  std::vector<std::unique_ptr<AcGeCurve2d>> pieces;
   // A first parameter exactly at the lower bound is dropped, one outside
   // the curve skipped.
   std::list<double> params = {0.0, 1.0, 2.0, 5.0};
   EXPECT_EQ(kStatusOk, SplitGeCurve(arc.get(), params, pieces));
   ASSERT_EQ(3u, pieces.size());
   double total = 0.0;
-  for (AcGeCurve2d* piece : pieces) {
+  for (const auto& piece : pieces) {
     AcGeInterval interval;
     piece->getInterval(interval);
     total += piece->length(interval.lowerBound(), interval.upperBound());
-    delete piece;
   }
   EXPECT_NEAR(3.0, total, 1e-12);
   pieces.clear();

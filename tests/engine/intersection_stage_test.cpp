@@ -4,8 +4,12 @@
 #include <cmath>
 #include <random>
 
+#include <new>
+#include <set>
+
 #include "EngineFaults.h"
 #include "IntersectionStage.h"
+#include "failing_allocations.h"
 #include "graph_fixtures.h"
 
 using namespace elementtest;
@@ -308,6 +312,48 @@ TEST_F(IntersectionStageTest, ACancelAtAnyPollLeavesNothingBehind) {
   }
   g_CancelRequested = false;
   engine_test::ResetPolls();
+  build();
+  SplitElementsAtIntersections(m_Owned);
+  EXPECT_EQ(m_Owned.size(), pieces);
+}
+
+TEST_F(IntersectionStageTest, MemoryRunningOutAtAnyAllocationLeavesNothingBehind) {
+  // Each allocation of the stage fails in turn. Whatever the stage makes of
+  // that (it ends with std::bad_alloc, or a step that catches the failure
+  // goes on with what it has), the caller's list holds each element once,
+  // and the sanitizers report any element, piece or curve that nobody owns
+  // any more.
+  auto build = [this] {
+    DeleteElements(m_Owned);
+    Line(P(0, 0), P(4, 1));
+    Line(P(0, 1), P(4, 0));
+    Line(P(2, -1), P(2, 0.45));
+    Keep(MakeCircle(P(2, 0.5), 0.6));
+    Keep(MakeArc(P(1, 0), 0.8, 0.1, 2.8));
+    Keep(MakeSpline({P(0, -0.5), P(1, 1), P(2, -0.2), P(3, 1.2), P(4, 0.3)}));
+    Keep(new CKvlElement(P(3.0, 0.74)));
+  };
+  build();
+  enginetest::FailAllocationAt(0);
+  SplitElementsAtIntersections(m_Owned);
+  const long allocations = enginetest::AllocationsSeen();
+  const size_t pieces = m_Owned.size();
+  ASSERT_GT(allocations, 100);
+  int failed = 0;
+  for (long k = 1; k <= allocations; ++k) {
+    build();
+    enginetest::FailAllocationAt(k);
+    try {
+      SplitElementsAtIntersections(m_Owned);
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    enginetest::FailAllocationAt(0);
+    const std::set<CKvlElement*> distinct(m_Owned.begin(), m_Owned.end());
+    ASSERT_EQ(distinct.size(), m_Owned.size()) << "allocation " << k;
+    for (const CKvlElement* e : m_Owned) ASSERT_TRUE(e->HasCurve() || e->m_pPoint != nullptr) << "allocation " << k;
+  }
+  EXPECT_GT(failed, 0);
   build();
   SplitElementsAtIntersections(m_Owned);
   EXPECT_EQ(m_Owned.size(), pieces);

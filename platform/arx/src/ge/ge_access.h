@@ -1,6 +1,7 @@
 // Access of the library's own algorithms to a curve's evaluator.
 #pragma once
 
+#include <memory>
 #include <arx/ge_curve2d.h>
 #include <arx/ge_curve3d.h>
 
@@ -105,9 +106,13 @@ void SplitCurve(const Curve& c, double param, Curve*& piece1, Curve*& piece2) {
     case 2:
       piece1 = CurveAccess::piece(c, e.lo, e.hi);
       break;
-    default:
-      piece1 = CurveAccess::piece(c, e.lo, param);
+    default: {
+      // The first piece is handed out only once the second exists, so that
+      // running out of memory for the second loses nothing.
+      std::unique_ptr<Curve> first(CurveAccess::piece(c, e.lo, param));
       piece2 = CurveAccess::piece(c, param, e.hi);
+      piece1 = first.release();
+    }
   }
 }
 

@@ -391,7 +391,7 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::makeClosed() {
 void AcGeNurbCurve2d::getEval(Eval<2>& e) const { m_Def.eval(e); }
 
 AcGeCurve2d* AcGeNurbCurve2d::piece(double lo, double hi) const {
-  AcGeNurbCurve2d* c = new AcGeNurbCurve2d(*this);
+  std::unique_ptr<AcGeNurbCurve2d> c(new AcGeNurbCurve2d(*this));
   c->m_Def = m_Def.restricted(lo, hi);
-  return c;
+  return c.release();
 }

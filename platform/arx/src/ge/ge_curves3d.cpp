@@ -551,7 +551,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::makeClosed() {
 void AcGeNurbCurve3d::getEval(Eval<3>& e) const { m_Def.eval(e); }
 
 AcGeCurve3d* AcGeNurbCurve3d::piece(double lo, double hi) const {
-  AcGeNurbCurve3d* c = new AcGeNurbCurve3d(*this);
+  std::unique_ptr<AcGeNurbCurve3d> c(new AcGeNurbCurve3d(*this));
   c->m_Def = m_Def.restricted(lo, hi);
-  return c;
+  return c.release();
 }
