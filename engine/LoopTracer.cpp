@@ -34,24 +34,29 @@ void AbandonWalk(CKvlNodeGraph& graph, LoopBimap& bimap) {
   RemoveFirstComponent(graph);
 }
 
-// Takes every record out of a node, with its mirror at the far node.
-void EmptyNode(CKvlNodeGraph& graph, CKvlNodeGraph::iterator node) {
+// Takes every record out of a node, with its mirror at the far node; false
+// when a far node or a mirror was missing.
+bool EmptyNode(CKvlNodeGraph& graph, CKvlNodeGraph::iterator node) {
+  bool whole = true;
   CKvlNodeRecords& records = node->second;
   while (!records.empty()) {
     const CKvlBoundaryNode record = *records.begin();
     auto far = graph.find(record.m_FarNodeId);
     if (far == graph.end()) {
       EngineWarning(L"Internal Error #334");
+      whole = false;
     } else if (far != node) {
       auto mirror = far->second.find(record);
       if (mirror == far->second.end()) {
         EngineWarning(L"Internal Error #335");
+        whole = false;
       } else {
         far->second.erase(mirror);
       }
     }
     records.erase(records.begin());
   }
+  return whole;
 }
 
 }  // namespace
@@ -66,12 +71,12 @@ double AngleAboutZ(const AcGeVector3d& reference, const AcGeVector3d& direction)
 int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving, CKvlBoundaryNode& first) {
   if (graph.empty()) {
     EngineWarning(L"Internal Error #107");
-    return kStatusOk;
+    return kStatusFailed;
   }
   const CKvlNodeRecords& records = graph.begin()->second;
   if (records.empty()) {
     EngineWarning(L"Internal Error #119-1");
-    return kStatusOk;
+    return kStatusFailed;
   }
   TurnCandidates candidates;
   CollectCandidates(records, AcGeVector3d(-1.0, 0.0, 0.0), candidates);
@@ -83,12 +88,12 @@ int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving,
   auto far = graph.find(secondEdge.m_FarNodeId);
   if (far == graph.end()) {
     EngineWarning(L"Internal Error #131-1");
-    return kStatusOk;
+    return kStatusFailed;
   }
   auto mirror = far->second.find(secondEdge);
   if (mirror == far->second.end()) {
     EngineWarning(L"Internal Error #138-1");
-    return kStatusOk;
+    return kStatusFailed;
   }
   arriving = *mirror;
   return kStatusOk;
@@ -99,9 +104,9 @@ int NextEdgeByAngle(CKvlNodeGraph& graph, const CKvlBoundaryNode& previous, int 
   if (node == graph.end()) {
     TraceDebug("\nErr TrueNode: %i", previous.m_FarNodeId);
     EngineWarning(L"Internal Error #108");
-    return -111;
+    return kStatusNothingToWorkOn;
   }
-  if (node->second.empty()) return -111;
+  if (node->second.empty()) return kStatusNothingToWorkOn;
   TurnCandidates candidates;
   CollectCandidates(node->second, previous.GetEndVector(previous.m_ArrivalEnd), candidates);
   TurnCandidates::iterator chosen;
@@ -131,7 +136,7 @@ int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tai
         !bimap.insert(LoopBimap::value_type(0.0f, arriving)).second ||
         !bimap.insert(LoopBimap::value_type(1.0f, first)).second) {
       AbandonWalk(graph, bimap);
-      return kStatusOk;
+      return kStatusFailed;
     }
     float order = 2.0f;
     CKvlBoundaryNode current = first;
@@ -139,7 +144,7 @@ int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tai
       CKvlBoundaryNode next;
       if (NextEdgeByAngle(graph, current, mode, next) != kStatusOk) {
         AbandonWalk(graph, bimap);
-        return kStatusOk;
+        return kStatusFailed;
       }
       const bool placed = bimap.insert(LoopBimap::value_type(order, next)).second;
       PollCancel();
@@ -153,7 +158,7 @@ int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tai
         // The order ran out of float precision: no walk this long can be
         // recorded.
         AbandonWalk(graph, bimap);
-        return kStatusOk;
+        return kStatusFailed;
       }
       if (met->second != 0.0f) {
         const float from = met->second;
@@ -172,26 +177,28 @@ int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tai
 int RemoveLoopNodes(CKvlNodeGraph& graph, const LoopBimap& bimap) {
   if (bimap.empty()) {
     EngineWarning(L"Internal Error #338");
-    return kStatusOk;
+    return kStatusFailed;
   }
+  bool whole = true;
   try {
     for (const auto& entry : bimap.left) {
       const CKvlNodeGraph::iterator* node = PayloadNode(entry.second.m_Payload);
       if (node == nullptr) {
         TraceDebug("\nNode Error 112");
       } else {
-        EmptyNode(graph, *node);
+        if (!EmptyNode(graph, *node)) whole = false;
       }
       PollCancel();
     }
-    PruneDeadEnds(graph);
+    if (PruneDeadEnds(graph) != kStatusOk) whole = false;
   } catch (const kvl_exception&) {
     graph.clear();
     throw;
   } catch (...) {
     EngineWarning(L"Internal Error #336");
+    return kStatusFailed;
   }
-  return kStatusOk;
+  return whole ? kStatusOk : kStatusFailed;
 }
 
 int RemoveClosingEdge(const boost::any& node, CKvlNodeGraph& graph, const CKvlBoundaryNode& edge) {
@@ -199,18 +206,23 @@ int RemoveClosingEdge(const boost::any& node, CKvlNodeGraph& graph, const CKvlBo
   const CKvlNodeGraph::iterator* own = PayloadNode(node);
   if (own == nullptr || PayloadNode(edge.m_Payload) == nullptr) return kStatusOk;
   CKvlNodeGraph::iterator x = *own;
+  bool whole = true;
   CKvlNodeGraph::iterator far = graph.find(edge.m_FarNodeId);
   if (far == graph.end()) {
     EngineWarning(L"Internal Error #131-2");
+    whole = false;
   } else if (far != x) {
     far->second.erase(edge);
   }
-  if (x->second.erase(edge) == 0) EngineWarning(L"Internal Error #131-3");
+  if (x->second.erase(edge) == 0) {
+    EngineWarning(L"Internal Error #131-3");
+    whole = false;
+  }
   NodeDeleteSet deleteSet;
-  PruneDeadEndChain(graph, x, deleteSet);
-  if (far != graph.end()) PruneDeadEndChain(graph, far, deleteSet);
+  if (PruneDeadEndChain(graph, x, deleteSet) != kStatusOk) whole = false;
+  if (far != graph.end() && PruneDeadEndChain(graph, far, deleteSet) != kStatusOk) whole = false;
   EraseEmptiedNodes(graph, deleteSet);
-  return kStatusOk;
+  return whole ? kStatusOk : kStatusFailed;
 }
 
 bool PointInPointMap(const LoopPointMap& map, const AcGePoint3d& point) {

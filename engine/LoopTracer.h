@@ -39,25 +39,31 @@ constexpr int kTraceFace = 2;
 // One walk into the bimap (emptied first). After a tail cut the bimap holds
 // the walk from the repeated edge on, `tailCut` is set and `repeated` is that
 // edge. A walk that cannot be made (a graph whose records break the graph's
-// invariants) leaves the bimap empty and removes the first component of the
-// graph, so that a caller's loop over the graph always ends. Throws 755 on
-// cancel, with the bimap emptied.
+// invariants) leaves the bimap empty, removes the first component of the
+// graph, so that a caller's loop over the graph always ends, and returns
+// 700. Throws 755 on cancel, with the bimap emptied.
 int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tailCut,
               CKvlBoundaryNode& repeated);
 
 // The two start records at the node with the smallest id: `first`, the edge
 // the walk starts along, and `arriving`, the edge along which it comes back.
+// 700 after a warning when the graph gives none (left unchanged).
 int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving, CKvlBoundaryNode& first);
 
-// One turn at the node where `previous` arrives. -111 when that node is
-// missing (`next` untouched).
+// One turn at the node where `previous` arrives. kStatusNothingToWorkOn when
+// that node is missing or empty (`next` untouched).
 int NextEdgeByAngle(CKvlNodeGraph& graph, const CKvlBoundaryNode& previous, int mode, CKvlBoundaryNode& next);
 
 // After an outline: empties every node of the walk and prunes what dangles.
+// 700 for an empty walk (nothing removed), for a graph whose records break
+// its invariants (a warning each; what can be removed is) and when memory
+// ran out ("Internal Error #336").
 int RemoveLoopNodes(CKvlNodeGraph& graph, const LoopBimap& bimap);
 
 // After a face: removes the edge in both directions (`node` names the edge's
 // own node; callers pass the edge's own payload) and prunes what dangles.
+// 700 when the edge's far node or its own record was missing (a warning
+// each; the rest is removed).
 int RemoveClosingEdge(const boost::any& node, CKvlNodeGraph& graph, const CKvlBoundaryNode& edge);
 
 // Drops connected parts whose first node lies inside one of the point maps;

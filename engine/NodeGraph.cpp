@@ -156,23 +156,28 @@ CKvlNodeGraph BuildNodeGraph(const CKvlElementList& elements) {
 }
 
 int CopyNodeGraph(const CKvlNodeGraph& source, CKvlNodeGraph& copy) {
+  bool whole = true;
   copy = source;
   for (auto node = copy.begin(); node != copy.end(); ++node) {
     std::vector<CKvlBoundaryNode> records(node->second.begin(), node->second.end());
     node->second.clear();
     for (CKvlBoundaryNode& record : records) {
       const CKvlNodeGraph::iterator* named = PayloadNode(record.m_Payload);
-      if (named == nullptr) continue;
+      if (named == nullptr) {
+        whole = false;
+        continue;
+      }
       auto target = copy.find((*named)->first);
       if (target == copy.end()) {
         EngineWarning(L"Critical Node Error!");
+        whole = false;
         continue;
       }
       record.m_Payload = target;
       node->second.insert(record);
     }
   }
-  return kStatusOk;
+  return whole ? kStatusOk : kStatusFailed;
 }
 
 CKvlNodeGraph CopyNodeGraph(const CKvlNodeGraph& source) {
@@ -214,7 +219,7 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
     auto far = graph.find(record.m_FarNodeId);
     if (far == graph.end()) {
       EngineWarning(L"Internal Error #116-1");
-      return kStatusOk;
+      return kStatusFailed;
     }
     if (far == node) {
       // A record that leads back to its own node is its own mirror.
@@ -225,7 +230,7 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
     if (mirror == far->second.end()) {
       TraceDebug("\nNode size: <%d>", static_cast<int>(far->second.size()));
       EngineWarning(L"Internal Error #115-1");
-      return kStatusOk;
+      return kStatusFailed;
     }
     records.clear();
     deleteSet.insert(node->first);
@@ -236,9 +241,10 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
 
 int PruneDeadEnds(CKvlNodeGraph& graph) {
   NodeDeleteSet deleteSet;
+  bool whole = true;
   try {
     for (auto node = graph.begin(); node != graph.end(); ++node) {
-      PruneDeadEndChain(graph, node, deleteSet);
+      if (PruneDeadEndChain(graph, node, deleteSet) != kStatusOk) whole = false;
       PollCancel();
     }
   } catch (const kvl_exception&) {
@@ -246,10 +252,10 @@ int PruneDeadEnds(CKvlNodeGraph& graph) {
     throw;
   } catch (...) {
     EngineWarning(L"Internal Error #122");
-    return kStatusOk;
+    return kStatusFailed;
   }
   EraseEmptiedNodes(graph, deleteSet);
-  return kStatusOk;
+  return whole ? kStatusOk : kStatusFailed;
 }
 
 void EraseEmptiedNodes(CKvlNodeGraph& graph, const NodeDeleteSet& deleteSet) {

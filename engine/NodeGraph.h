@@ -42,7 +42,9 @@ typedef std::set<int> NodeDeleteSet;
 CKvlNodeGraph BuildNodeGraph(const CKvlElementList& elements);
 int BuildNodeGraph(const CKvlElementList& elements, CKvlNodeGraph& graph);
 
-// A deep copy whose payloads name the copy's own nodes.
+// A deep copy whose payloads name the copy's own nodes. 700 when a record
+// could not be placed in the copy (its payload names no node of the graph;
+// the warning "Critical Node Error!"): the copy then lacks it.
 CKvlNodeGraph CopyNodeGraph(const CKvlNodeGraph& source);
 int CopyNodeGraph(const CKvlNodeGraph& source, CKvlNodeGraph& copy);
 
@@ -50,10 +52,14 @@ int CopyNodeGraph(const CKvlNodeGraph& source, CKvlNodeGraph& copy);
 // graph is then emptied).
 int RemoveSelfLoopEdges(CKvlNodeGraph& graph);
 // Removes every dangling chain and every empty node; 755 on cancel (the graph
-// is then emptied).
+// is then emptied). 700 when a chain ran into a broken record (see
+// PruneDeadEndChain) or memory ran out ("Internal Error #122", nothing
+// erased).
 int PruneDeadEnds(CKvlNodeGraph& graph);
 // Eats the dangling chain that starts at `start` up to the first node that
 // still holds two records or more; the emptied nodes go into `deleteSet`.
+// 700 when the chain's far node or mirror is missing (a warning each; the
+// walk stops there).
 int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeDeleteSet& deleteSet);
 // Erases the nodes of the delete set that are still empty.
 void EraseEmptiedNodes(CKvlNodeGraph& graph, const NodeDeleteSet& deleteSet);
