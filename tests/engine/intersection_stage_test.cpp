@@ -211,14 +211,26 @@ TEST_F(IntersectionStageTest, ACurvePassingNearACrossingIsSplitThereToo) {
 }
 
 TEST_F(IntersectionStageTest, MergedCrossingsAreBackInWorldCoordinates) {
-  ElementGroup empty;
+  // Two crossings half the fuzz apart unite their element sets in the first;
+  // one far away keeps its own. Afterwards every point is where it was.
+  std::vector<CKvlElementList::iterator> e;
+  for (int i = 0; i < 6; ++i) e.push_back(m_Owned.insert(m_Owned.end(), MakeLine(P(i, 0), P(i, 1))));
+  auto group = [](std::initializer_list<CKvlElementList::iterator> members) { return ElementGroup(members); };
+  const AcGePoint2d at[] = {P(1e4 + 5, 5), P(1e4 + 5 + 0.5 * m_ElementalFuzz, 5), P(1e4 + 7, 1)};
   GridPointVector crossings;
-  crossings.emplace_back(P(5, 5), boost::any(empty));
-  crossings.emplace_back(P(5 + 0.5 * m_ElementalFuzz, 5), boost::any(empty));
-  crossings.emplace_back(P(7, 1), boost::any(empty));
-  MergeIntersectionPoints(crossings);
-  EXPECT_EQ(crossings[0].point.x, 5.0);
-  EXPECT_EQ(crossings[2].point.y, 1.0);
+  crossings.emplace_back(at[0], boost::any(group({e[0], e[1]})));
+  crossings.emplace_back(at[1], boost::any(group({e[2], e[3]})));
+  crossings.emplace_back(at[2], boost::any(group({e[4], e[5]})));
+  EXPECT_EQ(MergeIntersectionPoints(crossings), 100);
+  const ElementGroup* first = boost::any_cast<ElementGroup>(&crossings[0].payload);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, group({e[0], e[1], e[2], e[3]}));
+  EXPECT_TRUE(crossings[1].payload.empty());
+  EXPECT_EQ(boost::any_cast<ElementGroup>(crossings[2].payload), group({e[4], e[5]}));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(crossings[k].point.x, at[k].x, 1e-9) << k;
+    EXPECT_NEAR(crossings[k].point.y, at[k].y, 1e-9) << k;
+  }
 }
 
 TEST_F(IntersectionStageTest, ShallowArcsBecomeLines) {
