@@ -187,6 +187,9 @@ class CKvlElement {
   // element with neither curve nor point, or whose database curve cannot be
   // read, gives nothing and 700.
   int GetEndPoints(boost::container::deque<AcGePoint2d>& points) const;
+  // The same without a queue: 100 with both points, else 700 (a point
+  // element included) with the points untouched.
+  int GetEndPoints(AcGePoint2d& start, AcGePoint2d& end) const;
   AcGePoint2d GetMidPoint() const;
   AcGePoint2d GetCenter() const;
   AcGeInterval GetInterval() const;

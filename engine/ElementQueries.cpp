@@ -49,16 +49,19 @@ int CKvlElement::GetEndPoints(boost::container::deque<AcGePoint2d>& points) cons
     points.push_back(*m_pPoint);
     return kStatusFailed;
   }
-  if (!m_Source.empty()) {
-    AcGePoint2d start, end;
-    if (!SourceEndPoints(start, end)) return kStatusFailed;
-    points.push_back(start);
-    points.push_back(end);
-    return kStatusOk;
-  }
+  AcGePoint2d start, end;
+  if (GetEndPoints(start, end) != kStatusOk) return kStatusFailed;
+  points.push_back(start);
+  points.push_back(end);
+  return kStatusOk;
+}
+
+int CKvlElement::GetEndPoints(AcGePoint2d& start, AcGePoint2d& end) const {
+  if (!m_pCurve) return kStatusFailed;
+  if (!m_Source.empty()) return SourceEndPoints(start, end) ? kStatusOk : kStatusFailed;
   const AcGeInterval interval = GetInterval();
-  points.push_back(m_pCurve->evalPoint(interval.lowerBound()));
-  points.push_back(m_pCurve->evalPoint(interval.upperBound()));
+  start = m_pCurve->evalPoint(interval.lowerBound());
+  end = m_pCurve->evalPoint(interval.upperBound());
   return kStatusOk;
 }
 

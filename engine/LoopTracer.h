@@ -4,7 +4,10 @@
 // Mode 1 (outer outline) takes the leftmost turn at every node: started at
 // the leftmost node of a connected part it goes around the part's outside,
 // clockwise. Mode 2 (face) takes the rightmost turn: it goes around the face
-// to the right of the first edge, clockwise.
+// to the right of the first edge, clockwise. A turn reads the directions the
+// graph's build ordered at each node (NodeGraph.h): the rightmost turn from
+// an edge is the record that follows the way back counter-clockwise, the
+// leftmost the one that precedes it.
 #pragma once
 
 #include "NodeGraph.h"
@@ -14,9 +17,12 @@
 #include <boost/bimap.hpp>
 #include <boost/bimap/set_of.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
+#include <cstddef>
 #include <deque>
 #include <list>
+#include <utility>
 
 // A traced walk: the edge records (copies from the graph, payloads naming the
 // traced graph's nodes) one to one with their order. The left view is ordered
@@ -28,6 +34,24 @@ typedef boost::bimap<boost::bimaps::set_of<float>, boost::bimaps::set_of<CKvlBou
 
 // The boundaries of the outlines found so far (LoopPointMap: Element.h).
 typedef std::list<LoopPointMap> LoopPointMapList;
+
+// The same with an R-tree of the outlines' boxes, for a pass that finds many
+// outlines: a point is tested only against the outlines whose box holds it,
+// which gives the same answer, since a point outside an outline's box is
+// outside the outline.
+class PointLoopIndex {
+ public:
+  void Add(const LoopPointMap& map);
+  bool empty() const { return m_Maps.empty(); }
+  std::size_t size() const { return m_Maps.size(); }
+  // True when the point lies inside one of the outlines (PointInPointMap).
+  bool Contains(const AcGePoint3d& point) const;
+
+ private:
+  typedef std::pair<EngineBox, std::size_t> BoxEntry;
+  std::deque<LoopPointMap> m_Maps;
+  boost::geometry::index::rtree<BoxEntry, boost::geometry::index::rstar<16>> m_Boxes;
+};
 
 // The engine's polygon: counter-clockwise and closed, rings in std::deque.
 typedef boost::geometry::model::polygon<EnginePoint, false, true, std::deque, std::deque> LoopPolygon;
@@ -47,11 +71,18 @@ int TraceLoop(CKvlNodeGraph& graph, LoopBimap& bimap, const int& mode, bool& tai
 
 // The two start records at the node with the smallest id: `first`, the edge
 // the walk starts along, and `arriving`, the edge along which it comes back.
-// 700 after a warning when the graph gives none (left unchanged).
+// Seen from -x (the node is the leftmost), `first` leaves at the largest
+// angle, and the edge whose mirror is `arriving` at the smallest (mode 1) or
+// the second largest (mode 2). 700 after a warning when the graph gives none
+// (left unchanged).
 int ChooseStartEdges(CKvlNodeGraph& graph, int mode, CKvlBoundaryNode& arriving, CKvlBoundaryNode& first);
 
-// One turn at the node where `previous` arrives. kStatusNothingToWorkOn when
-// that node is missing or empty (`next` untouched).
+// One turn at the node where `previous` arrives: mode 2 takes the record that
+// follows the way back (the mirror of `previous`) counter-clockwise, mode 1
+// the one that precedes it. Where a caller's removals left the node without
+// that mirror, the turn is judged from the direction `previous` arrives in.
+// kStatusNothingToWorkOn when the node is missing or empty (`next`
+// untouched).
 int NextEdgeByAngle(CKvlNodeGraph& graph, const CKvlBoundaryNode& previous, int mode, CKvlBoundaryNode& next);
 
 // After an outline: empties every node of the walk and prunes what dangles.
@@ -64,11 +95,12 @@ int RemoveLoopNodes(CKvlNodeGraph& graph, const LoopBimap& bimap);
 // own node; callers pass the edge's own payload) and prunes what dangles.
 // 700 when the edge's far node or its own record was missing (a warning
 // each; the rest is removed).
-int RemoveClosingEdge(const boost::any& node, CKvlNodeGraph& graph, const CKvlBoundaryNode& edge);
+int RemoveClosingEdge(const NodePosition& node, CKvlNodeGraph& graph, const CKvlBoundaryNode& edge);
 
 // Drops connected parts whose first node lies inside one of the point maps;
 // stops at the first part that lies inside none.
 int PruneComponentsInsidePointLoops(CKvlNodeGraph& graph, const LoopPointMapList& maps);
+int PruneComponentsInsidePointLoops(CKvlNodeGraph& graph, const PointLoopIndex& outlines);
 
 // Even-odd test of a point against the closed polygon of a point map.
 bool PointInPointMap(const LoopPointMap& map, const AcGePoint3d& point);
@@ -76,7 +108,3 @@ bool PointInPointMap(const LoopPointMap& map, const AcGePoint3d& point);
 // Removes the connected part of the node with the smallest id; true when the
 // graph lost a node.
 bool RemoveFirstComponent(CKvlNodeGraph& graph);
-
-// The counter-clockwise angle about +Z from `reference` to `direction`, in
-// [0, 2 pi); 0 when either is a zero vector or not finite.
-double AngleAboutZ(const AcGeVector3d& reference, const AcGeVector3d& direction);

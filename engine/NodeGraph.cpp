@@ -4,105 +4,112 @@
 #include "EngineServices.h"
 #include "Tolerances.h"
 
-#include <boost/container/deque.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <map>
-#include <utility>
-#include <vector>
+#include <cstdint>
+#include <stdexcept>
 
 namespace {
 
-typedef std::list<EdgeTuple> EdgeTupleList;
-// Element ends keyed by element (id first, so that the linking runs in a
-// reproducible order; the pointer tells copies with one id apart).
-typedef std::map<std::pair<int, const CKvlElement*>, EdgeTupleList::iterator> EndsByElement;
+constexpr double kTwoPi = 6.28318530717958647692;
 
 bool IsFinite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-EdgeTuple& TupleOf(const GridPoint& record) {
-  return *boost::any_cast<EdgeTupleList::iterator>(record.payload);
+// The angle in [0, 2 pi).
+double Normalized(double angle) {
+  if (!std::isfinite(angle)) return 0.0;
+  angle = std::fmod(angle, kTwoPi);
+  if (angle < 0.0) angle += kTwoPi;
+  return angle < kTwoPi ? angle : 0.0;
 }
 
-// One record per element end, with the end points in a vector for the grid.
-void CollectEnds(const CKvlElementList& elements, EdgeTupleList& tuples, GridPointVector& points) {
+// One usable element end while the graph is built.
+struct EndRecord {
+  AcGePoint2d point;
+  std::uint32_t element;  // index into the element positions
+  short end;              // 0 start point, 1 end point
+};
+
+// The element ends of the list, two per element that takes part, end 0 first.
+void CollectEnds(const CKvlElementList& elements, std::vector<CKvlElementList::const_iterator>& positions,
+                 std::vector<EndRecord>& ends) {
   for (auto it = elements.begin(); it != elements.end(); ++it) {
-    CKvlElement* element = *it;
-    boost::container::deque<AcGePoint2d> ends;
+    const CKvlElement* element = *it;
+    AcGePoint2d start, end;
     // An invalid element, one without end points and one whose ends are not
     // finite take no part: no cluster and no ordering could place them.
-    if (element->m_IsInvalid || element->GetEndPoints(ends) != kStatusOk || ends.empty() ||
-        !IsFinite(ends.front()) || !IsFinite(ends.back())) {
+    if (element->m_IsInvalid || element->GetEndPoints(start, end) != kStatusOk || !IsFinite(start) ||
+        !IsFinite(end)) {
       TraceDebug("\n--- Element Type: %d", static_cast<int>(element->m_Type));
       continue;
     }
-    tuples.push_back(EdgeTuple(-1, it, 0));
-    points.emplace_back(ends.front(), boost::any(std::prev(tuples.end())));
-    tuples.push_back(EdgeTuple(-1, it, 1));
-    points.emplace_back(ends.back(), boost::any(std::prev(tuples.end())));
+    const auto index = static_cast<std::uint32_t>(positions.size());
+    positions.push_back(it);
+    ends.push_back({start, index, 0});
+    ends.push_back({end, index, 1});
   }
 }
 
-// Gives every end the id of its node: each end that has none yet seeds a node
-// of itself and the unassigned ends within m_ElementalFuzz of it.
-void ClusterEnds(GridPointVector& points) {
+// Gives every end the id of its node, and every node the point of its seed:
+// each end that has none yet, in x-then-y order, seeds a node of itself and
+// the unassigned ends within m_ElementalFuzz of it. Returns the node count.
+int ClusterEnds(const std::vector<EndRecord>& ends, std::vector<int>& nodeOfEnd,
+                std::vector<AcGePoint2d>& nodePoints) {
+  std::vector<std::uint32_t> order(ends.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Ties (equal points) keep the list order, as a stable sort would.
+  std::sort(order.begin(), order.end(), [&ends](std::uint32_t a, std::uint32_t b) {
+    const AcGePoint2d &p = ends[a].point, &q = ends[b].point;
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    return a < b;
+  });
+  // The grid's vector in sorted order; the records carry no payload, a hit's
+  // place in the vector says which end it is.
+  GridPointVector points;
+  points.reserve(order.size());
+  for (std::uint32_t i : order) points.emplace_back(ends[i].point, boost::any());
   PointGrid grid(points);
   if (grid.BuildStatus() != kStatusOk) ThrowInternalEngineError();
+  std::vector<int> nodeOfSorted(order.size(), -1);
   int counter = 0;
   GridHits hits;
-  for (size_t i = 0; i < points.size(); ++i) {
-    EdgeTuple& seed = TupleOf(points[i]);
-    if (boost::get<0>(seed) == -1) {
-      FindNearRecord(grid, i, m_ElementalFuzz, hits);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (nodeOfSorted[k] == -1) {
+      FindNearRecord(grid, k, m_ElementalFuzz, hits);
       for (GridPoint* hit : hits) {
-        EdgeTuple& tuple = TupleOf(*hit);
-        if (boost::get<0>(tuple) == -1) boost::get<0>(tuple) = counter;
+        int& node = nodeOfSorted[static_cast<std::size_t>(hit - points.data())];
+        if (node == -1) node = counter;
       }
-      boost::get<0>(seed) = counter;
+      nodeOfSorted[k] = counter;
+      nodePoints.push_back(ends[order[k]].point);
       ++counter;
     }
     PollCancel();
   }
+  nodeOfEnd.assign(ends.size(), -1);
+  for (std::size_t k = 0; k < order.size(); ++k) nodeOfEnd[order[k]] = nodeOfSorted[k];
+  return counter;
 }
 
-CKvlNodeGraph::iterator NodeOf(CKvlNodeGraph& graph, int id) {
-  return graph.emplace(id, CKvlNodeRecords()).first;
-}
-
-// Links every element at its two nodes.
-void LinkElements(EdgeTupleList& tuples, CKvlNodeGraph& graph) {
-  EndsByElement starts, ends;
-  for (auto it = tuples.begin(); it != tuples.end(); ++it) {
-    const CKvlElement* element = *boost::get<1>(*it);
-    EndsByElement& side = boost::get<2>(*it) == 0 ? starts : ends;
-    side.emplace(std::make_pair(element->m_Id, element), it);
-    PollCancel();
-  }
-  for (auto& start : starts) {
-    auto end = ends.find(start.first);
-    if (end == ends.end()) {
-      EngineWarning(L"Error 19.001");
-      ThrowInternalEngineError();
-    }
-    const int s = boost::get<0>(*start.second);
-    const int e = boost::get<0>(*end->second);
-    const CKvlElementList::const_iterator element = boost::get<1>(*start.second);
-    ends.erase(end);
+// Links every element at its two nodes, in list order.
+void LinkElements(const std::vector<CKvlElementList::const_iterator>& positions, const std::vector<int>& nodeOfEnd,
+                  int nodeCount, CKvlNodeGraph& graph) {
+  graph.Reset(nodeCount);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const int s = nodeOfEnd[2 * i], e = nodeOfEnd[2 * i + 1];
     if (s == e) {
       TraceDebug("\nCriticalNode Error1!");
       PollCancel();
       continue;
     }
-    auto startNode = NodeOf(graph, s);
-    auto placed = startNode->second.insert(CKvlBoundaryNode(EdgeTuple(e, element, 1), boost::any(startNode)));
+    CKvlNodeRecords& start = graph.at(s);
+    auto placed = start.insert(CKvlBoundaryNode(EdgeTuple(e, positions[i], 1), NodePosition(s)));
     if (placed.second) {
-      auto endNode = NodeOf(graph, e);
-      if (!endNode->second.insert(CKvlBoundaryNode(EdgeTuple(s, element, 0), boost::any(endNode))).second) {
+      if (!graph.at(e).insert(CKvlBoundaryNode(EdgeTuple(s, positions[i], 0), NodePosition(e))).second) {
         // Another element with the same id is linked there already; a record
         // without its mirror would break the graph, so neither stays.
-        startNode->second.erase(placed.first);
+        start.erase(placed.first);
         TraceDebug("\nCriticalNode Error2!");
       }
     } else {
@@ -110,16 +117,106 @@ void LinkElements(EdgeTupleList& tuples, CKvlNodeGraph& graph) {
     }
     PollCancel();
   }
-  if (!ends.empty()) {
-    EngineWarning(L"Error 19.002");
-    ThrowInternalEngineError();
-  }
 }
 
 }  // namespace
 
-const CKvlNodeGraph::iterator* PayloadNode(const boost::any& payload) {
-  return boost::any_cast<CKvlNodeGraph::iterator>(&payload);
+double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d&) {
+  const AcGeVector3d chord = record.GetLeavingVector();
+  return Normalized(std::atan2(chord.y, chord.x));
+}
+
+namespace {
+
+// Sets the bearings and ranks of one node's records.
+void OrderNode(CKvlNodeRecords& records, const AcGePoint2d& node) {
+  struct Entry {
+    double bearing;
+    CKvlBoundaryNode* record;
+  };
+  boost::container::small_vector<Entry, 4> entries;
+  for (CKvlBoundaryNode& record : records) {
+    record.m_Bearing = RecordBearing(record, node);
+    entries.push_back({record.m_Bearing, &record});
+  }
+  // Equal directions keep the records' order (ascending element id).
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.bearing < b.bearing; });
+  for (std::size_t k = 0; k < entries.size(); ++k) entries[k].record->m_Rank = static_cast<int>(k);
+}
+
+}  // namespace
+
+CKvlNodeGraph& CKvlNodeGraph::operator=(const CKvlNodeGraph& other) {
+  if (this != &other) {
+    CKvlNodeGraph copy(other);
+    swap(copy);
+  }
+  return *this;
+}
+
+CKvlNodeGraph& CKvlNodeGraph::operator=(CKvlNodeGraph&& other) noexcept {
+  CKvlNodeGraph taken(std::move(other));
+  swap(taken);
+  return *this;
+}
+
+void CKvlNodeGraph::swap(CKvlNodeGraph& other) noexcept {
+  m_Slots.swap(other.m_Slots);
+  std::swap(m_Live, other.m_Live);
+  std::swap(m_First, other.m_First);
+}
+
+void CKvlNodeGraph::clear() {
+  m_Slots.clear();
+  m_Live = 0;
+  m_First = 0;
+}
+
+std::size_t CKvlNodeGraph::FirstLive() const {
+  while (m_First < m_Slots.size() && !m_Slots[m_First].live) ++m_First;
+  return m_First;
+}
+
+CKvlNodeGraph::iterator CKvlNodeGraph::begin() { return iterator(&m_Slots, FirstLive()); }
+CKvlNodeGraph::iterator CKvlNodeGraph::end() { return iterator(&m_Slots, m_Slots.size()); }
+CKvlNodeGraph::const_iterator CKvlNodeGraph::begin() const { return const_iterator(&m_Slots, FirstLive()); }
+CKvlNodeGraph::const_iterator CKvlNodeGraph::end() const { return const_iterator(&m_Slots, m_Slots.size()); }
+
+CKvlNodeGraph::iterator CKvlNodeGraph::find(int id) { return Exists(id) ? iterator(&m_Slots, id) : end(); }
+CKvlNodeGraph::const_iterator CKvlNodeGraph::find(int id) const {
+  return Exists(id) ? const_iterator(&m_Slots, id) : end();
+}
+
+CKvlNodeRecords& CKvlNodeGraph::at(int id) {
+  if (!Exists(id)) throw std::out_of_range("CKvlNodeGraph::at");
+  return m_Slots[id].node.second;
+}
+
+const CKvlNodeRecords& CKvlNodeGraph::at(int id) const {
+  if (!Exists(id)) throw std::out_of_range("CKvlNodeGraph::at");
+  return m_Slots[id].node.second;
+}
+
+CKvlNodeGraph::iterator CKvlNodeGraph::erase(iterator node) {
+  Slot& slot = m_Slots[node.m_Index];
+  slot.live = false;
+  CKvlNodeRecords().swap(slot.node.second);
+  --m_Live;
+  return iterator(&m_Slots, node.m_Index + 1);
+}
+
+std::size_t CKvlNodeGraph::erase(int id) {
+  if (!Exists(id)) return 0;
+  erase(iterator(&m_Slots, id));
+  return 1;
+}
+
+void CKvlNodeGraph::Reset(int count) {
+  clear();
+  m_Slots.reserve(count > 0 ? count : 0);
+  for (int id = 0; id < count; ++id) m_Slots.emplace_back(id);
+  m_Live = m_Slots.size();
 }
 
 bool PointLess(const GridPoint& a, const GridPoint& b) {
@@ -130,15 +227,17 @@ int BuildNodeGraph(const CKvlElementList& elements, CKvlNodeGraph& graph) {
   graph.clear();
   if (elements.empty()) return kStatusOk;
   try {
-    EdgeTupleList tuples;
-    GridPointVector points;
-    CollectEnds(elements, tuples, points);
-    if (points.empty()) return kStatusOk;
-    std::stable_sort(points.begin(), points.end(), PointLess);
-    ClusterEnds(points);
-    LinkElements(tuples, graph);
+    std::vector<CKvlElementList::const_iterator> positions;
+    std::vector<EndRecord> ends;
+    CollectEnds(elements, positions, ends);
+    if (ends.empty()) return kStatusOk;
+    std::vector<int> nodeOfEnd;
+    std::vector<AcGePoint2d> nodePoints;
+    const int nodes = ClusterEnds(ends, nodeOfEnd, nodePoints);
+    LinkElements(positions, nodeOfEnd, nodes, graph);
     RemoveSelfLoopEdges(graph);
     PruneDeadEnds(graph);
+    for (auto& node : graph) OrderNode(node.second, nodePoints[node.first]);
   } catch (const kvl_exception&) {
     graph.clear();
     throw;
@@ -156,25 +255,21 @@ CKvlNodeGraph BuildNodeGraph(const CKvlElementList& elements) {
 }
 
 int CopyNodeGraph(const CKvlNodeGraph& source, CKvlNodeGraph& copy) {
-  bool whole = true;
+  // Payloads are node positions by id, so the copied records name the copy's
+  // own nodes already; only records whose payload names no node are dropped.
   copy = source;
-  for (auto node = copy.begin(); node != copy.end(); ++node) {
-    std::vector<CKvlBoundaryNode> records(node->second.begin(), node->second.end());
-    node->second.clear();
-    for (CKvlBoundaryNode& record : records) {
-      const CKvlNodeGraph::iterator* named = PayloadNode(record.m_Payload);
-      if (named == nullptr) {
-        whole = false;
+  bool whole = true;
+  for (auto& node : copy) {
+    CKvlNodeRecords& records = node.second;
+    for (auto record = records.begin(); record != records.end();) {
+      const bool named = !record->m_Payload.empty();
+      if (named && copy.count(record->m_Payload.m_Id)) {
+        ++record;
         continue;
       }
-      auto target = copy.find((*named)->first);
-      if (target == copy.end()) {
-        EngineWarning(L"Critical Node Error!");
-        whole = false;
-        continue;
-      }
-      record.m_Payload = target;
-      node->second.insert(record);
+      if (named) EngineWarning(L"Critical Node Error!");
+      whole = false;
+      record = records.erase(record);
     }
   }
   return whole ? kStatusOk : kStatusFailed;
@@ -188,10 +283,11 @@ CKvlNodeGraph CopyNodeGraph(const CKvlNodeGraph& source) {
 
 int RemoveSelfLoopEdges(CKvlNodeGraph& graph) {
   try {
-    for (auto node = graph.begin(); node != graph.end(); ++node) {
-      for (auto record = node->second.begin(); record != node->second.end();) {
-        if (record->m_FarNodeId == node->first) {
-          record = node->second.erase(record);
+    for (auto& node : graph) {
+      CKvlNodeRecords& records = node.second;
+      for (auto record = records.begin(); record != records.end();) {
+        if (record->m_FarNodeId == node.first) {
+          record = records.erase(record);
         } else {
           ++record;
         }
@@ -211,7 +307,7 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
   for (;;) {
     CKvlNodeRecords& records = node->second;
     if (records.empty()) {
-      deleteSet.insert(node->first);
+      deleteSet.push_back(node->first);
       return kStatusOk;
     }
     if (records.size() >= 2) return kStatusOk;
@@ -233,7 +329,7 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
       return kStatusFailed;
     }
     records.clear();
-    deleteSet.insert(node->first);
+    deleteSet.push_back(node->first);
     far->second.erase(mirror);
     node = far;
   }

@@ -134,15 +134,16 @@ size_t OutlinePass(CKvlNodeGraph& graph) {
   LoopBimap walk;
   CKvlBoundaryNode repeated;
   bool tailCut = false;
-  LoopPointMapList maps;
+  PointLoopIndex maps;
   while (!graph.empty()) {
     TraceLoop(graph, walk, kTraceOuterOutline, tailCut, repeated);
     RemoveLoopNodes(graph, walk);
     if (walk.size() > 1) {
       ++outlines;
-      maps.emplace_back();
+      LoopPointMap map;
       int key = 0;
-      for (const auto& entry : walk.left) maps.back()[key++] = entry.second.GetFromPoint();
+      for (const auto& entry : walk.left) map[key++] = entry.second.GetFromPoint();
+      maps.Add(map);
     }
     walk.clear();
     PruneComponentsInsidePointLoops(graph, maps);

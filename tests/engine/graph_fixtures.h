@@ -25,9 +25,7 @@ inline std::vector<std::string> GraphProblems(const CKvlNodeGraph& graph) {
   for (auto node = graph.begin(); node != graph.end(); ++node) {
     if (node->second.size() < 2) say(node->first, "fewer than two records");
     for (const CKvlBoundaryNode& record : node->second) {
-      const CKvlNodeGraph::iterator* own = PayloadNode(record.m_Payload);
-      if (own == nullptr || (*own)->first != node->first || &(*own)->second != &node->second)
-        say(node->first, "payload does not name the record's own node");
+      if (record.m_Payload.m_Id != node->first) say(node->first, "payload does not name the record's own node");
       if (record.m_FarNodeId == node->first) say(node->first, "record leads back to its node");
       auto far = graph.find(record.m_FarNodeId);
       if (far == graph.end()) {
@@ -107,7 +105,7 @@ inline PassResult RunFacePass(CKvlNodeGraph& graph, int bound = 100000) {
       break;
     }
     CKvlBoundaryNode closing;
-    boost::any node;
+    NodePosition node;
     TraceLoop(graph, walk, kTraceFace, tailCut, closing);
     if (!tailCut && walk.size() > 1) {
       closing = walk.left.find(1.0f)->second;

@@ -276,7 +276,7 @@ TEST_F(LoopTracerTest, ClosingEdgeWithoutANodeOrOnABrokenGraph) {
   CKvlNodeGraph graph = BuildNodeGraph(m_Owned);
   const CKvlBoundaryNode edge = *graph.begin()->second.begin();
   // No node reference, or the empty record: nothing happens.
-  RemoveClosingEdge(boost::any(), graph, edge);
+  RemoveClosingEdge(NodePosition(), graph, edge);
   RemoveClosingEdge(edge.m_Payload, graph, CKvlBoundaryNode());
   EXPECT_EQ(graph.size(), 4u);
   // The far node is gone: only the edge's own record goes, with the chains.
