@@ -160,17 +160,24 @@ class CKvlElement {
 
   // Splitting. The pieces are new elements appended to out; this element
   // stays as it is (SplitAtCollectedParams empties m_SplitParams).
-  int SplitAtParams(std::list<double>& params, CKvlElementList& out) const;
-  int SplitAtCollectedParams(CKvlElementList& out);
+  // `preferred` (ascending, may be null) names parameters to keep where the
+  // thinning below would otherwise drop them for a near neighbour that is not
+  // preferred: the intersection stage passes an element's crossings, so that
+  // the foot of a nearby end does not displace a true crossing.
+  int SplitAtParams(std::list<double>& params, CKvlElementList& out,
+                    const std::vector<double>* preferred = nullptr) const;
+  int SplitAtCollectedParams(CKvlElementList& out, const std::vector<double>* preferred = nullptr);
   // Sorts params and drops those closer than paramTol to the previous kept
   // one (at the end of the list the last one stays and the one before it
-  // goes). 700 for an empty list.
-  static int PrepareSplitParams(std::list<double>& params, const AcGeCurve2d* curve, double paramTol);
+  // goes; a preferred one displaces the kept one before it, the first
+  // excepted). 700 for an empty list.
+  static int PrepareSplitParams(std::list<double>& params, const AcGeCurve2d* curve, double paramTol,
+                                const std::vector<double>* preferred = nullptr);
   // The same with a tolerance given as a length along the curve; on a
   // closed curve the last parameter counts as the neighbour of the first
   // across the seam.
   static int PrepareSplitParamsByLength(std::list<double>& params, const AcGeCurve2d* curve,
-                                        double lengthTol);
+                                        double lengthTol, const std::vector<double>* preferred = nullptr);
 
   // The source link.
   AcRxObject* GetSourceCurve() const;

@@ -17,7 +17,16 @@ void DropNonFinite(std::list<double>& params) {
 
 }  // namespace
 
-int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol) {
+namespace {
+
+bool IsPreferred(const std::vector<double>* preferred, double param) {
+  return preferred != nullptr && std::binary_search(preferred->begin(), preferred->end(), param);
+}
+
+}  // namespace
+
+int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol,
+                                    const std::vector<double>* preferred) {
   DropNonFinite(params);
   if (params.empty()) return kStatusFailed;
   params.sort();
@@ -28,7 +37,12 @@ int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d
     if (*cur - *prev >= paramTol) {
       prev = cur++;
     } else if (std::next(cur) != params.end()) {
-      cur = params.erase(cur);
+      if (prev != params.begin() && IsPreferred(preferred, *cur) && !IsPreferred(preferred, *prev)) {
+        params.erase(prev);
+        prev = cur++;
+      } else {
+        cur = params.erase(cur);
+      }
     } else {
       // Near the end the last parameter stays and the one before it goes,
       // unless that one is the first.
@@ -40,7 +54,7 @@ int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d
 }
 
 int CKvlElement::PrepareSplitParamsByLength(std::list<double>& params, const AcGeCurve2d* curve,
-                                            double lengthTol) {
+                                            double lengthTol, const std::vector<double>* preferred) {
   DropNonFinite(params);
   if (params.empty()) return kStatusFailed;
   params.sort();
@@ -52,21 +66,31 @@ int CKvlElement::PrepareSplitParamsByLength(std::list<double>& params, const AcG
   if (!std::isfinite(tol)) tol = length > 0.0 ? 0.0 : interval.length();
   auto prev = params.begin();
   for (auto cur = std::next(prev); cur != params.end();) {
-    if (*cur - *prev < tol)
-      cur = params.erase(cur);
-    else
+    if (!(*cur - *prev < tol)) {
       prev = cur++;
+    } else if (IsPreferred(preferred, *cur) && !IsPreferred(preferred, *prev)) {
+      params.erase(prev);
+      prev = cur++;
+    } else {
+      cur = params.erase(cur);
+    }
   }
   // On a closed curve the last parameter and the first are neighbours
   // across the seam; the piece between them must not be shorter than the
   // others may be.
   if (params.size() > 1 && curve->isClosed(g_ClosedTol) &&
-      params.front() + interval.length() - params.back() < tol)
-    params.pop_back();
+      params.front() + interval.length() - params.back() < tol) {
+    if (IsPreferred(preferred, params.back()) && !IsPreferred(preferred, params.front())) {
+      params.pop_front();
+    } else {
+      params.pop_back();
+    }
+  }
   return kStatusOk;
 }
 
-int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) const {
+int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out,
+                               const std::vector<double>* preferred) const {
   if (params.empty()) return kStatusFailed;
   if (!m_pCurve) return kStatusFailed;
   if (IsClosed() && params.size() < 2) return kStatusFailed;
@@ -76,7 +100,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
   if (m_Type == kLineElement) {
     params.push_front(lower);
     params.push_back(upper);
-    PrepareSplitParams(params, m_pCurve, m_ParamTol);
+    PrepareSplitParams(params, m_pCurve, m_ParamTol, preferred);
     for (auto p = params.begin(), q = std::next(p); q != params.end(); p = q++)
       AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{GetPointAtParam(*p), GetPointAtParam(*q)}));
     params.clear();
@@ -84,7 +108,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
   }
 
   if (m_Type == kCircleElement) {
-    PrepareSplitParamsByLength(params, m_pCurve, m_SubFuzz);
+    PrepareSplitParamsByLength(params, m_pCurve, m_SubFuzz, preferred);
     if (params.size() < 2) return kStatusFailed;
     const AcGePoint2d centre = GetCenter();
     for (auto a = params.begin(); a != params.end(); ++a) {
@@ -109,7 +133,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
   // Arcs, splines and elliptical arcs: the interior parameters only.
   params.push_front(lower);
   params.push_back(upper);
-  PrepareSplitParams(params, m_pCurve, m_ParamTol);
+  PrepareSplitParams(params, m_pCurve, m_ParamTol, preferred);
   params.pop_front();
   if (!params.empty()) params.pop_back();
 
@@ -149,11 +173,11 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
   return kStatusOk;
 }
 
-int CKvlElement::SplitAtCollectedParams(CKvlElementList& out) {
+int CKvlElement::SplitAtCollectedParams(CKvlElementList& out, const std::vector<double>* preferred) {
   if (!m_pCurve || m_SplitParams.empty()) return kStatusFailed;
   std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
   m_SplitParams.clear();
-  return SplitAtParams(params, out);
+  return SplitAtParams(params, out, preferred);
 }
 
 int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params,

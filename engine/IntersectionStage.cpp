@@ -6,6 +6,7 @@
 
 #include <boost/function_output_iterator.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -147,6 +148,9 @@ struct StageState {
   TraitHitLess hitOrder;
   // The elements whose pairs the pair search has examined, by entry.
   std::vector<char> worked;
+  // The parameters at which each entry's element crosses another, so that
+  // the split keeps them where a near neighbour would displace them.
+  std::vector<std::vector<double>> crossingParams;
   // Scratch containers of the queries, reused from one to the next.
   TraitHitSet hits;
   boost::container::deque<AcGePoint2d> ends;
@@ -168,7 +172,9 @@ void RunPhase(const char* name, Phase phase) {
 }
 
 // Rules a to c for one pair of elements.
-void ExaminePair(StageState& state, CKvlElementList::iterator first, CKvlElementList::iterator second) {
+void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEntry) {
+  const CKvlElementList::iterator first = boost::get<0>(state.entries[firstEntry]);
+  const CKvlElementList::iterator second = boost::get<0>(state.entries[secondEntry]);
   CKvlElement* e1 = *first;
   CKvlElement* e2 = *second;
   // a: crossings away from the ends of open elements.
@@ -179,6 +185,8 @@ void ExaminePair(StageState& state, CKvlElementList::iterator first, CKvlElement
       if (!e1->IsInnerParam(*t1) || !e2->IsInnerParam(*t2)) continue;
       Record(e1, *t1);
       Record(e2, *t2);
+      state.crossingParams[firstEntry].push_back(*t1);
+      state.crossingParams[secondEntry].push_back(*t2);
       ElementGroup pair;
       pair.insert(first);
       pair.insert(second);
@@ -247,7 +255,7 @@ void ExamineAllPairs(StageState& state) {
                      }));
       }
       if (!selfHit) EngineWarning(L"Critical Error #3367");
-      for (const ElementTrait& hit : hits) ExaminePair(state, first, PositionOf(state.entries, hit));
+      for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.second);
       PollCancel();
     }
     PollCancel();
@@ -378,6 +386,7 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
     list.splice(list.end(), state.points);
     return kStatusFailed;
   }
+  state.crossingParams.resize(state.entries.size());
   state.entryIds.reserve(state.entries.size());
   for (const ElementEntry& entry : state.entries) state.entryIds.push_back((*boost::get<0>(entry))->m_Id);
 
@@ -387,17 +396,20 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
 
   state.crossings.clear();
   state.trees.clear();
-  state.entries.clear();
-  state.entryIds.clear();
-  for (auto it = list.begin(); it != list.end();) {
-    CKvlElement* element = *it;
-    if (element->SplitAtCollectedParams(state.pieces) == kStatusOk) {
-      it = list.erase(it);
+  // Every element with split parameters has an entry, and the entries are in
+  // list order: the split runs over them.
+  for (std::size_t k = 0; k < state.entries.size(); ++k) {
+    const CKvlElementList::iterator position = boost::get<0>(state.entries[k]);
+    CKvlElement* element = *position;
+    std::vector<double>& crossings = state.crossingParams[k];
+    std::sort(crossings.begin(), crossings.end());
+    if (element->SplitAtCollectedParams(state.pieces, &crossings) == kStatusOk) {
+      list.erase(position);
       delete element;
-    } else {
-      ++it;
     }
   }
+  state.entries.clear();
+  state.entryIds.clear();
   if (!state.pieces.empty()) RemoveInvalidElements(state.pieces);
   list.splice(list.end(), state.pieces);
   list.splice(list.end(), state.points);

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958647692;
+constexpr double kHalfPi = 1.57079632679489661923;
 
 bool IsFinite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -119,29 +120,103 @@ void LinkElements(const std::vector<CKvlElementList::const_iterator>& positions,
   }
 }
 
+// The unit tangent with which the element leaves one of its ends and the
+// curvature it turns with (positive to the left); false when the curve has
+// no usable derivative there.
+bool LeavingTangent(const CKvlElement& element, short end, const AcGePoint2d& from, const AcGePoint2d& to,
+                    AcGeVector2d& tangent, double& curvature) {
+  if (element.m_Type == kLineElement) {
+    tangent = to - from;
+    curvature = 0.0;
+  } else {
+    const AcGeInterval interval = element.GetInterval();
+    AcGeVector2dArray derivs;
+    element.m_pCurve->evalPoint(end == 0 ? interval.lowerBound() : interval.upperBound(), 2, derivs);
+    if (derivs.length() < 2) return false;
+    const AcGeVector2d d1 = derivs[0], d2 = derivs[1];
+    const double speed = d1.length();
+    if (!(speed > 0.0) || !std::isfinite(speed)) return false;
+    tangent = end == 0 ? d1 : -d1;
+    curvature = d1.crossProduct(d2) / (speed * speed * speed);
+    if (end == 1) curvature = -curvature;
+  }
+  const double length = tangent.length();
+  if (!(length > 0.0) || !std::isfinite(length) || !std::isfinite(curvature)) return false;
+  tangent /= length;
+  return true;
+}
+
 }  // namespace
 
-double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d&) {
-  const AcGeVector3d chord = record.GetLeavingVector();
-  return Normalized(std::atan2(chord.y, chord.x));
+double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d& node) {
+  const CKvlElement& element = **record.m_Element;
+  const short end = static_cast<short>(1 - record.m_ArrivalEnd);
+  const AcGePoint2d from = end == 0 ? element.GetStartPoint() : element.GetEndPoint();
+  const AcGePoint2d to = end == 0 ? element.GetEndPoint() : element.GetStartPoint();
+  AcGeVector2d tangent;
+  double curvature = 0.0;
+  if (!LeavingTangent(element, end, from, to, tangent, curvature)) {
+    const AcGeVector3d chord = record.GetLeavingVector();
+    return Normalized(std::atan2(chord.y, chord.x));
+  }
+  // The offset of the element's end from the node's point, along and across
+  // the tangent, seen a quarter of the element's length out.
+  const AcGeVector2d offset = from - node;
+  double reach = element.m_Length / 4.0;
+  if (!(reach > 0.0) || !std::isfinite(reach)) reach = from.distanceTo(to) / 4.0;
+  const double along = tangent.dotProduct(offset) + reach;
+  const double across = tangent.crossProduct(offset);
+  const double seen = along > 0.0 ? std::atan2(across, along) : 0.0;
+  const double bend = std::max(-kHalfPi, std::min(kHalfPi, 0.5 * curvature * m_ElementalFuzz));
+  return Normalized(std::atan2(tangent.y, tangent.x) + seen + bend);
 }
 
 namespace {
+
+// The angle of the chord from the node's point to the point a quarter along
+// the edge, relative to a bearing, in (-pi, pi].
+double ChordAngle(const CKvlBoundaryNode& record, const AcGePoint2d& node, double bearing) {
+  const AcGePoint3d from = record.GetFromPoint();
+  const AcGeVector3d chord = record.GetLeavingVector();
+  const double x = from.x + chord.x - node.x, y = from.y + chord.y - node.y;
+  double angle = std::atan2(y, x) - bearing;
+  while (angle > kTwoPi / 2) angle -= kTwoPi;
+  while (angle <= -kTwoPi / 2) angle += kTwoPi;
+  return std::isfinite(angle) ? angle : 0.0;
+}
+
+// The id with which coinciding edges are ordered: as if each element lay a
+// hair to the left of itself.
+long SideKey(const CKvlBoundaryNode& record) {
+  const long id = (*record.m_Element)->m_Id;
+  return record.m_ArrivalEnd == 1 ? id : -id;
+}
 
 // Sets the bearings and ranks of one node's records.
 void OrderNode(CKvlNodeRecords& records, const AcGePoint2d& node) {
   struct Entry {
     double bearing;
+    double chord;
+    long side;
     CKvlBoundaryNode* record;
   };
   boost::container::small_vector<Entry, 4> entries;
   for (CKvlBoundaryNode& record : records) {
     record.m_Bearing = RecordBearing(record, node);
-    entries.push_back({record.m_Bearing, &record});
+    entries.push_back({record.m_Bearing, 0.0, SideKey(record), &record});
   }
-  // Equal directions keep the records' order (ascending element id).
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.bearing < b.bearing; });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bearing < b.bearing; });
+  // Runs of exactly equal bearings are ordered by their chords, then by side.
+  for (auto run = entries.begin(); run != entries.end();) {
+    auto last = std::find_if(run, entries.end(), [run](const Entry& e) { return e.bearing != run->bearing; });
+    if (last - run > 1) {
+      for (auto e = run; e != last; ++e) e->chord = ChordAngle(*e->record, node, e->bearing);
+      std::sort(run, last, [](const Entry& a, const Entry& b) {
+        return a.chord != b.chord ? a.chord < b.chord : a.side < b.side;
+      });
+    }
+    run = last;
+  }
   for (std::size_t k = 0; k < entries.size(); ++k) entries[k].record->m_Rank = static_cast<int>(k);
 }
 

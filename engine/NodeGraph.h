@@ -12,10 +12,21 @@
 //   - every record's payload names its own node.
 //
 // Directions. Each record carries the direction in which its edge leaves the
-// node (m_Bearing: the angle of its chord, CKvlBoundaryNode::GetLeavingVector)
-// and its rank in the node's counter-clockwise order of those directions
-// (equal directions by ascending element id), worked out once when the graph
-// is built; the loop tracer turns by them.
+// node (m_Bearing) and its rank in the node's counter-clockwise order of
+// those directions, worked out once when the graph is built; the loop tracer
+// turns by them. The direction is the edge's tangent at its end, measured
+// from the node's point (the seed end of its cluster) rather than from the
+// element's own end, so that two edges whose ends lie a little apart in one
+// node are seen in the order in which they really leave it; where tangents
+// agree, the curvature tells which edge bends to which side. In numbers: the
+// tangent angle, plus the angle under which the end's offset from the node's
+// point appears a quarter of the element's length out, plus half the signed
+// curvature times m_ElementalFuzz (the chord angle of the curve over that
+// arc length). Edges in exactly the same direction are ordered by their
+// chord from the node's point to a quarter along them, then by element id:
+// ascending for records that run with their element and descending for
+// those against it, so that two coinciding edges lie side by side the same
+// way at both of their nodes.
 #pragma once
 
 #include "BoundaryNode.h"
