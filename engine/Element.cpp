@@ -239,10 +239,11 @@ void CKvlElement::UpdateLength() {
   const AcGeInterval interval = GetInterval();
   const double lower = interval.lowerBound(), upper = interval.upperBound();
   m_Length = m_pCurve->length(lower, upper, g_ElementTol.equalPoint());
-  // The parameter span of 0.45 x m_ElementalFuzz of length at the curve's
-  // mean speed. A curve without length has every parameter at one point:
-  // none of them lies inside, so the tolerance spans the whole interval.
-  const double tol = (upper - lower) * (m_ElementalFuzz / m_Length) * 0.45;
+  // The parameter span of kParamTolShare x m_ElementalFuzz of length at the
+  // curve's mean speed. A curve without length has every parameter at one
+  // point: none of them lies inside, so the tolerance spans the whole
+  // interval.
+  const double tol = (upper - lower) * (m_ElementalFuzz / m_Length) * kParamTolShare;
   if (m_Length > 0.0 && std::isfinite(tol))
     m_ParamTol = tol;
   else if (std::isfinite(upper - lower))

@@ -87,6 +87,11 @@ typedef boost::container::map<int, AcGePoint3d> LoopPointMap;
 // A list of points, each with an opaque link destroyed with its pair.
 typedef std::list<std::pair<AcGePoint2d, boost::any>> LinkedPointList;
 
+// An element's parameter tolerance (m_ParamTol) spans this share of
+// m_ElementalFuzz of length along its curve: split parameters closer than
+// that are one, and a parameter that close to an end is no inner one.
+constexpr double kParamTolShare = 0.45;
+
 extern std::int32_t g_ElementIdCounter;  // the last id given; never reset
 extern boost::mutex g_ElementIdMutex;    // around the increment and its read
 extern boost::mutex g_CurveEvalMutex;    // end-point evaluation, database splits

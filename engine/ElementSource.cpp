@@ -339,10 +339,10 @@ int SplitSelfIntersectingSpline(AcRxObject* object, std::list<AcRxObject*>& out)
   AcGeInterval interval(1e-12);
   nurbs->getInterval(interval);
   const double length = nurbs->length(interval.lowerBound(), interval.upperBound(), g_ElementTol.equalPoint());
-  // The parameter span of 0.45 x m_ElementalFuzz of length; before the
-  // first run, the span of 0.45 x 1e-5.
+  // The parameter span of kParamTolShare x m_ElementalFuzz of length; before
+  // the first run, of kParamTolShare x 1e-5.
   const double fuzz = m_ElementalFuzz > 0.0 ? m_ElementalFuzz : 1e-5;
-  double tol = interval.length() * fuzz / length * 0.45;
+  double tol = interval.length() * fuzz / length * kParamTolShare;
   if (!std::isfinite(tol)) tol = 0.0;
   CKvlElement::PrepareSplitParams(params, nurbs.get(), tol);
   SplitSourceCurve(spline, params, out);

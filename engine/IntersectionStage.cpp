@@ -10,6 +10,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace bg = boost::geometry;
@@ -151,6 +153,24 @@ struct StageState {
   // The parameters at which each entry's element crosses another, so that
   // the split keeps them where a near neighbour would displace them.
   std::vector<std::vector<double>> crossingParams;
+  // The tracks of lines that lie on one another, as a union-find forest over
+  // the entries (empty while no two such lines were met).
+  std::vector<std::size_t> trackParent;
+
+  std::size_t TrackOf(std::size_t entry) {
+    if (trackParent.empty()) return entry;
+    while (trackParent[entry] != entry) entry = trackParent[entry] = trackParent[trackParent[entry]];
+    return entry;
+  }
+  void JoinTracks(std::size_t a, std::size_t b) {
+    if (trackParent.empty()) {
+      trackParent.resize(entries.size());
+      for (std::size_t k = 0; k < trackParent.size(); ++k) trackParent[k] = k;
+    }
+    a = TrackOf(a);
+    b = TrackOf(b);
+    if (a != b) trackParent[std::max(a, b)] = std::min(a, b);
+  }
   // Scratch containers of the queries, reused from one to the next.
   TraitHitSet hits;
   boost::container::deque<AcGePoint2d> ends;
@@ -171,12 +191,124 @@ void RunPhase(const char* name, Phase phase) {
   }
 }
 
-// Rules a to c for one pair of elements.
+// Lines that lie on one another. Two lines on one track that share a
+// stretch are not cut at each other's ends pair by pair: k such lines would
+// give about k squared pieces, most of them lying on each other. They join
+// one track instead, and the split cuts the stretch the track's lines cover
+// once, at every end and split point of them, into pieces that lie on
+// nothing else.
+
+// How far the ends of one line may lie from the other line for the two to
+// be on one track, as a share of m_ElementalFuzz: little enough that every
+// point of one lies where the node graph finds the other's.
+constexpr double kTrackReach = 0.01;
+
+bool OnOneTrack(const CKvlElement& a, const CKvlElement& b) {
+  AcGePoint2d a0, a1, b0, b1;
+  if (a.GetEndPoints(a0, a1) != kStatusOk || b.GetEndPoints(b0, b1) != kStatusOk) return false;
+  const AcGeVector2d da = a1 - a0, db = b1 - b0;
+  const double la = da.length(), lb = db.length();
+  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  const double reach = kTrackReach * m_ElementalFuzz;
+  auto off = [](const AcGePoint2d& o, const AcGeVector2d& d, double l, const AcGePoint2d& p) {
+    return std::fabs(d.crossProduct(p - o)) / l;
+  };
+  if (!(off(a0, da, la, b0) <= reach && off(a0, da, la, b1) <= reach && off(b0, db, lb, a0) <= reach &&
+        off(b0, db, lb, a1) <= reach))
+    return false;
+  // A shared stretch longer than the split keeps apart; lines that only
+  // meet end to end stay as they are.
+  const AcGeVector2d u = da / la;
+  const double s0 = u.dotProduct(b0 - a0), s1 = u.dotProduct(b1 - a0);
+  const double shared = std::min(la, std::max(s0, s1)) - std::max(0.0, std::min(s0, s1));
+  return shared > kParamTolShare * m_ElementalFuzz;
+}
+
+// Cuts the stretch that the lines of one track cover at every end and split
+// point of its lines (points closer along the track than the split keeps
+// apart are one, an end taking the place of a split point), appends the
+// pieces and destroys the lines.
+void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
+  const double spacing = kParamTolShare * m_ElementalFuzz;
+  AcGePoint2d origin, far;
+  double longest = -1.0;
+  for (std::size_t k : members) {
+    const CKvlElement* line = *boost::get<0>(state.entries[k]);
+    if (line->m_Length > longest) {
+      longest = line->m_Length;
+      line->GetEndPoints(origin, far);
+    }
+  }
+  const AcGeVector2d along = (far - origin).normal();
+  struct Mark {
+    double s;
+    AcGePoint2d point;
+    bool end;
+  };
+  std::vector<Mark> marks;
+  std::vector<std::pair<double, double>> spans;
+  for (std::size_t k : members) {
+    CKvlElement* line = *boost::get<0>(state.entries[k]);
+    AcGePoint2d a, b;
+    line->GetEndPoints(a, b);
+    const double sa = along.dotProduct(a - origin), sb = along.dotProduct(b - origin);
+    marks.push_back({sa, a, true});
+    marks.push_back({sb, b, true});
+    spans.emplace_back(std::min(sa, sb), std::max(sa, sb));
+    for (double param : line->m_SplitParams) {
+      const AcGePoint2d p = line->GetPointAtParam(param);
+      marks.push_back({along.dotProduct(p - origin), p, false});
+    }
+    line->m_SplitParams.clear();
+  }
+  std::sort(marks.begin(), marks.end(), [](const Mark& x, const Mark& y) { return x.s < y.s; });
+  std::vector<double> from;      // where each cut begins along the track
+  std::vector<AcGePoint2d> cuts;  // and its point
+  std::vector<char> isEnd;
+  for (const Mark& mark : marks) {
+    if (from.empty() || !(mark.s - from.back() < spacing)) {
+      from.push_back(mark.s);
+      cuts.push_back(mark.point);
+      isEnd.push_back(mark.end);
+    } else if (mark.end && !isEnd.back()) {
+      cuts.back() = mark.point;
+      isEnd.back() = 1;
+    }
+  }
+  // How many lines cover the stretch after each cut.
+  auto cutAt = [&from](double s) {
+    return static_cast<std::size_t>(std::upper_bound(from.begin(), from.end(), s) - from.begin()) - 1;
+  };
+  std::vector<int> cover(cuts.size() + 1, 0);
+  for (const auto& span : spans) {
+    ++cover[cutAt(span.first)];
+    --cover[cutAt(span.second)];
+  }
+  int covering = 0;
+  for (std::size_t g = 0; g + 1 < cuts.size(); ++g) {
+    covering += cover[g];
+    if (covering > 0)
+      AppendElement(state.pieces, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{cuts[g], cuts[g + 1]}));
+  }
+  for (std::size_t k : members) {
+    const CKvlElementList::iterator position = boost::get<0>(state.entries[k]);
+    CKvlElement* line = *position;
+    state.list.erase(position);
+    delete line;
+  }
+}
+
+// Rules a to c for one pair of elements; two lines on one track join it
+// instead.
 void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEntry) {
   const CKvlElementList::iterator first = boost::get<0>(state.entries[firstEntry]);
   const CKvlElementList::iterator second = boost::get<0>(state.entries[secondEntry]);
   CKvlElement* e1 = *first;
   CKvlElement* e2 = *second;
+  if (e1->m_Type == kLineElement && e2->m_Type == kLineElement && OnOneTrack(*e1, *e2)) {
+    state.JoinTracks(firstEntry, secondEntry);
+    return;
+  }
   // a: crossings away from the ends of open elements.
   std::list<double> on1, on2;
   const bool met = e1->IntersectWith(*e2, on1, on2);
@@ -396,9 +528,20 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
 
   state.crossings.clear();
   state.trees.clear();
+  // The lines of each track, by the track's first entry.
+  std::map<std::size_t, std::vector<std::size_t>> tracks;
+  for (std::size_t k = 0; k < state.trackParent.size(); ++k) tracks[state.TrackOf(k)].push_back(k);
   // Every element with split parameters has an entry, and the entries are in
-  // list order: the split runs over them.
+  // list order: the split runs over them. A track is cut where its first line
+  // stands.
   for (std::size_t k = 0; k < state.entries.size(); ++k) {
+    if (!state.trackParent.empty()) {
+      const auto track = tracks.find(state.TrackOf(k));
+      if (track->second.size() > 1) {
+        if (track->first == k) SplitTrack(state, track->second);
+        continue;
+      }
+    }
     const CKvlElementList::iterator position = boost::get<0>(state.entries[k]);
     CKvlElement* element = *position;
     std::vector<double>& crossings = state.crossingParams[k];

@@ -1,7 +1,10 @@
 // The intersection stage: random line arrangements checked with an
-// independent segment intersector, the rules one by one, shallow arcs, the
-// spline search, and cancellation at every poll.
+// independent segment intersector and the length they cover, the rules one by
+// one, lines that lie on one another, shallow arcs, the spline search, and
+// cancellation and memory exhaustion at every step.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include <new>
@@ -37,6 +40,56 @@ bool Crossing(const Segment& s, const Segment& t, AcGePoint2d& at) {
 }
 
 double NearestEnd(const Segment& s, const AcGePoint2d& p) { return std::min(p.distanceTo(s.a), p.distanceTo(s.b)); }
+
+// The stretches of the segments along each line they lie on, for segments
+// that are axis-parallel (exactly) or lie on a line of their own.
+std::map<std::pair<int, double>, std::vector<std::pair<double, double>>> Tracks(const std::vector<Segment>& lines) {
+  std::map<std::pair<int, double>, std::vector<std::pair<double, double>>> tracks;
+  int own = 2;
+  for (const Segment& s : lines) {
+    if (s.a.y == s.b.y) {
+      tracks[{0, s.a.y}].emplace_back(std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x));
+    } else if (s.a.x == s.b.x) {
+      tracks[{1, s.a.x}].emplace_back(std::min(s.a.y, s.b.y), std::max(s.a.y, s.b.y));
+    } else {
+      tracks[{own++, 0.0}].emplace_back(0.0, s.a.distanceTo(s.b));
+    }
+  }
+  return tracks;
+}
+
+// The length the segments cover, stretches that lie on one another counted
+// once.
+double CoveredLength(const std::vector<Segment>& lines) {
+  double total = 0.0;
+  for (auto& track : Tracks(lines)) {
+    std::vector<std::pair<double, double>>& spans = track.second;
+    std::sort(spans.begin(), spans.end());
+    double from = spans.front().first, to = spans.front().second;
+    for (const auto& span : spans) {
+      if (span.first > to) {
+        total += to - from;
+        from = span.first;
+      }
+      to = std::max(to, span.second);
+    }
+    total += to - from;
+  }
+  return total;
+}
+
+// The longest stretch that two segments on one line share.
+double LongestOverlap(const std::vector<Segment>& lines) {
+  double longest = 0.0;
+  for (auto& track : Tracks(lines)) {
+    const auto& spans = track.second;
+    for (size_t i = 0; i < spans.size(); ++i)
+      for (size_t j = i + 1; j < spans.size(); ++j)
+        longest = std::max(longest, std::min(spans[i].second, spans[j].second) -
+                                        std::max(spans[i].first, spans[j].first));
+  }
+  return longest;
+}
 
 class IntersectionStageTest : public ElementTest {
  protected:
@@ -95,7 +148,7 @@ TEST_F(IntersectionStageTest, AfterTheStageNoTwoLinesCrossAwayFromTheirEnds) {
     }
     Keep(new CKvlElement(P(coordinate(rng), coordinate(rng))));
     const std::vector<Segment> before = Lines();
-    const double length = TotalLength();
+    const double length = CoveredLength(before);
     std::vector<AcGePoint2d> crossings;
     for (size_t i = 0; i < before.size(); ++i)
       for (size_t j = i + 1; j < before.size(); ++j) {
@@ -107,7 +160,9 @@ TEST_F(IntersectionStageTest, AfterTheStageNoTwoLinesCrossAwayFromTheirEnds) {
 
     EXPECT_EQ(SplitElementsAtIntersections(m_Owned), 100);
 
+    // The pieces cover what the lines covered, each stretch once.
     EXPECT_NEAR(TotalLength(), length, 1e-9 * length);
+    EXPECT_LE(LongestOverlap(Lines()), m_ElementalFuzz);
     EXPECT_EQ(CountOfType(kPointElement), 1u);
     EXPECT_EQ(m_Owned.back()->m_Type, kPointElement);
     // Every crossing of the input is a common end of two pieces of each line.
@@ -144,13 +199,21 @@ TEST_F(IntersectionStageTest, TheRulesOnSmallArrangements) {
       {"a point 0.9 of the tolerance from a line splits it", {{P(0, 0), P(2, 0)}}, {P(1.2, 0.9 * m)}, 3,
        {P(1.2, 0)}},
       {"a point at the tolerance does not", {{P(0, 0), P(2, 0)}}, {P(1.2, m)}, 2, {}},
+      {"two copies of a line become one", {{P(0, 0), P(10, 0)}, {P(0, 0), P(10, 0)}}, {}, 1, {}},
+      {"a line and its reverse become one", {{P(0, 0), P(10, 0)}, {P(10, 0), P(0, 0)}}, {}, 1, {}},
+      {"overlapping lines on one track: cut at each other's ends, the shared stretch once",
+       {{P(0, 0), P(10, 0)}, {P(5, 0), P(15, 0)}}, {}, 3, {P(5, 0), P(10, 0)}},
+      {"a line lying inside another", {{P(0, 0), P(10, 0)}, {P(2, 0), P(3, 0)}}, {}, 3, {P(2, 0), P(3, 0)}},
+      {"lines on one track meeting end to end stay two", {{P(0, 0), P(5, 0)}, {P(5, 0), P(10, 0)}}, {}, 2, {P(5, 0)}},
+      {"a line crossing the shared stretch of two",
+       {{P(0, 0), P(10, 0)}, {P(5, 0), P(15, 0)}, {P(7, -1), P(7, 1)}}, {}, 6, {P(5, 0), P(7, 0), P(10, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DeleteElements(m_Owned);
     for (const Segment& s : c.lines) Line(s.a, s.b);
     for (const AcGePoint2d& p : c.points) Keep(new CKvlElement(p));
-    const double length = TotalLength();
+    const double length = CoveredLength(Lines());
     EXPECT_EQ(SplitElementsAtIntersections(m_Owned), 100);
     EXPECT_EQ(m_Owned.size(), c.elements);
     EXPECT_NEAR(TotalLength(), length, 1e-12);
@@ -162,6 +225,17 @@ TEST_F(IntersectionStageTest, TheRulesOnSmallArrangements) {
   Line(P(1, 1), P(1, 0.5 * m));
   SplitElementsAtIntersections(m_Owned);
   EXPECT_EQ(EndsNear(P(1, 0), 1e-9), 2u);
+}
+
+TEST_F(IntersectionStageTest, ManyLinesOnOneTrackGiveOnePiecePerStretch) {
+  // Line k runs from k to k + 50: 100 distinct ends, 99 stretches between
+  // them, each covered and each one piece.
+  const int k = 50;
+  for (int i = 0; i < k; ++i) Line(P(i, 0), P(i + k, 0));
+  SplitElementsAtIntersections(m_Owned);
+  EXPECT_EQ(m_Owned.size(), static_cast<size_t>(2 * k - 1));
+  EXPECT_NEAR(TotalLength(), 2 * k - 1, 1e-9);
+  EXPECT_LE(LongestOverlap(Lines()), 0.0);
 }
 
 TEST_F(IntersectionStageTest, PointElementsOnlyLeaveTheListAsItWas) {
