@@ -210,6 +210,9 @@ class CKvlElement {
   int GetOutlineVertices(std::list<PolylineVertex>& vertices) const;
   bool IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
                      std::list<double>& paramsOnOther) const;
+  // The same into arrays, which a caller can reuse from one pair to the next.
+  bool IntersectWith(const CKvlElement& other, std::vector<double>& paramsOnThis,
+                     std::vector<double>& paramsOnOther) const;
 
   bool HasCurve() const { return m_pCurve != nullptr; }
 

@@ -126,33 +126,50 @@ int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {
   return kStatusOk;
 }
 
-bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
-                                std::list<double>& paramsOnOther) const {
-  if (!m_pCurve) {
-    if (m_pPoint) EngineWarning(L"Critical elemental error!");
+namespace {
+
+// The host's intersection of two elements' curves (a point element against
+// a curve: the closest point's parameter) appended to two sequences that
+// pair up by index; true when it found any.
+template <class Params>
+bool IntersectElements(const CKvlElement& a, const CKvlElement& b, Params& onA, Params& onB) {
+  if (!a.m_pCurve) {
+    if (a.m_pPoint) EngineWarning(L"Critical elemental error!");
     return false;
   }
-  if (!other.m_pCurve) {
-    if (!other.m_pPoint) return false;
-    const AcGePoint2d closest = m_pCurve->closestPointTo(*other.m_pPoint, AcGeContext::gTol);
-    const double param = m_pCurve->paramOf(closest, AcGeContext::gTol);
+  if (!b.m_pCurve) {
+    if (!b.m_pPoint) return false;
+    const AcGePoint2d closest = a.m_pCurve->closestPointTo(*b.m_pPoint, AcGeContext::gTol);
+    const double param = a.m_pCurve->paramOf(closest, AcGeContext::gTol);
     if (!std::isfinite(param)) return false;
-    paramsOnThis.push_back(param);
+    onA.push_back(param);
     return true;
   }
-  const AcGeCurveCurveInt2d intersector(*m_pCurve, *other.m_pCurve, AcGeContext::gTol);
+  const AcGeCurveCurveInt2d intersector(*a.m_pCurve, *b.m_pCurve, AcGeContext::gTol);
   bool found = false;
   for (int i = 0; i < intersector.numIntPoints(); ++i) {
     double onThis = 0.0, onOther = 0.0;
     intersector.getIntParams(i, onThis, onOther);
-    // The two lists pair up by index; a pair that is not a number is left
-    // out whole.
+    // The two sequences pair up by index; a pair that is not a number is
+    // left out whole.
     if (!std::isfinite(onThis) || !std::isfinite(onOther)) continue;
-    paramsOnThis.push_back(onThis);
-    paramsOnOther.push_back(onOther);
+    onA.push_back(onThis);
+    onB.push_back(onOther);
     found = true;
   }
   return found;
+}
+
+}  // namespace
+
+bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
+                                std::list<double>& paramsOnOther) const {
+  return IntersectElements(*this, other, paramsOnThis, paramsOnOther);
+}
+
+bool CKvlElement::IntersectWith(const CKvlElement& other, std::vector<double>& paramsOnThis,
+                                std::vector<double>& paramsOnOther) const {
+  return IntersectElements(*this, other, paramsOnThis, paramsOnOther);
 }
 
 void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {

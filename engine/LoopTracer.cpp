@@ -3,6 +3,7 @@
 #include "EngineFaults.h"
 #include "EngineServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <iterator>
@@ -266,32 +267,84 @@ int RemoveClosingEdge(const NodePosition& node, CKvlNodeGraph& graph, const CKvl
   return whole ? kStatusOk : kStatusFailed;
 }
 
+namespace {
+
+// Outlines with more points than this keep their sides in rows.
+constexpr std::size_t kRowedOutline = 64;
+
+// The crossing test of PointInPointMap for the side from (xj, yj) to
+// (xi, yi).
+bool SideCounts(double xi, double yi, double xj, double yj, double px, double py) {
+  return (yi > py) != (yj > py) && px < xi + (py - yi) * (xj - xi) / (yj - yi);
+}
+
+}  // namespace
+
 bool PointInPointMap(const LoopPointMap& map, const AcGePoint3d& point) {
   if (map.empty()) return false;
   const double px = point.x, py = point.y;
   bool inside = false;
   auto previous = std::prev(map.end());
   for (auto current = map.begin(); current != map.end(); previous = current, ++current) {
-    const double xi = current->second.x, yi = current->second.y;
-    const double xj = previous->second.x, yj = previous->second.y;
-    if ((yi > py) != (yj > py) && px < xi + (py - yi) * (xj - xi) / (yj - yi)) inside = !inside;
+    if (SideCounts(current->second.x, current->second.y, previous->second.x, previous->second.y, px, py))
+      inside = !inside;
   }
   return inside;
 }
 
 void PointLoopIndex::Add(const LoopPointMap& map) {
   if (map.empty()) return;
+  Outline outline;
+  outline.points.reserve(map.size());
   EngineBox box;
   boost::geometry::assign_inverse(box);
-  for (const auto& entry : map) boost::geometry::expand(box, EnginePoint(entry.second.x, entry.second.y));
-  m_Maps.push_back(map);
-  m_Boxes.insert(BoxEntry(box, m_Maps.size() - 1));
+  for (const auto& entry : map) {
+    outline.points.emplace_back(entry.second.x, entry.second.y);
+    boost::geometry::expand(box, EnginePoint(entry.second.x, entry.second.y));
+  }
+  const std::size_t n = outline.points.size();
+  const double bottom = box.min_corner().get<1>(), top = box.max_corner().get<1>();
+  if (n > kRowedOutline && top > bottom) {
+    const std::size_t rows = n / 4;
+    outline.bottom = bottom;
+    outline.rowHeight = (top - bottom) / static_cast<double>(rows);
+    outline.rows.resize(rows);
+    auto rowOf = [&outline, rows](double y) {
+      const double r = std::floor((y - outline.bottom) / outline.rowHeight);
+      return r < 0.0 ? std::size_t(0) : std::min(rows - 1, static_cast<std::size_t>(r));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+      const double yi = outline.points[i].y, yj = outline.points[i == 0 ? n - 1 : i - 1].y;
+      for (std::size_t r = rowOf(std::min(yi, yj)), last = rowOf(std::max(yi, yj)); r <= last; ++r)
+        outline.rows[r].push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  m_Outlines.push_back(std::move(outline));
+  m_Boxes.insert(BoxEntry(box, m_Outlines.size() - 1));
+}
+
+bool PointLoopIndex::Outline::Contains(double px, double py) const {
+  const std::size_t n = points.size();
+  bool inside = false;
+  auto side = [&](std::size_t i) {
+    const AcGePoint2d& a = points[i];
+    const AcGePoint2d& b = points[i == 0 ? n - 1 : i - 1];
+    if (SideCounts(a.x, a.y, b.x, b.y, px, py)) inside = !inside;
+  };
+  if (rows.empty()) {
+    for (std::size_t i = 0; i < n; ++i) side(i);
+  } else {
+    const double r = std::floor((py - bottom) / rowHeight);
+    const std::size_t row = r < 0.0 ? 0 : std::min(rows.size() - 1, static_cast<std::size_t>(r));
+    for (std::uint32_t i : rows[row]) side(i);
+  }
+  return inside;
 }
 
 bool PointLoopIndex::Contains(const AcGePoint3d& point) const {
   const EnginePoint p(point.x, point.y);
   for (auto hit = m_Boxes.qbegin(boost::geometry::index::covers(p)); hit != m_Boxes.qend(); ++hit)
-    if (PointInPointMap(m_Maps[hit->second], point)) return true;
+    if (m_Outlines[hit->second].Contains(point.x, point.y)) return true;
   return false;
 }
 

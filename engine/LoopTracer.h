@@ -20,9 +20,11 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <utility>
+#include <vector>
 
 // A traced walk: the edge records (copies from the graph, payloads naming the
 // traced graph's nodes) one to one with their order. The left view is ordered
@@ -35,21 +37,32 @@ typedef boost::bimap<boost::bimaps::set_of<float>, boost::bimaps::set_of<CKvlBou
 // The boundaries of the outlines found so far (LoopPointMap: Element.h).
 typedef std::list<LoopPointMap> LoopPointMapList;
 
-// The same with an R-tree of the outlines' boxes, for a pass that finds many
-// outlines: a point is tested only against the outlines whose box holds it,
-// which gives the same answer, since a point outside an outline's box is
-// outside the outline.
+// The same for a pass that finds many outlines, some of them long: an R-tree
+// of the outlines' boxes finds the outlines whose box holds a point, and each
+// long outline keeps its sides in rows by height, so that a point is tested
+// against the sides that reach its height only. The answers are those of
+// PointInPointMap: a point outside an outline's box is outside the outline,
+// and a side that does not reach the point's height does not count.
 class PointLoopIndex {
  public:
   void Add(const LoopPointMap& map);
-  bool empty() const { return m_Maps.empty(); }
-  std::size_t size() const { return m_Maps.size(); }
+  bool empty() const { return m_Outlines.empty(); }
+  std::size_t size() const { return m_Outlines.size(); }
   // True when the point lies inside one of the outlines (PointInPointMap).
   bool Contains(const AcGePoint3d& point) const;
 
  private:
+  struct Outline {
+    std::vector<AcGePoint2d> points;  // in index order
+    // Rows of equal height from `bottom` up; each lists the sides (by the
+    // index of their second point) whose heights reach into it. Empty for a
+    // short outline, which is tested side by side.
+    double bottom = 0.0, rowHeight = 0.0;
+    std::vector<std::vector<std::uint32_t>> rows;
+    bool Contains(double px, double py) const;
+  };
   typedef std::pair<EngineBox, std::size_t> BoxEntry;
-  std::deque<LoopPointMap> m_Maps;
+  std::deque<Outline> m_Outlines;
   boost::geometry::index::rtree<BoxEntry, boost::geometry::index::rstar<16>> m_Boxes;
 };
 

@@ -24,16 +24,23 @@ double Normalized(double angle) {
   return angle < kTwoPi ? angle : 0.0;
 }
 
-// One usable element end while the graph is built.
+// One usable element end while the graph is built, and the node it joins.
 struct EndRecord {
   AcGePoint2d point;
-  std::uint32_t element;  // index into the element positions
+  std::uint32_t element;  // index into the element facts
   short end;              // 0 start point, 1 end point
+  int node;
 };
 
-// The element ends of the list, two per element that takes part, end 0 first.
-void CollectEnds(const CKvlElementList& elements, std::vector<CKvlElementList::const_iterator>& positions,
-                 std::vector<EndRecord>& ends) {
+// What the build reads of each element that takes part, gathered in one pass
+// over the list.
+struct ElementFacts {
+  CKvlElementList::const_iterator position;
+  AcGePoint2d start, end;
+};
+
+// The elements that take part, and their ends, two per element, end 0 first.
+void CollectEnds(const CKvlElementList& elements, std::vector<ElementFacts>& facts, std::vector<EndRecord>& ends) {
   for (auto it = elements.begin(); it != elements.end(); ++it) {
     const CKvlElement* element = *it;
     AcGePoint2d start, end;
@@ -44,79 +51,85 @@ void CollectEnds(const CKvlElementList& elements, std::vector<CKvlElementList::c
       TraceDebug("\n--- Element Type: %d", static_cast<int>(element->m_Type));
       continue;
     }
-    const auto index = static_cast<std::uint32_t>(positions.size());
-    positions.push_back(it);
-    ends.push_back({start, index, 0});
-    ends.push_back({end, index, 1});
+    const auto index = static_cast<std::uint32_t>(facts.size());
+    facts.push_back({it, start, end});
+    ends.push_back({start, index, 0, -1});
+    ends.push_back({end, index, 1, -1});
   }
 }
 
-// Gives every end the id of its node, and every node the point of its seed:
-// each end that has none yet, in x-then-y order, seeds a node of itself and
-// the unassigned ends within m_ElementalFuzz of it. Returns the node count.
-int ClusterEnds(const std::vector<EndRecord>& ends, std::vector<int>& nodeOfEnd,
-                std::vector<AcGePoint2d>& nodePoints) {
-  std::vector<std::uint32_t> order(ends.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  // Ties (equal points) keep the list order, as a stable sort would.
-  std::sort(order.begin(), order.end(), [&ends](std::uint32_t a, std::uint32_t b) {
-    const AcGePoint2d &p = ends[a].point, &q = ends[b].point;
-    if (p.x != q.x) return p.x < q.x;
-    if (p.y != q.y) return p.y < q.y;
-    return a < b;
+// Sorts the ends in x-then-y order (equal points in list order, as a stable
+// sort would leave them) and gives every end the id of its node, every node
+// the point of its seed: each end that has none yet seeds a node of itself
+// and the unassigned ends within m_ElementalFuzz of it. nodeOfEnd is by the
+// ends' first order (2 x element + end).
+void ClusterEnds(std::vector<EndRecord>& ends, std::vector<int>& nodeOfEnd, std::vector<AcGePoint2d>& nodePoints) {
+  std::sort(ends.begin(), ends.end(), [](const EndRecord& a, const EndRecord& b) {
+    if (a.point.x != b.point.x) return a.point.x < b.point.x;
+    if (a.point.y != b.point.y) return a.point.y < b.point.y;
+    return a.element != b.element ? a.element < b.element : a.end < b.end;
   });
   // The grid's vector in sorted order; the records carry no payload, a hit's
   // place in the vector says which end it is.
   GridPointVector points;
-  points.reserve(order.size());
-  for (std::uint32_t i : order) points.emplace_back(ends[i].point, boost::any());
+  points.reserve(ends.size());
+  for (const EndRecord& r : ends) points.emplace_back(r.point, boost::any());
   PointGrid grid(points);
   if (grid.BuildStatus() != kStatusOk) ThrowInternalEngineError();
-  std::vector<int> nodeOfSorted(order.size(), -1);
   int counter = 0;
   GridHits hits;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (nodeOfSorted[k] == -1) {
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    if (ends[k].node == -1) {
       FindNearRecord(grid, k, m_ElementalFuzz, hits);
       for (GridPoint* hit : hits) {
-        int& node = nodeOfSorted[static_cast<std::size_t>(hit - points.data())];
+        int& node = ends[static_cast<std::size_t>(hit - points.data())].node;
         if (node == -1) node = counter;
       }
-      nodeOfSorted[k] = counter;
-      nodePoints.push_back(ends[order[k]].point);
+      ends[k].node = counter;
+      nodePoints.push_back(ends[k].point);
       ++counter;
     }
     PollCancel();
   }
   nodeOfEnd.assign(ends.size(), -1);
-  for (std::size_t k = 0; k < order.size(); ++k) nodeOfEnd[order[k]] = nodeOfSorted[k];
-  return counter;
+  for (const EndRecord& r : ends) nodeOfEnd[2 * r.element + r.end] = r.node;
 }
 
-// Links every element at its two nodes, in list order.
-void LinkElements(const std::vector<CKvlElementList::const_iterator>& positions, const std::vector<int>& nodeOfEnd,
-                  int nodeCount, CKvlNodeGraph& graph) {
-  graph.Reset(nodeCount);
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    const int s = nodeOfEnd[2 * i], e = nodeOfEnd[2 * i + 1];
-    if (s == e) {
-      TraceDebug("\nCriticalNode Error1!");
-      PollCancel();
-      continue;
-    }
-    CKvlNodeRecords& start = graph.at(s);
-    auto placed = start.insert(CKvlBoundaryNode(EdgeTuple(e, positions[i], 1), NodePosition(s)));
-    if (placed.second) {
-      if (!graph.at(e).insert(CKvlBoundaryNode(EdgeTuple(s, positions[i], 0), NodePosition(e))).second) {
-        // Another element with the same id is linked there already; a record
-        // without its mirror would break the graph, so neither stays.
-        start.erase(placed.first);
-        TraceDebug("\nCriticalNode Error2!");
-      }
+double Bearing(const CKvlBoundaryNode& record, const AcGePoint2d& from, const AcGePoint2d& to,
+               const AcGePoint2d& node);
+
+// Links every element at its two nodes, each record with the direction in
+// which it leaves its node. The ends are visited in their sorted order, so
+// the nodes fill one after the other. An element whose id another element at
+// one of its nodes has already (a node holds one record per id) is left out
+// altogether, since a record without its mirror would break the graph.
+void LinkElements(const std::vector<ElementFacts>& facts, const std::vector<EndRecord>& ends,
+                  const std::vector<int>& nodeOfEnd, const std::vector<AcGePoint2d>& nodePoints,
+                  CKvlNodeGraph& graph) {
+  graph.Reset(static_cast<int>(nodePoints.size()));
+  std::vector<std::uint32_t> refused;
+  for (const EndRecord& r : ends) {
+    const ElementFacts& element = facts[r.element];
+    const int far = nodeOfEnd[2 * r.element + 1 - r.end];
+    if (far == r.node) {
+      if (r.end == 0) TraceDebug("\nCriticalNode Error1!");
     } else {
-      TraceDebug("\nCriticalNode Error2!");
+      CKvlBoundaryNode record(EdgeTuple(far, element.position, static_cast<short>(1 - r.end)), NodePosition(r.node));
+      record.m_Bearing = r.end == 0 ? Bearing(record, element.start, element.end, nodePoints[r.node])
+                                    : Bearing(record, element.end, element.start, nodePoints[r.node]);
+      if (!graph.at(r.node).insert(record).second) refused.push_back(r.element);
     }
     PollCancel();
+  }
+  for (std::uint32_t i : refused) {
+    TraceDebug("\nCriticalNode Error2!");
+    const CKvlElementList::const_iterator position = facts[i].position;
+    for (int side = 0; side < 2; ++side) {
+      CKvlNodeRecords& records = graph.at(nodeOfEnd[2 * i + side]);
+      const CKvlBoundaryNode probe(EdgeTuple(-1, position, 0), NodePosition());
+      auto found = records.find(probe);
+      if (found != records.end() && found->m_Element == position) records.erase(found);
+    }
   }
 }
 
@@ -148,11 +161,14 @@ bool LeavingTangent(const CKvlElement& element, short end, const AcGePoint2d& fr
 
 }  // namespace
 
-double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d& node) {
+namespace {
+
+// The direction in which the record's edge leaves a node at point `node`,
+// the element's end there being `from` and its other end `to`.
+double Bearing(const CKvlBoundaryNode& record, const AcGePoint2d& from, const AcGePoint2d& to,
+               const AcGePoint2d& node) {
   const CKvlElement& element = **record.m_Element;
   const short end = static_cast<short>(1 - record.m_ArrivalEnd);
-  const AcGePoint2d from = end == 0 ? element.GetStartPoint() : element.GetEndPoint();
-  const AcGePoint2d to = end == 0 ? element.GetEndPoint() : element.GetStartPoint();
   AcGeVector2d tangent;
   double curvature = 0.0;
   if (!LeavingTangent(element, end, from, to, tangent, curvature)) {
@@ -169,6 +185,15 @@ double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d& node) {
   const double seen = along > 0.0 ? std::atan2(across, along) : 0.0;
   const double bend = std::max(-kHalfPi, std::min(kHalfPi, 0.5 * curvature * m_ElementalFuzz));
   return Normalized(std::atan2(tangent.y, tangent.x) + seen + bend);
+}
+
+}  // namespace
+
+double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d& node) {
+  const CKvlElement& element = **record.m_Element;
+  AcGePoint2d start, end;
+  if (element.GetEndPoints(start, end) != kStatusOk) return 0.0;
+  return record.m_ArrivalEnd == 1 ? Bearing(record, start, end, node) : Bearing(record, end, start, node);
 }
 
 namespace {
@@ -202,7 +227,6 @@ void OrderNode(CKvlNodeRecords& records, const AcGePoint2d& node) {
   };
   boost::container::small_vector<Entry, 4> entries;
   for (CKvlBoundaryNode& record : records) {
-    record.m_Bearing = RecordBearing(record, node);
     entries.push_back({record.m_Bearing, 0.0, SideKey(record), &record});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bearing < b.bearing; });
@@ -248,30 +272,7 @@ void CKvlNodeGraph::clear() {
   m_First = 0;
 }
 
-std::size_t CKvlNodeGraph::FirstLive() const {
-  while (m_First < m_Slots.size() && !m_Slots[m_First].live) ++m_First;
-  return m_First;
-}
-
-CKvlNodeGraph::iterator CKvlNodeGraph::begin() { return iterator(&m_Slots, FirstLive()); }
-CKvlNodeGraph::iterator CKvlNodeGraph::end() { return iterator(&m_Slots, m_Slots.size()); }
-CKvlNodeGraph::const_iterator CKvlNodeGraph::begin() const { return const_iterator(&m_Slots, FirstLive()); }
-CKvlNodeGraph::const_iterator CKvlNodeGraph::end() const { return const_iterator(&m_Slots, m_Slots.size()); }
-
-CKvlNodeGraph::iterator CKvlNodeGraph::find(int id) { return Exists(id) ? iterator(&m_Slots, id) : end(); }
-CKvlNodeGraph::const_iterator CKvlNodeGraph::find(int id) const {
-  return Exists(id) ? const_iterator(&m_Slots, id) : end();
-}
-
-CKvlNodeRecords& CKvlNodeGraph::at(int id) {
-  if (!Exists(id)) throw std::out_of_range("CKvlNodeGraph::at");
-  return m_Slots[id].node.second;
-}
-
-const CKvlNodeRecords& CKvlNodeGraph::at(int id) const {
-  if (!Exists(id)) throw std::out_of_range("CKvlNodeGraph::at");
-  return m_Slots[id].node.second;
-}
+void CKvlNodeGraph::ThrowNoNode() { throw std::out_of_range("CKvlNodeGraph::at: no such node"); }
 
 CKvlNodeGraph::iterator CKvlNodeGraph::erase(iterator node) {
   Slot& slot = m_Slots[node.m_Index];
@@ -302,14 +303,14 @@ int BuildNodeGraph(const CKvlElementList& elements, CKvlNodeGraph& graph) {
   graph.clear();
   if (elements.empty()) return kStatusOk;
   try {
-    std::vector<CKvlElementList::const_iterator> positions;
+    std::vector<ElementFacts> facts;
     std::vector<EndRecord> ends;
-    CollectEnds(elements, positions, ends);
+    CollectEnds(elements, facts, ends);
     if (ends.empty()) return kStatusOk;
     std::vector<int> nodeOfEnd;
     std::vector<AcGePoint2d> nodePoints;
-    const int nodes = ClusterEnds(ends, nodeOfEnd, nodePoints);
-    LinkElements(positions, nodeOfEnd, nodes, graph);
+    ClusterEnds(ends, nodeOfEnd, nodePoints);
+    LinkElements(facts, ends, nodeOfEnd, nodePoints, graph);
     RemoveSelfLoopEdges(graph);
     PruneDeadEnds(graph);
     for (auto& node : graph) OrderNode(node.second, nodePoints[node.first]);

@@ -106,7 +106,11 @@ class CKvlNodeGraph {
   bool Exists(int id) const {
     return id >= 0 && static_cast<std::size_t>(id) < m_Slots.size() && m_Slots[id].live;
   }
-  std::size_t FirstLive() const;
+  std::size_t FirstLive() const {
+    while (m_First < m_Slots.size() && !m_Slots[m_First].live) ++m_First;
+    return m_First;
+  }
+  [[noreturn]] static void ThrowNoNode();
 
   std::vector<Slot> m_Slots;
   std::size_t m_Live = 0;
@@ -158,6 +162,23 @@ class CKvlNodeGraph::Iterator {
   Slots* m_Slots = nullptr;
   std::size_t m_Index = 0;
 };
+
+inline CKvlNodeGraph::iterator CKvlNodeGraph::begin() { return iterator(&m_Slots, FirstLive()); }
+inline CKvlNodeGraph::iterator CKvlNodeGraph::end() { return iterator(&m_Slots, m_Slots.size()); }
+inline CKvlNodeGraph::const_iterator CKvlNodeGraph::begin() const { return const_iterator(&m_Slots, FirstLive()); }
+inline CKvlNodeGraph::const_iterator CKvlNodeGraph::end() const { return const_iterator(&m_Slots, m_Slots.size()); }
+inline CKvlNodeGraph::iterator CKvlNodeGraph::find(int id) { return Exists(id) ? iterator(&m_Slots, id) : end(); }
+inline CKvlNodeGraph::const_iterator CKvlNodeGraph::find(int id) const {
+  return Exists(id) ? const_iterator(&m_Slots, id) : end();
+}
+inline CKvlNodeRecords& CKvlNodeGraph::at(int id) {
+  if (!Exists(id)) ThrowNoNode();
+  return m_Slots[id].node.second;
+}
+inline const CKvlNodeRecords& CKvlNodeGraph::at(int id) const {
+  if (!Exists(id)) ThrowNoNode();
+  return m_Slots[id].node.second;
+}
 
 // The ids of the nodes that a pruning walk emptied; the caller erases them.
 typedef std::vector<int> NodeDeleteSet;

@@ -85,8 +85,16 @@ class PointGrid {
   AcGePoint2d m_Origin;
 
  private:
+  friend uint32_t FindNearRecord(PointGrid& grid, size_t index, double radius, GridHits& result);
   // How many rings of cells a query of this radius must look at.
   uint32_t RingsFor(double radius) const;
+  // Appends the records of the cell within the radius of q.
+  void AppendInCell(uint32_t cell, const AcGePoint2d& q, double radius, GridHits& result) const;
+  // True when no point of the cell can lie within the radius of q.
+  bool CellOutOfReach(long column, long row, const AcGePoint2d& q, double radius) const;
+
+  // The query vector of FindNearRecord, one record kept from query to query.
+  GridPointVector m_OwnQuery;
 
   int m_BuildStatus;
 };

@@ -2,7 +2,8 @@
 // node graph (build and copy) and both tracing passes, phase by phase, beside
 // GEOS's noder on the same lines.
 //
-//   bench_engine [--no-special] [N ...]    default: 1000 10000 100000
+//   bench_engine [--no-special] [--no-geos] [--rounds R] [N ...]
+//       default: 5 rounds of 1000 10000 100000, with GEOS and the special plans
 //
 // The city-block plans of N lines give the processor time of each phase
 // (the best of several runs in alternating rounds), the pieces, nodes,
@@ -11,6 +12,7 @@
 // program fails when either limit is missed. Two plans that used to cost
 // far more than their size follow: 400 overlapping collinear segments and
 // 10 000 separate squares.
+#include <algorithm>
 #include <ctime>
 #include <malloc.h>
 #include <cstdio>
@@ -263,18 +265,24 @@ void PrintHeader() {
 
 int main(int argc, char** argv) {
   std::vector<size_t> sizes;
-  bool special = true;
+  bool special = true, withGeos = MRVT_WITH_GEOS;
+  int rounds = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
-      std::printf("usage: %s [--no-special] [N ...]   (default 1000 10000 100000)\n", argv[0]);
+      std::printf("usage: %s [--no-special] [--no-geos] [--rounds R] [N ...]   (default 5 rounds of 1000 10000 100000)\n",
+                  argv[0]);
       return 0;
     }
     if (arg == "--no-special") {
       special = false;
-      continue;
+    } else if (arg == "--no-geos") {
+      withGeos = false;
+    } else if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     }
-    sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   // The heap keeps the pages a run frees, so that no run pays for fresh pages
@@ -286,7 +294,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   // The sizes take turns round after round, so that a busy spell of the
   // machine slows every size alike; each keeps its best run.
-  const int rounds = 5;
   std::map<size_t, std::vector<Line>> plans;
   for (size_t n : sizes) plans[n] = CityPlan(n);
   std::map<size_t, Run> engine;
@@ -298,8 +305,10 @@ int main(int argc, char** argv) {
       const int repeats = n <= 1000 ? 5 : n <= 10000 ? 2 : 1;
       Keep(engine, n, RunEngine(plans[n], repeats));
 #if MRVT_WITH_GEOS
-      const double g = RunGeos(plans[n], repeats, geosPieces[n]);
-      if (!geos.count(n) || g < geos[n]) geos[n] = g;
+      if (withGeos) {
+        const double g = RunGeos(plans[n], repeats, geosPieces[n]);
+        if (!geos.count(n) || g < geos[n]) geos[n] = g;
+      }
 #endif
     }
   }
@@ -307,10 +316,12 @@ int main(int argc, char** argv) {
   PrintHeader();
   for (size_t n : sizes) PrintPhases((std::to_string(n) + " lines").c_str(), engine[n]);
 #if MRVT_WITH_GEOS
-  std::printf("\nGEOS's noder on the same lines\n%-22s %9s %9s %9s\n", "plan", "GEOS s", "pieces", "ratio");
-  for (size_t n : sizes)
-    std::printf("%-22s %9.4f %9zu %8.2fx\n", (std::to_string(n) + " lines").c_str(), geos[n], geosPieces[n],
-                engine[n].total / geos[n]);
+  if (withGeos) {
+    std::printf("\nGEOS's noder on the same lines\n%-22s %9s %9s %9s\n", "plan", "GEOS s", "pieces", "ratio");
+    for (size_t n : sizes)
+      std::printf("%-22s %9.4f %9zu %8.2fx\n", (std::to_string(n) + " lines").c_str(), geos[n], geosPieces[n],
+                  engine[n].total / geos[n]);
+  }
 #else
   std::printf("(GEOS not installed: run bench/engine/setup)\n");
 #endif

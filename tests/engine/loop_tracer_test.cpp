@@ -1,5 +1,7 @@
 // Loop tracing: walks on squares, grids and joined squares, angle ties, the
 // graph reductions, walks that cannot be made, and cancellation.
+#include <cmath>
+#include <random>
 #include <set>
 
 #include "graph_fixtures.h"
@@ -333,4 +335,36 @@ TEST_F(LoopTracerTest, ACancelAtAnyPollEmptiesTheWalkOrTheGraph) {
       EXPECT_TRUE(g.empty());
     }
   }
+}
+
+TEST_F(LoopTracerTest, AnIndexOfOutlinesAnswersAsTheirPointMaps) {
+  // Star-shaped outlines, short ones and long ones (whose sides the index
+  // keeps in rows), queried at random points and at the heights of their
+  // vertices, where the half-open rule decides.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  LoopPointMapList maps;
+  PointLoopIndex index;
+  std::vector<AcGePoint3d> queries;
+  for (int k = 0; k < 12; ++k) {
+    const int points = k % 3 == 0 ? 400 : 5 + k;
+    const double cx = 10 * unit(rng), cy = 10 * unit(rng);
+    LoopPointMap map;
+    for (int i = 0; i < points; ++i) {
+      const double a = 2 * kPi * i / points, r = 1 + 2 * unit(rng);
+      map[i] = Q(cx + r * std::cos(a), cy + r * std::sin(a));
+      if (i % 7 == 0) queries.push_back(Q(cx + (unit(rng) - 0.5) * 6, map[i].y));
+    }
+    maps.push_back(map);
+    index.Add(map);
+  }
+  for (int i = 0; i < 4000; ++i) queries.push_back(Q(-2 + 16 * unit(rng), -2 + 16 * unit(rng)));
+  int inside = 0;
+  for (const AcGePoint3d& q : queries) {
+    bool expected = false;
+    for (const LoopPointMap& map : maps) expected = expected || PointInPointMap(map, q);
+    inside += expected;
+    ASSERT_EQ(index.Contains(q), expected) << q.x << " " << q.y;
+  }
+  EXPECT_GT(inside, 100);
 }
