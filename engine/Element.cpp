@@ -3,6 +3,7 @@
 #include "EngineServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -90,18 +91,23 @@ CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : CKvlElement(Bla
   FinishCurve();
 }
 
-CKvlElement::CKvlElement(const std::vector<AcGePoint2d>& points) : CKvlElement(Blank()) {
-  if (points.empty()) {
+CKvlElement::CKvlElement(const AcGePoint2d* points, std::size_t count) : CKvlElement(Blank()) {
+  if (count == 0) {
     MakeEmpty();
     return;
   }
-  SetCurveFromPoints(points);
+  SetCurve(points, count);
   // A non-finite point gives a curve all the same, but its box and length
   // would not be numbers; the element is invalid and S-1 removes it.
   if (!m_pCurve || m_IsInvalid) return;
   UpdateBoundingBox();
   UpdateLength();
 }
+
+CKvlElement::CKvlElement(const std::vector<AcGePoint2d>& points) : CKvlElement(points.data(), points.size()) {}
+
+CKvlElement::CKvlElement(const AcGePoint2d& start, const AcGePoint2d& end)
+    : CKvlElement(std::array<AcGePoint2d, 2>{start, end}.data(), 2) {}
 
 namespace {
 std::vector<AcGePoint2d> To2d(const std::vector<AcGePoint3d>& points) {
@@ -143,15 +149,19 @@ CKvlElement::~CKvlElement() {
 }
 
 void CKvlElement::SetCurveFromPoints(const std::vector<AcGePoint2d>& points) {
+  SetCurve(points.data(), points.size());
+}
+
+void CKvlElement::SetCurve(const AcGePoint2d* points, std::size_t count) {
   m_IsInvalid = false;
-  for (const AcGePoint2d& p : points)
-    if (!IsFinite(p)) m_IsInvalid = true;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!IsFinite(points[i])) m_IsInvalid = true;
   delete m_pCurve;
   m_pCurve = nullptr;
-  if (points.size() == 2) {
+  if (count == 2) {
     m_Type = kLineElement;
     m_pCurve = new AcGeLineSeg2d(points[0], points[1]);
-  } else if (points.size() == 3) {
+  } else if (count == 3) {
     m_Type = kArcElement;
     m_pCurve = new AcGeCircArc2d(points[0], points[1], points[2]);
   } else {

@@ -10,9 +10,11 @@
 
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>
+#include <boost/container/flat_set.hpp>
 #include <boost/container/list.hpp>
 #include <boost/container/map.hpp>
 #include <boost/container/set.hpp>
+#include <boost/container/small_vector.hpp>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/thread/lock_guard.hpp>
@@ -21,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <utility>
@@ -54,6 +57,10 @@ enum : ElementType {
   // conversion, a point vector of another size): always invalid.
   kEmptyElement = 6,
 };
+
+// The ordered set of an element's split parameters.
+typedef boost::container::flat_set<double, std::less<double>, boost::container::small_vector<double, 4>>
+    SplitParamSet;
 
 class CKvlElement;
 // A list of elements that owns them; elements move between lists by
@@ -120,6 +127,8 @@ class CKvlElement {
   // second to the third; other counts give an element without curve.
   explicit CKvlElement(const std::vector<AcGePoint2d>& points);
   explicit CKvlElement(const std::vector<AcGePoint3d>& points);
+  // A line segment from start to end, as the two-point vector gives it.
+  CKvlElement(const AcGePoint2d& start, const AcGePoint2d& end);
   // A point element.
   explicit CKvlElement(const AcGePoint2d& point);
   // A deep copy with a new id, without source link and split parameters.
@@ -216,8 +225,10 @@ class CKvlElement {
 
   bool HasCurve() const { return m_pCurve != nullptr; }
 
-  // Members, in this order.
-  boost::container::set<double> m_SplitParams;
+  // Members, in this order. The split parameters are an ordered set without
+  // duplicates, kept in one array that holds a few without allocating: the
+  // intersection stage gives most elements one to three.
+  SplitParamSet m_SplitParams;
   DivisionEntryQueue m_DivisionPoints;
   ElementType m_Type = kEmptyElement;
   std::int32_t m_Id = 0;
@@ -231,6 +242,13 @@ class CKvlElement {
   boost::any m_Source;  // empty, or a RunCurveList::iterator
 
  private:
+  // Lines, arcs and elements without curve from points, and their id.
+  CKvlElement(const AcGePoint2d* points, std::size_t count);
+  void SetCurve(const AcGePoint2d* points, std::size_t count);
+  // The line pieces between the parameters (sorted, bounds included).
+  template <class Params>
+  int SplitLine(Params& params, CKvlElementList& out, const std::vector<double>* preferred) const;
+
   // The constructor every other one delegates to: it leaves the members at
   // their defaults. Once it has run the element counts as constructed, so a
   // constructor whose body throws still runs the destructor, which frees the

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <memory>
 
+#include <boost/container/small_vector.hpp>
+
 #include "Element.h"
 #include "ElementList.h"
 #include "ElementPoints.h"
@@ -25,31 +27,42 @@ bool IsPreferred(const std::vector<double>* preferred, double param) {
 
 }  // namespace
 
+namespace {
+
+typedef boost::container::small_vector<double, 8> ParamArray;
+
+// The thinning of PrepareSplitParams on sorted finite parameters, into
+// `kept`: of two parameters closer than the tolerance the later goes, except
+// that a preferred one displaces a kept one before it that is neither
+// preferred nor the first, and that the last always stays, displacing the
+// one before it unless that is the first.
+template <class Sorted>
+void ThinSplitParams(const Sorted& sorted, double paramTol, const std::vector<double>* preferred, ParamArray& kept) {
+  kept.clear();
+  for (auto cur = sorted.begin(); cur != sorted.end(); ++cur) {
+    if (kept.empty() || *cur - kept.back() >= paramTol) {
+      kept.push_back(*cur);
+    } else if (std::next(cur) != sorted.end()) {
+      if (kept.size() > 1 && IsPreferred(preferred, *cur) && !IsPreferred(preferred, kept.back())) kept.back() = *cur;
+    } else if (kept.size() > 1) {
+      kept.back() = *cur;
+    } else {
+      kept.push_back(*cur);
+    }
+  }
+}
+
+}  // namespace
+
 int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol,
                                     const std::vector<double>* preferred) {
   DropNonFinite(params);
   if (params.empty()) return kStatusFailed;
   params.sort();
   if (!std::isfinite(paramTol)) paramTol = 0.0;
-  auto prev = params.begin();
-  auto cur = std::next(prev);
-  while (cur != params.end()) {
-    if (*cur - *prev >= paramTol) {
-      prev = cur++;
-    } else if (std::next(cur) != params.end()) {
-      if (prev != params.begin() && IsPreferred(preferred, *cur) && !IsPreferred(preferred, *prev)) {
-        params.erase(prev);
-        prev = cur++;
-      } else {
-        cur = params.erase(cur);
-      }
-    } else {
-      // Near the end the last parameter stays and the one before it goes,
-      // unless that one is the first.
-      if (prev != params.begin()) params.erase(prev);
-      break;
-    }
-  }
+  ParamArray kept;
+  ThinSplitParams(params, paramTol, preferred, kept);
+  params.assign(kept.begin(), kept.end());
   return kStatusOk;
 }
 
@@ -100,9 +113,9 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out,
   if (m_Type == kLineElement) {
     params.push_front(lower);
     params.push_back(upper);
-    PrepareSplitParams(params, m_pCurve, m_ParamTol, preferred);
-    for (auto p = params.begin(), q = std::next(p); q != params.end(); p = q++)
-      AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{GetPointAtParam(*p), GetPointAtParam(*q)}));
+    DropNonFinite(params);
+    params.sort();
+    SplitLine(params, out, preferred);
     params.clear();
     return kStatusOk;
   }
@@ -173,8 +186,31 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out,
   return kStatusOk;
 }
 
+template <class Params>
+int CKvlElement::SplitLine(Params& params, CKvlElementList& out, const std::vector<double>* preferred) const {
+  double paramTol = m_ParamTol;
+  if (!std::isfinite(paramTol)) paramTol = 0.0;
+  ParamArray kept;
+  ThinSplitParams(params, paramTol, preferred, kept);
+  for (std::size_t k = 0; k + 1 < kept.size(); ++k)
+    AppendElement(out, std::make_unique<CKvlElement>(GetPointAtParam(kept[k]), GetPointAtParam(kept[k + 1])));
+  return kStatusOk;
+}
+
 int CKvlElement::SplitAtCollectedParams(CKvlElementList& out, const std::vector<double>* preferred) {
   if (!m_pCurve || m_SplitParams.empty()) return kStatusFailed;
+  if (m_Type == kLineElement && !IsClosed()) {
+    // The set is sorted and its values are finite: the line's pieces come
+    // straight from it, between the bounds.
+    const AcGeInterval interval = GetInterval();
+    ParamArray params;
+    params.push_back(interval.lowerBound());
+    params.insert(params.end(), m_SplitParams.begin(), m_SplitParams.end());
+    params.push_back(interval.upperBound());
+    m_SplitParams.clear();
+    if (!std::is_sorted(params.begin(), params.end())) std::sort(params.begin(), params.end());
+    return SplitLine(params, out, preferred);
+  }
   std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
   m_SplitParams.clear();
   return SplitAtParams(params, out, preferred);

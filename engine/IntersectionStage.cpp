@@ -120,10 +120,12 @@ NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
 // and invalid elements skipped, band by band: a band begins with the element
 // of smallest area not yet placed and holds every following element whose
 // plain area is at most 1.2 times that first area; bandEnds receives the
-// number of traits gathered by the end of each band that has any. 700 for an
-// empty list (after the warning "Error 35-76").
+// number of traits gathered by the end of each band that has any, and
+// eachEntry sees every element that got an entry, in order, once its traits
+// are gathered. 700 for an empty list (after the warning "Error 35-76").
+template <class EachEntry>
 int CollectBandTraits(CKvlElementList& list, TraitQueue& traits, std::vector<std::size_t>& bandEnds,
-                      ElementEntryQueue& entries) {
+                      ElementEntryQueue& entries, EachEntry eachEntry) {
   if (list.empty()) {
     EngineWarning(L"Error 35-76");
     return kStatusFailed;
@@ -143,6 +145,7 @@ int CollectBandTraits(CKvlElementList& list, TraitQueue& traits, std::vector<std
     }
     entries.push_back(ElementEntry(it, boost::any()));
     CollectElementTraits(10.0, 6.0, it, traits, entries.size() - 1);
+    eachEntry(element);
   }
   if (traits.size() > bandStart) {
     bandEnds.push_back(traits.size());
@@ -182,11 +185,27 @@ int MergeNearPoints(GridPointVector& points, Sets& sets) {
 // pair asks the curve again: its end points, its parameter bounds and
 // whether it is closed.
 struct EntryFacts {
+  CKvlElement* element = nullptr;
+  EngineBox box;  // the traits' envelope (the element's box after the collection)
   AcGePoint2d start, end;
   double lower = 0.0, upper = 0.0;
+  ElementType type = kEmptyElement;
   bool hasEnds = false;
   bool closed = false;
 };
+
+EntryFacts FactsOf(CKvlElement* element) {
+  EntryFacts facts;
+  facts.element = element;
+  facts.box = element->m_Box;
+  facts.type = element->m_Type;
+  facts.hasEnds = element->GetEndPoints(facts.start, facts.end) == kStatusOk;
+  const AcGeInterval interval = element->GetInterval();
+  facts.lower = interval.lowerBound();
+  facts.upper = interval.upperBound();
+  facts.closed = element->IsClosed();
+  return facts;
+}
 
 // A crossing of two elements: the point (on the first) and the entries of
 // the elements through it; emptied when it merges into another crossing.
@@ -230,7 +249,7 @@ struct StageState {
   TraitHitSet hits;
   std::vector<double> on1, on2;
 
-  CKvlElement* ElementOf(std::size_t entry) const { return *boost::get<0>(entries[entry]); }
+  CKvlElement* ElementOf(std::size_t entry) const { return facts[entry].element; }
 
   std::size_t TrackOf(std::size_t entry) {
     if (trackParent.empty()) return entry;
@@ -384,7 +403,7 @@ void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEn
   CKvlElement* e2 = state.ElementOf(secondEntry);
   const EntryFacts& f1 = state.facts[firstEntry];
   const EntryFacts& f2 = state.facts[secondEntry];
-  if (e1->m_Type == kLineElement && e2->m_Type == kLineElement && OnOneTrack(f1, f2)) {
+  if (f1.type == kLineElement && f2.type == kLineElement && OnOneTrack(f1, f2)) {
     state.JoinTracks(firstEntry, secondEntry);
     return;
   }
@@ -457,7 +476,7 @@ void ExamineAllPairs(StageState& state) {
     TraitHitSet& hits = state.hits;
     hits.clear();
     bool selfHit = false;
-    const EngineBox box = GrowBox(state.ElementOf(own)->m_Box, m_MainFuzz);
+    const EngineBox box = GrowBox(state.facts[own].box, m_MainFuzz);
     state.tree.query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& hit) {
                        if (hit.second == own) {
                          selfHit = true;
@@ -574,7 +593,7 @@ NearPoint FindParamNearPoint(const CKvlElement& element, const AcGePoint2d& poin
 int BuildElementTraitTrees(CKvlElementList& list, MainTreeList& trees, ElementEntryQueue& entries) {
   TraitQueue traits;
   std::vector<std::size_t> bandEnds;
-  if (CollectBandTraits(list, traits, bandEnds, entries) != kStatusOk) return kStatusFailed;
+  if (CollectBandTraits(list, traits, bandEnds, entries, [](CKvlElement*) {}) != kStatusOk) return kStatusFailed;
   std::size_t from = 0;
   for (std::size_t end : bandEnds) {
     trees.emplace_back(traits.begin() + from, traits.begin() + end);
@@ -610,7 +629,11 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
   {
     TraitQueue traits;
     std::vector<std::size_t> bandEnds;
-    if (CollectBandTraits(list, traits, bandEnds, state.entries) != kStatusOk) {
+    auto facts = [&state](CKvlElement* element) {
+      state.facts.push_back(FactsOf(element));
+      state.entryIds.push_back(element->m_Id);
+    };
+    if (CollectBandTraits(list, traits, bandEnds, state.entries, facts) != kStatusOk) {
       // Nothing could be indexed: the list is left as it came, point
       // elements at its end.
       list.splice(list.end(), state.points);
@@ -618,19 +641,6 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
     }
     state.tree = TraitTree(traits.begin(), traits.end());
   }
-  state.entryIds.reserve(state.entries.size());
-  state.facts.resize(state.entries.size());
-  for (std::size_t k = 0; k < state.entries.size(); ++k) {
-    const CKvlElement* element = state.ElementOf(k);
-    state.entryIds.push_back(element->m_Id);
-    EntryFacts& facts = state.facts[k];
-    facts.hasEnds = element->GetEndPoints(facts.start, facts.end) == kStatusOk;
-    const AcGeInterval interval = element->GetInterval();
-    facts.lower = interval.lowerBound();
-    facts.upper = interval.upperBound();
-    facts.closed = element->IsClosed();
-  }
-
   RunPhase("points on curves", [&state] { PointsOnCurves(state); });
   RunPhase("pairs", [&state] { ExamineAllPairs(state); });
   RunPhase("crossings near third elements", [&state] { CrossingsNearThirdElements(state); });

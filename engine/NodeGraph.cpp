@@ -37,6 +37,8 @@ struct EndRecord {
 struct ElementFacts {
   CKvlElementList::const_iterator position;
   AcGePoint2d start, end;
+  double length;
+  ElementType type;
 };
 
 // The elements that take part, and their ends, two per element, end 0 first.
@@ -52,7 +54,7 @@ void CollectEnds(const CKvlElementList& elements, std::vector<ElementFacts>& fac
       continue;
     }
     const auto index = static_cast<std::uint32_t>(facts.size());
-    facts.push_back({it, start, end});
+    facts.push_back({it, start, end, element->m_Length, element->m_Type});
     ends.push_back({start, index, 0, -1});
     ends.push_back({end, index, 1, -1});
   }
@@ -95,8 +97,8 @@ void ClusterEnds(std::vector<EndRecord>& ends, std::vector<int>& nodeOfEnd, std:
   for (const EndRecord& r : ends) nodeOfEnd[2 * r.element + r.end] = r.node;
 }
 
-double Bearing(const CKvlBoundaryNode& record, const AcGePoint2d& from, const AcGePoint2d& to,
-               const AcGePoint2d& node);
+double Bearing(const CKvlBoundaryNode& record, ElementType type, double length, const AcGePoint2d& from,
+               const AcGePoint2d& to, const AcGePoint2d& node);
 
 // Links every element at its two nodes, each record with the direction in
 // which it leaves its node. The ends are visited in their sorted order, so
@@ -115,8 +117,9 @@ void LinkElements(const std::vector<ElementFacts>& facts, const std::vector<EndR
       if (r.end == 0) TraceDebug("\nCriticalNode Error1!");
     } else {
       CKvlBoundaryNode record(EdgeTuple(far, element.position, static_cast<short>(1 - r.end)), NodePosition(r.node));
-      record.m_Bearing = r.end == 0 ? Bearing(record, element.start, element.end, nodePoints[r.node])
-                                    : Bearing(record, element.end, element.start, nodePoints[r.node]);
+      const AcGePoint2d& node = nodePoints[r.node];
+      record.m_Bearing = r.end == 0 ? Bearing(record, element.type, element.length, element.start, element.end, node)
+                                    : Bearing(record, element.type, element.length, element.end, element.start, node);
       if (!graph.at(r.node).insert(record).second) refused.push_back(r.element);
     }
     PollCancel();
@@ -136,12 +139,13 @@ void LinkElements(const std::vector<ElementFacts>& facts, const std::vector<EndR
 // The unit tangent with which the element leaves one of its ends and the
 // curvature it turns with (positive to the left); false when the curve has
 // no usable derivative there.
-bool LeavingTangent(const CKvlElement& element, short end, const AcGePoint2d& from, const AcGePoint2d& to,
-                    AcGeVector2d& tangent, double& curvature) {
-  if (element.m_Type == kLineElement) {
+bool LeavingTangent(const CKvlBoundaryNode& record, ElementType type, short end, const AcGePoint2d& from,
+                    const AcGePoint2d& to, AcGeVector2d& tangent, double& curvature) {
+  if (type == kLineElement) {
     tangent = to - from;
     curvature = 0.0;
   } else {
+    const CKvlElement& element = **record.m_Element;
     const AcGeInterval interval = element.GetInterval();
     AcGeVector2dArray derivs;
     element.m_pCurve->evalPoint(end == 0 ? interval.lowerBound() : interval.upperBound(), 2, derivs);
@@ -165,20 +169,19 @@ namespace {
 
 // The direction in which the record's edge leaves a node at point `node`,
 // the element's end there being `from` and its other end `to`.
-double Bearing(const CKvlBoundaryNode& record, const AcGePoint2d& from, const AcGePoint2d& to,
-               const AcGePoint2d& node) {
-  const CKvlElement& element = **record.m_Element;
+double Bearing(const CKvlBoundaryNode& record, ElementType type, double length, const AcGePoint2d& from,
+               const AcGePoint2d& to, const AcGePoint2d& node) {
   const short end = static_cast<short>(1 - record.m_ArrivalEnd);
   AcGeVector2d tangent;
   double curvature = 0.0;
-  if (!LeavingTangent(element, end, from, to, tangent, curvature)) {
+  if (!LeavingTangent(record, type, end, from, to, tangent, curvature)) {
     const AcGeVector3d chord = record.GetLeavingVector();
     return Normalized(std::atan2(chord.y, chord.x));
   }
   // The offset of the element's end from the node's point, along and across
   // the tangent, seen a quarter of the element's length out.
   const AcGeVector2d offset = from - node;
-  double reach = element.m_Length / 4.0;
+  double reach = length / 4.0;
   if (!(reach > 0.0) || !std::isfinite(reach)) reach = from.distanceTo(to) / 4.0;
   const double along = tangent.dotProduct(offset) + reach;
   const double across = tangent.crossProduct(offset);
@@ -193,7 +196,10 @@ double RecordBearing(const CKvlBoundaryNode& record, const AcGePoint2d& node) {
   const CKvlElement& element = **record.m_Element;
   AcGePoint2d start, end;
   if (element.GetEndPoints(start, end) != kStatusOk) return 0.0;
-  return record.m_ArrivalEnd == 1 ? Bearing(record, start, end, node) : Bearing(record, end, start, node);
+  const ElementType type = element.m_Type;
+  const double length = element.m_Length;
+  return record.m_ArrivalEnd == 1 ? Bearing(record, type, length, start, end, node)
+                                  : Bearing(record, type, length, end, start, node);
 }
 
 namespace {
