@@ -98,7 +98,8 @@ CKvlElement::CKvlElement(const AcGePoint2d* points, std::size_t count) : CKvlEle
   }
   SetCurve(points, count);
   // A non-finite point gives a curve all the same, but its box and length
-  // would not be numbers; the element is invalid and S-1 removes it.
+  // would not be numbers; the element is invalid, and the cleanup's removal
+  // of invalid elements drops it.
   if (!m_pCurve || m_IsInvalid) return;
   UpdateBoundingBox();
   UpdateLength();

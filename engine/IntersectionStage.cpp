@@ -396,8 +396,9 @@ void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
   }
 }
 
-// Rules a to c for one pair of elements; two lines on one track join it
-// instead.
+// The three tests of one pair of elements, in this order: where they cross,
+// where a closed one nearly meets the other, and where an end of one lies
+// near the other; two lines on one track join it instead.
 void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEntry) {
   CKvlElement* e1 = state.ElementOf(firstEntry);
   CKvlElement* e2 = state.ElementOf(secondEntry);
@@ -407,7 +408,7 @@ void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEn
     state.JoinTracks(firstEntry, secondEntry);
     return;
   }
-  // a: crossings away from the ends of open elements.
+  // Crossings away from the ends of open elements.
   std::vector<double>& on1 = state.on1;
   std::vector<double>& on2 = state.on2;
   on1.clear();
@@ -428,7 +429,7 @@ void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEn
       state.crossings.push_back(crossing);
     }
   }
-  // b: near misses of closed elements.
+  // Near misses of closed elements.
   if (!met && (f1.closed || f2.closed) && e1->m_pCurve && e2->m_pCurve) {
     AcGePoint2d onSecond;
     const AcGePoint2d onFirst = e1->m_pCurve->closestPointTo(*e2->m_pCurve, onSecond, AcGeContext::gTol);
@@ -438,7 +439,7 @@ void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEn
       if (e2->GetParamAtPoint(onSecond, t)) Record(e2, t);
     }
   }
-  // c: ends of one near the other.
+  // Ends of one near the other.
   if (!f1.closed && f1.hasEnds) {
     RecordWhenNear(e2, f1.start);
     RecordWhenNear(e2, f1.end);

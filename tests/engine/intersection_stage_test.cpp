@@ -248,7 +248,7 @@ TEST_F(IntersectionStageTest, PointElementsOnlyLeaveTheListAsItWas) {
 }
 
 TEST_F(IntersectionStageTest, ALineNearACircleIsSplitWhereItComesClosest) {
-  // Rule b: no crossing, but the circle passes within the tolerance.
+  // A near miss: no crossing, but the circle passes within the tolerance.
   Keep(MakeCircle(P(0, 0), 1.0));
   Line(P(-2, 1 + 0.5 * m_MainFuzz), P(2, 1 + 0.5 * m_MainFuzz));
   SplitElementsAtIntersections(m_Owned);
