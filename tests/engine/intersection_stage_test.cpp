@@ -115,6 +115,41 @@ class IntersectionStageTest : public ElementTest {
       if (e->HasCurve()) count += (e->GetStartPoint().distanceTo(p) <= d) + (e->GetEndPoint().distanceTo(p) <= d);
     return count;
   }
+  // Counts the places where the stage can be made to fail (a plain run with
+  // arm(0), then seen()), then makes each fail in turn on a fresh plan:
+  // arm(k), run(). Afterwards a plain run gives the pieces it gave at first.
+  template <class Build, class Arm, class Seen, class Run>
+  void AtEveryFailurePoint(Build build, Arm arm, Seen seen, Run run, long atLeast) {
+    build();
+    arm(0);
+    SplitElementsAtIntersections(m_Owned);
+    const long places = seen();
+    const size_t pieces = m_Owned.size();
+    ASSERT_GT(places, atLeast);
+    for (long k = 1; k <= places; ++k) {
+      SCOPED_TRACE(k);
+      build();
+      arm(k);
+      run();
+    }
+    arm(0);
+    build();
+    SplitElementsAtIntersections(m_Owned);
+    EXPECT_EQ(m_Owned.size(), pieces);
+  }
+  // A small plan of every kind the stage meets: k rows and k columns of
+  // lines, a circle, an arc and two point elements on or near them.
+  void MixedPlan(int k) {
+    DeleteElements(m_Owned);
+    for (int i = 0; i < k; ++i) {
+      Line(P(0, i), P(4, i + 0.5));
+      Line(P(i, -1), P(i + 0.3, 5));
+    }
+    Keep(MakeCircle(P(2, 2), 0.7));
+    Keep(MakeArc(P(1, 1), 0.5, 0.2, 2.5));
+    Keep(new CKvlElement(P(2.5, 0.6)));
+    Keep(new CKvlElement(P(3.5, 3.0)));
+  }
   size_t CountOfType(ElementType type) const {
     size_t count = 0;
     for (const CKvlElement* e : m_Owned) count += e->m_Type == type;
@@ -364,43 +399,25 @@ TEST_F(IntersectionStageTest, TheSplineSearchEndsWhenTheFuzzIsBelowTheParameters
 }
 
 TEST_F(IntersectionStageTest, ACancelAtAnyPollLeavesNothingBehind) {
-  auto build = [this] {
-    DeleteElements(m_Owned);
-    for (int i = 0; i < 4; ++i) {
-      Line(P(0, i), P(4, i + 0.5));
-      Line(P(i, -1), P(i + 0.3, 5));
-    }
-    Keep(MakeCircle(P(2, 2), 0.7));
-    Keep(MakeArc(P(1, 1), 0.5, 0.2, 2.5));
-    Keep(new CKvlElement(P(2.5, 0.6)));
-    Keep(new CKvlElement(P(3.5, 3.0)));
-  };
-  build();
-  engine_test::CancelAtPoll(0);
-  SplitElementsAtIntersections(m_Owned);
-  const long polls = engine_test::PollsSeen();
-  const size_t pieces = m_Owned.size();
-  ASSERT_GT(polls, 20);
-  for (long k = 1; k <= polls; ++k) {
-    SCOPED_TRACE(k);
-    build();
-    g_CancelRequested = false;
-    engine_test::CancelAtPoll(k);
-    try {
-      SplitElementsAtIntersections(m_Owned);
-      ADD_FAILURE() << "no cancel";
-    } catch (const kvl_exception& e) {
-      EXPECT_EQ(KvlErrorCode(e), CancelledByUser);
-    }
-    // What is left in the list is the caller's to destroy (the next build
-    // and TearDown do); the sanitizers report anything else left alive or
-    // destroyed twice.
-  }
+  // What is left in the list after a cancel is the caller's to destroy (the
+  // next plan and TearDown do); the sanitizers report anything else left
+  // alive or destroyed twice.
+  AtEveryFailurePoint([this] { MixedPlan(4); },
+                      [](long k) {
+                        g_CancelRequested = false;
+                        engine_test::CancelAtPoll(k);
+                      },
+                      [] { return engine_test::PollsSeen(); },
+                      [this] {
+                        try {
+                          SplitElementsAtIntersections(m_Owned);
+                          ADD_FAILURE() << "no cancel";
+                        } catch (const kvl_exception& e) {
+                          EXPECT_EQ(KvlErrorCode(e), CancelledByUser);
+                        }
+                      },
+                      20);
   g_CancelRequested = false;
-  engine_test::ResetPolls();
-  build();
-  SplitElementsAtIntersections(m_Owned);
-  EXPECT_EQ(m_Owned.size(), pieces);
 }
 
 TEST_F(IntersectionStageTest, MemoryRunningOutAtAnyAllocationLeavesNothingBehind) {
@@ -409,38 +426,24 @@ TEST_F(IntersectionStageTest, MemoryRunningOutAtAnyAllocationLeavesNothingBehind
   // goes on with what it has), the caller's list holds each element once,
   // and the sanitizers report any element, piece or curve that nobody owns
   // any more.
-  auto build = [this] {
-    DeleteElements(m_Owned);
-    Line(P(0, 0), P(4, 1));
-    Line(P(0, 1), P(4, 0));
-    Line(P(2, -1), P(2, 0.45));
-    Keep(MakeCircle(P(2, 0.5), 0.6));
-    Keep(MakeArc(P(1, 0), 0.8, 0.1, 2.8));
-    Keep(MakeSpline({P(0, -0.5), P(1, 1), P(2, -0.2), P(3, 1.2), P(4, 0.3)}));
-    Keep(new CKvlElement(P(3.0, 0.74)));
-  };
-  build();
-  enginetest::FailAllocationAt(0);
-  SplitElementsAtIntersections(m_Owned);
-  const long allocations = enginetest::AllocationsSeen();
-  const size_t pieces = m_Owned.size();
-  ASSERT_GT(allocations, 100);
   int failed = 0;
-  for (long k = 1; k <= allocations; ++k) {
-    build();
-    enginetest::FailAllocationAt(k);
-    try {
-      SplitElementsAtIntersections(m_Owned);
-    } catch (const std::bad_alloc&) {
-      ++failed;
-    }
-    enginetest::FailAllocationAt(0);
-    const std::set<CKvlElement*> distinct(m_Owned.begin(), m_Owned.end());
-    ASSERT_EQ(distinct.size(), m_Owned.size()) << "allocation " << k;
-    for (const CKvlElement* e : m_Owned) ASSERT_TRUE(e->HasCurve() || e->m_pPoint != nullptr) << "allocation " << k;
-  }
+  AtEveryFailurePoint(
+      [this] {
+        MixedPlan(2);
+        Keep(MakeSpline({P(0, -0.5), P(1, 1), P(2, -0.2), P(3, 1.2), P(4, 0.3)}));
+      },
+      [](long k) { enginetest::FailAllocationAt(k); }, [] { return enginetest::AllocationsSeen(); },
+      [this, &failed] {
+        try {
+          SplitElementsAtIntersections(m_Owned);
+        } catch (const std::bad_alloc&) {
+          ++failed;
+        }
+        enginetest::FailAllocationAt(0);
+        const std::set<CKvlElement*> distinct(m_Owned.begin(), m_Owned.end());
+        EXPECT_EQ(distinct.size(), m_Owned.size());
+        for (const CKvlElement* e : m_Owned) EXPECT_TRUE(e->HasCurve() || e->m_pPoint != nullptr);
+      },
+      100);
   EXPECT_GT(failed, 0);
-  build();
-  SplitElementsAtIntersections(m_Owned);
-  EXPECT_EQ(m_Owned.size(), pieces);
 }

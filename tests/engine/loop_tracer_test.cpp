@@ -278,14 +278,54 @@ TEST_F(LoopTracerTest, ClosingEdgeWithoutANodeOrOnABrokenGraph) {
   CKvlNodeGraph graph = BuildNodeGraph(m_Owned);
   const CKvlBoundaryNode edge = *graph.begin()->second.begin();
   // No node reference, or the empty record: nothing happens.
-  RemoveClosingEdge(NodePosition(), graph, edge);
-  RemoveClosingEdge(edge.m_Payload, graph, CKvlBoundaryNode());
+  EXPECT_EQ(RemoveClosingEdge(NodePosition(), graph, edge), 100);
+  EXPECT_EQ(RemoveClosingEdge(edge.m_Payload, graph, CKvlBoundaryNode()), 100);
   EXPECT_EQ(graph.size(), 4u);
-  // The far node is gone: only the edge's own record goes, with the chains.
+  // The far node is gone: only the edge's own record goes, with the chains,
+  // and the caller learns that the graph was broken.
   graph.erase(edge.m_FarNodeId);
-  RemoveClosingEdge(edge.m_Payload, graph, edge);
+  EXPECT_EQ(RemoveClosingEdge(edge.m_Payload, graph, edge), 700);
   EXPECT_TRUE(Traced(L"\nWarning: Internal Error #131-2"));
   EXPECT_EQ(graph.count(0), 0u);
+}
+
+TEST_F(LoopTracerTest, OperationsThatCannotDoTheirWorkSaySo) {
+  Grid(2);
+  const CKvlNodeGraph built = BuildNodeGraph(m_Owned);
+  CKvlBoundaryNode arriving, first;
+  CKvlNodeGraph empty;
+  EXPECT_EQ(ChooseStartEdges(empty, kTraceFace, arriving, first), 700);
+  EXPECT_TRUE(Traced(L"\nWarning: Internal Error #107"));
+  EXPECT_FALSE(first.HasElement());
+  CKvlNodeGraph graph = CopyNodeGraph(built);
+  EXPECT_EQ(ChooseStartEdges(graph, kTraceFace, arriving, first), 100);
+  // The node the walk comes back from is gone.
+  graph.erase(arriving.m_Payload.m_Id);
+  EXPECT_EQ(ChooseStartEdges(graph, kTraceFace, arriving, first), 700);
+  // A walk that cannot be made.
+  LoopBimap walk;
+  bool tailCut = false;
+  CKvlBoundaryNode repeated;
+  EXPECT_EQ(TraceLoop(graph, walk, kTraceFace, tailCut, repeated), 700);
+  EXPECT_TRUE(walk.empty());
+  // Nothing to remove.
+  graph = CopyNodeGraph(built);
+  EXPECT_EQ(RemoveLoopNodes(graph, LoopBimap()), 700);
+  EXPECT_TRUE(Traced(L"\nWarning: Internal Error #338"));
+  EXPECT_EQ(graph.size(), built.size());
+  // A record whose payload names a node the graph does not have cannot be
+  // copied.
+  graph = CopyNodeGraph(built);
+  CKvlNodeRecords& records = graph.begin()->second;
+  CKvlBoundaryNode stray = *records.begin();
+  records.erase(records.begin());
+  stray.m_Payload = NodePosition(9999);
+  records.insert(stray);
+  CKvlNodeGraph copy;
+  EXPECT_EQ(CopyNodeGraph(graph, copy), 700);
+  EXPECT_TRUE(Traced(L"\nWarning: Critical Node Error!"));
+  EXPECT_EQ(copy.begin()->second.size() + 1, graph.begin()->second.size());
+  EXPECT_EQ(CopyNodeGraph(built, copy), 100);
 }
 
 TEST_F(LoopTracerTest, ACancelAtAnyPollEmptiesTheWalkOrTheGraph) {

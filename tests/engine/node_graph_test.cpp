@@ -223,7 +223,7 @@ TEST_F(NodeGraphTest, PruningABrokenGraphReportsAndStops) {
     node->second.erase(node->second.begin());
     graph.erase(node->second.begin()->m_FarNodeId);
     NodeDeleteSet deleteSet;
-    PruneDeadEndChain(graph, node, deleteSet);
+    EXPECT_EQ(PruneDeadEndChain(graph, node, deleteSet), 700);
     EXPECT_TRUE(Traced(L"\nWarning: Internal Error #116-1"));
     EXPECT_TRUE(deleteSet.empty());
   }
@@ -235,7 +235,7 @@ TEST_F(NodeGraphTest, PruningABrokenGraphReportsAndStops) {
     node->second.erase(node->second.begin());
     graph.at(kept.m_FarNodeId).erase(kept);
     NodeDeleteSet deleteSet;
-    PruneDeadEndChain(graph, node, deleteSet);
+    EXPECT_EQ(PruneDeadEndChain(graph, node, deleteSet), 700);
     EXPECT_TRUE(Traced(L"\nWarning: Internal Error #115-1"));
     EXPECT_EQ(node->second.size(), 1u);
   }
