@@ -3,13 +3,15 @@
 // Long work stops one way: the user's cancel sets g_CancelRequested, every long
 // loop polls it once per pass with ThrowIfCancelRequested, and each level that
 // owns resources catches `const kvl_exception&`, releases what it owns and
-// throws a copy on. The top level of each thread catches it and ends normally.
+// throws a copy on. The top level of each thread (EndAtThreadTop) catches it
+// and ends normally.
 #pragma once
 
 #include <boost/exception/all.hpp>
 
 #include <atomic>
 #include <exception>
+#include <string>
 
 struct tag_kvl_info {};
 typedef boost::error_info<tag_kvl_info, int> kvl_info;
@@ -45,4 +47,23 @@ inline kvl_exception MakeKvlException(int code) {
 // The poll point of every long loop.
 inline void ThrowIfCancelRequested() {
   if (g_CancelRequested.load(std::memory_order_relaxed)) throw MakeKvlException(CancelledByUser);
+}
+
+// The top level of a worker thread. Runs body() and ends there whatever it
+// throws, so that nothing leaves the thread function (the thread library
+// ends the process on an exception that does). A cancel ends the body
+// quietly; anything else is a fault, which onFault is told about. Returns
+// the body's status, or `ended` when an exception ended the body.
+template <class Body, class OnFault>
+int EndAtThreadTop(Body&& body, int ended, OnFault&& onFault) {
+  try {
+    return body();
+  } catch (const kvl_exception& e) {
+    if (KvlErrorCode(e) != CancelledByUser) onFault("program exception " + std::to_string(KvlErrorCode(e)));
+  } catch (const std::exception& e) {
+    onFault(std::string(e.what()));
+  } catch (...) {
+    onFault(std::string("an exception of unknown type"));
+  }
+  return ended;
 }

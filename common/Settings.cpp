@@ -84,6 +84,11 @@ double SettingsRecord::EffectiveScaleFactor() const {
   return m_ScaleFactor > kMinScaleFactor ? m_ScaleFactor : kMinScaleFactor;
 }
 
+void SettingsRecord::ApplyFloors() {
+  m_CustomTolerance = EffectiveCustomTolerance();
+  m_ScaleFactor = EffectiveScaleFactor();
+}
+
 double SettingsRecord::EffectiveTextHeight() const { return m_TextHeight > 0.0 ? m_TextHeight : SettingsRecord().m_TextHeight; }
 
 double SettingsRecord::EffectiveTableTextHeight() const {

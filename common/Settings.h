@@ -32,6 +32,9 @@ class SettingsRecord {
   // A custom text height of zero or below gives the default height.
   double EffectiveTextHeight() const;
   double EffectiveTableTextHeight() const;
+  // Puts the custom tolerance and the scale factor on their floors, as the
+  // record is saved and as it is put in force.
+  void ApplyFloors();
 
   // True when every field holds a value the settings sheet would accept.
   bool IsAcceptable() const;

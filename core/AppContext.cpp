@@ -85,10 +85,10 @@ void AppContext::BuildMessageTable(bool russian) {
   for (const MessageRow& row : MessageRows()) {
     std::wstring text;
     switch (row.id) {
-      case 1040:
+      case kMsgProductNameUpper:
         text = boost::algorithm::to_upper_copy(product, std::locale());
         break;
-      case 1050:
+      case kMsgProductName:
         text = product;
         break;
       default:
@@ -114,5 +114,5 @@ int GetTextVector(std::vector<wchar_t>& out, const int& id) {
   const std::wstring text = GetText(id);
   out.assign(text.begin(), text.end());
   out.push_back(L'\0');
-  return 100;
+  return kStatusOk;
 }

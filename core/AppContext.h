@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "KvlException.h"
+#include "MessageIds.h"
+
 // Message id to text, in one language.
 typedef std::map<int32_t, std::wstring> MessageTable;
 
@@ -56,5 +59,6 @@ extern AcGeTol g_PlaneTol;
 // The program-wide text lookup; valid only while an AppContext exists.
 std::wstring GetText(const int& id);
 
-// Replaces `out` with the text of the id and a terminating zero; returns 100.
+// Replaces `out` with the text of the id and a terminating zero; returns
+// kStatusOk.
 int GetTextVector(std::vector<wchar_t>& out, const int& id);

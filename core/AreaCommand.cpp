@@ -1,22 +1,56 @@
 #include "AreaCommand.h"
 
 #include <arx/ed.h>
+#include <win32/base.h>
+#include <win32/user.h>
 
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "AppContext.h"
+#include "DataDialog.h"
+#include "MessageIds.h"
+#include "RunContext.h"
 #include "SettingsRecord.h"
 #include "TextServices.h"
 
+namespace {
+// The pause between the processing dialog and the interactive stage.
+constexpr DWORD kAfterProcessingMs = 150;
+}  // namespace
+
 void RunAreaCommand() {
-  std::unique_ptr<AppContext> app(new AppContext);
+  // Nothing may leave the command into the host: an unexpected error ends
+  // the run, and the run context's end (held below) still relocks the
+  // layers and erases the temporary block on the way out.
+  try {
+    std::unique_ptr<AppContext> app(new AppContext);
 
-  const std::wstring productName = GetText(1050);
-  std::wstring version;
-  GetModuleFileVersion(version);
-  acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());
+    const std::wstring productName = GetText(kMsgProductName);
+    std::wstring version;
+    GetModuleFileVersion(version);
+    acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());
 
-  SaveSettingsEverywhere(*g_pSettings, *app);
-  app.reset();
+    std::unique_ptr<CDivData> run(new CDivData);
+    if (run->HasImpliedSelection() || run->SelectObjects() == 100) {
+      std::unique_ptr<CDataDialog> dialog(new CDataDialog(kDataDialogProcessing));
+      const INT_PTR result = dialog->DoModal(GetActiveWindow());
+      if (result != kDataDialogCancelled) {
+        Sleep(kAfterProcessingMs);
+        // At state 2 the interactive stage starts here; until it lands the
+        // run ends with the regions found.
+      }
+      dialog.reset();
+      acedSSSetFirst(nullptr, nullptr);
+    }
+    SaveSettingsEverywhere(*g_pSettings, *app);
+    run.reset();
+    app.reset();
+  } catch (const std::exception& e) {
+    OutputDebugStringW((L"\nThe command ended on an unexpected error: " + std::wstring(e.what(), e.what() + std::strlen(e.what()))).c_str());
+  } catch (...) {
+    OutputDebugStringW(L"\nThe command ended on an unexpected error");
+  }
 }

@@ -44,7 +44,7 @@ TASKDIALOGCONFIG BaseConfig(HWND parent, const std::wstring& title) {
 std::wstring BoxCaption() {
   // Engine code can report a fault outside a command run (its tests do).
   if (!g_pAppContext) return std::wstring(kProductName) + L" Message";
-  return (boost::wformat(L"%s %s") % GetText(1050) % GetText(10)).str();
+  return (boost::wformat(L"%s %s") % GetText(kMsgProductName) % GetText(kMsgMessage)).str();
 }
 
 void ShowWarningBox(const std::wstring& text) {
@@ -53,7 +53,7 @@ void ShowWarningBox(const std::wstring& text) {
   MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONWARNING | MB_OK);
 }
 
-void ShowAreaNotFound() { ShowWarningBox(GetText(1500)); }
+void ShowAreaNotFound() { ShowWarningBox(GetText(kMsgAreaNotFound)); }
 
 void ShowTaskDialog(HWND parent, const std::wstring* instruction, const std::wstring* content, PCWSTR icon) {
   const std::wstring caption = BoxCaption();
@@ -98,7 +98,7 @@ int OpenUrl(const std::wstring& target) {
   // handed to the shell, never a program or a file.
   if (!boost::algorithm::istarts_with(target, L"https://") && !boost::algorithm::istarts_with(target, L"http://")) {
     OutputDebugStringW((L"\nOpenUrl: not a web address: " + target).c_str());
-    return 100;
+    return kStatusFailed;
   }
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
@@ -106,18 +106,17 @@ int OpenUrl(const std::wstring& target) {
   info.lpVerb = L"open";
   info.lpFile = target.c_str();
   info.nShow = SW_SHOWMAXIMIZED;
-  ShellExecuteExW(&info);
-  return 100;
+  return ShellExecuteExW(&info) ? kStatusOk : kStatusFailed;
 }
 
 void ShowAboutBox(const HWND& parent) {
-  const std::wstring title = GetText(1054);
-  const std::wstring instruction = GetText(3000);
+  const std::wstring title = GetText(kMsgAboutProgram);
+  const std::wstring instruction = GetText(kMsgProductForHost);
   std::wstring version;
   GetModuleFileVersion(version);
-  std::wstring versionLine = GetText(3005);
+  std::wstring versionLine = GetText(kMsgVersionLine);
   boost::algorithm::replace_all(versionLine, L"$d1", version);
-  const std::wstring content = versionLine + L"\n" + GetText(3010) + L"\n" + GetText(3015);
+  const std::wstring content = versionLine + L"\n" + GetText(kMsgWebsiteLine) + L"\n" + GetText(kMsgFeedbackLine);
 
   TASKDIALOGCONFIG config = BaseConfig(parent, title);
   config.hInstance = g_hModuleInstance;

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "KvlException.h"
+
 // "<product> <Message>" in the host's language.
 std::wstring BoxCaption();
 
@@ -31,7 +33,8 @@ void ShowInfoMessage(const boost::any& instruction, HWND parent);
 HRESULT CALLBACK OnTaskDialogLinkClicked(HWND window, UINT notification, WPARAM wParam, LPARAM lParam,
                                          LONG_PTR referenceData);
 // Opens a web address with the shell; only http and https addresses are
-// opened. Returns 100.
+// opened. Returns kStatusOk, or kStatusFailed when the target is not such an
+// address or the shell refused it.
 int OpenUrl(const std::wstring& target);
 
 void ShowAboutBox(const HWND& parent);

@@ -8,6 +8,8 @@
 #include <win32/user.h>
 #include <wtl/atl.h>
 
+#include <listctrl/ListWindowClasses.h>
+
 #include "AreaCommand.h"
 #include "EngineServices.h"
 #include "MessageBoxes.h"
@@ -104,6 +106,8 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
       break;
     case AcRx::kUnloadAppMsg:
       UnregisterCommands();
+      // The user interface's window classes point into this module.
+      UnregisterWindowClasses();
       SetEngineWarningSink(nullptr);
       SetEngineTraceSink(nullptr);
       StopGdiplus();

@@ -1,16 +1,184 @@
 #include "RunContext.h"
 
+#include <arx/ed.h>
+#include <win32/base.h>
+#include <win32/user.h>
+
+#include <boost/bind/bind.hpp>
+#include <boost/format.hpp>
+
+#include <vector>
+
+#include "AppContext.h"
+#include "BlockReader.h"
 #include "KvlException.h"
+#include "MessageBoxes.h"
+#include "MessageIds.h"
+#include "ProcessingDriver.h"
+#include "SelectionReader.h"
+#include "SettingsRecord.h"
+#include "SettingsSheet.h"
 
 CDivData* g_Session = nullptr;
+std::atomic<int> g_ProcessState{0};
+std::list<std::wstring> g_ExplodeClassNames;
+AcDbObjectId g_ModelSpaceId;
+
+namespace {
+
+const wchar_t* const kTempBlockName = L"Kvl_Tmp_Btr_1";
+
+// Vertical-application objects and proxies, exploded like polylines.
+const wchar_t* const kExplodeClassNames[] = {L"AeccDbLotLine",   L"AeccDbFeatureLine", L"AeccDbAlignment",
+                                             L"AeccDbSurfaceTin", L"AcmPartList",       L"AmgStdPart",
+                                             L"AcDbZombieEntity"};
+
+bool IsNullName(const ads_name name) { return name[0] == 0 && name[1] == 0; }
+
+void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with) {
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+void StartAt(boost::thread& member, void (*body)(CDivData*), int priority, const wchar_t* failure) {
+  boost::thread started(boost::bind(body, g_Session));
+  member.swap(started);
+  if (!SetThreadPriority(member.native_handle(), priority)) OutputDebugStringW(failure);
+}
+
+}  // namespace
 
 CDivData::CDivData() {
+  AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+  g_ModelSpaceId = LookupBlockRecord(ACDB_MODEL_SPACE, database);
+  GetTempBlockRecord(kTempBlockName);
   g_Session = this;
   g_CancelRequested = false;
+  if (acedSSGet(L"_I", nullptr, nullptr, nullptr, m_ImpliedSet) != RTNORM) {
+    m_ImpliedSet[0] = 0;
+    m_ImpliedSet[1] = 0;
+  }
+  g_ExplodeClassNames.assign(std::begin(kExplodeClassNames), std::end(kExplodeClassNames));
+  SaveLockedLayers(m_LockedLayers);
+  SetLayersLocked(m_LockedLayers, false);
 }
 
 CDivData::~CDivData() {
+  RestoreDrawing();
   DeleteElements(m_OpenElements);
   DeleteElements(m_ClosedElements);
+  ClearCollectedCurves();
+  for (AcDbEntity* entity : m_HoverEntities) delete entity;
+  m_HoverEntities.clear();
+  for (AcDbEntity* entity : m_OutlineHatches) delete entity;
+  m_OutlineHatches.clear();
+  if (!IsNullName(m_WorkingSet)) acedSSFree(m_WorkingSet);
+  if (!IsNullName(m_ImpliedSet)) acedSSFree(m_ImpliedSet);
   if (g_Session == this) g_Session = nullptr;
+}
+
+void CDivData::RestoreDrawing() {
+  if (m_DrawingRestored) return;
+  m_DrawingRestored = true;
+  DeleteTempBlockRecord(true);
+  SetLayersLocked(m_LockedLayers, true);
+  m_LockedLayers.clear();
+}
+
+bool CDivData::HasImpliedSelection() {
+  Adesk::Int32 length = 0;
+  if (acedSSLength(m_ImpliedSet, &length) != RTNORM) length = 0;
+  return length != 0;
+}
+
+int CDivData::ClearCollectedCurves() {
+  for (const CollectedCurve& entry : m_Curves) delete entry.m_Curve;
+  m_Curves.clear();
+  return 100;
+}
+
+int CDivData::SelectObjects() {
+  DeleteElements(m_OpenElements);
+  DeleteElements(m_ClosedElements);
+  ClearCollectedCurves();
+
+  AcEdSSGetKwordCallback saved = nullptr;
+  acedSSGetKwordCallbackPtr(&saved);
+  acedSSSetKwordCallbackPtr(&SelectionKeywordCallback);
+
+  std::wstring prompt = GetText(kMsgSelectObjectsPrompt);
+  ReplaceAll(prompt, L"$d1", GetText(kMsgKeywordSettings));
+  ReplaceAll(prompt, L"$d2", GetText(kMsgKeywordAbout));
+  const std::wstring keywords = GetText(kMsgSelectionKeywords);
+  OutputDebugStringW((boost::wformat(L"Key: %s, Prompt: %s ") % keywords % prompt).str().c_str());
+
+  const ACHAR* prompts[2] = {prompt.c_str(), L""};
+  if (!IsNullName(m_WorkingSet)) acedSSFree(m_WorkingSet);
+  m_WorkingSet[0] = 0;
+  m_WorkingSet[1] = 0;
+  const int status = acedSSGet(L"_:$:K", prompts, keywords.c_str(), nullptr, m_WorkingSet);
+  int result = 700;
+  if (status == RTNORM) {
+    Adesk::Int32 length = 0;
+    if (acedSSLength(m_WorkingSet, &length) != RTNORM) length = 0;
+    if (length > 0) result = 100;
+  } else {
+    OutputDebugStringW((boost::wformat(L"SSret: %d") % status).str().c_str());
+  }
+  acedSSSetKwordCallbackPtr(saved);
+  return result;
+}
+
+resbuf* SelectionKeywordCallback(const wchar_t* keyword) {
+  const std::wstring typed = keyword ? keyword : L"";
+  if (NamesEqualNoCase(typed, L"SEttings")) {
+    std::vector<wchar_t> title;
+    GetTextVector(title, kMsgProgramSettings);
+    CSettingsSheet* sheet = new CSettingsSheet(title.data(), adsw_acadMainWnd());
+    if (sheet->DoModal(GetActiveWindow()) == 1 && g_pSettings && g_pAppContext) {
+      g_pSettings->CopyFrom(sheet->m_Working);
+      SaveSettingsEverywhere(*g_pSettings, *g_pAppContext);
+    }
+    delete sheet;
+  }
+  if (NamesEqualNoCase(typed, L"ABout")) ShowAboutBox(adsw_acadMainWnd());
+  return nullptr;
+}
+
+int CDivData::StartReaderThread() {
+  StartAt(m_ReaderThread, &ReaderThreadProc, THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 2");
+  return 100;
+}
+
+int CDivData::StartProcessingThread() {
+  StartAt(m_ProcessingThread, &ProcessingThreadProc, THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1");
+  return 100;
+}
+
+namespace {
+
+void TraceFault(const char* where, const std::string& fault) {
+  OutputDebugStringW((boost::wformat(L"\n%s ended on an unexpected error: %s") % where % fault.c_str()).str().c_str());
+}
+
+}  // namespace
+
+void ReaderThreadProc(CDivData* context) {
+  if (!context) return;
+  // Anything the reader did not handle ends the reading as a cancel does:
+  // nothing read is kept, so nothing is processed.
+  EndAtThreadTop([context] { return ReaderThreadBody(*context); }, kStatusFailed, [context](const std::string& fault) {
+    TraceFault("Reader thread", fault);
+    context->ClearCollectedCurves();
+    g_ProcessState = 0;
+  });
+}
+
+void ProcessingThreadProc(CDivData* context) {
+  if (!context) return;
+  EndAtThreadTop([context] { return RunProcessing(*context); }, kStatusFailed, [context](const std::string& fault) {
+    TraceFault("Processing thread", fault);
+    context->ClearCollectedCurves();
+  });
+  Sleep(100);
 }

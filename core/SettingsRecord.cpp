@@ -6,17 +6,25 @@
 #include <boost/serialization/deque.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include <arx/ed.h>
 
 #include <win32/windows.h>
 #include <win32/standin.h>
 
 #include "AppContext.h"
+#include "ColorButton.h"
 #include "ProductInfo.h"
 #include "TextServices.h"
 
@@ -29,6 +37,11 @@ void Trace(const std::wstring& text) { OutputDebugStringW((L"\nSettings: " + tex
 // saved record can have, before anything is allocated for them.
 constexpr std::size_t kMaxStoredNameChars = 4096;
 constexpr std::size_t kMaxStoredColumns = 64;
+// The largest file a record can be: its four names and its columns at
+// their longest, with room to spare for the archive's header and the
+// fixed-size fields. Nothing longer is read.
+constexpr std::size_t kMaxSettingsFileBytes =
+    4 * (sizeof(std::size_t) + kMaxStoredNameChars * sizeof(wchar_t)) + kMaxStoredColumns * sizeof(int) + 4096;
 
 struct DamagedFile : std::runtime_error {
   DamagedFile() : std::runtime_error("damaged settings file") {}
@@ -65,6 +78,29 @@ bool HasArchiveSignature(const std::string& bytes) {
   if (bytes.size() < sizeof length + kSignature.size()) return false;
   std::memcpy(&length, bytes.data(), sizeof length);
   return length == kSignature.size() && bytes.compare(sizeof length, length, kSignature) == 0;
+}
+
+// The bytes of a settings file, at most one more than the largest a
+// settings file can be. Only a regular file is read: a link to a device
+// could be endless, a pipe could wait for ever (it is opened without
+// waiting), and a folder holds no settings. False for anything else.
+bool ReadSettingsBytes(const std::wstring& path, std::string& bytes) {
+  int fd = ::open(w32sim::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!ok) Trace(L"not a regular file: " + path);
+  bytes.clear();
+  char buffer[8192];
+  while (ok && bytes.size() <= kMaxSettingsFileBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxSettingsFileBytes + 1 - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
 }
 
 template <class Archive>
@@ -142,40 +178,36 @@ int SaveSettingsFile(SettingsRecord& record, const std::wstring& path) {
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {
     Trace(L"cannot create " + w32sim::FromUtf8(temporary));
-    return 700;
+    return kStatusFailed;
   }
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = std::fflush(file) == 0 && written;
   written = ::fsync(::fileno(file)) == 0 && written;
   written = std::fclose(file) == 0 && written;
   if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int reason = errno;
     std::remove(temporary.c_str());
-    Trace(L"cannot write " + path);
-    return 700;
+    Trace(L"cannot write " + path + L" (" + w32sim::FromUtf8(std::strerror(reason)) + L")");
+    return kStatusFailed;
   }
-  return 100;
+  return kStatusOk;
 }
 
 int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
   std::string bytes;
-  try {
-    std::ifstream in(w32sim::ToUtf8(path), std::ios::binary);
-    if (!in) return 100;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return 100;
-  } catch (const std::exception&) {
-    return 100;  // not a readable file (a folder, say): the record stays as it was
-  }
+  // Not a readable file (a folder, say): the record stays as it was.
+  if (!ReadSettingsBytes(path, bytes)) return kStatusFailed;
 
   SettingsRecord loaded;
   bool ok = false;
   try {
-    if (!HasArchiveSignature(bytes)) throw DamagedFile();
+    if (bytes.size() > kMaxSettingsFileBytes || !HasArchiveSignature(bytes)) throw DamagedFile();
     std::istringstream buffer(bytes, std::ios::binary);
     boost::archive::binary_iarchive archive(buffer);
     archive >> loaded.m_Version;
     if (loaded.m_Version == kSettingsVersion) {
       loaded.SerializeAfterVersion(archive);
+      loaded.m_FavoriteColor = StoredFavoriteColor(loaded.m_FavoriteColor);
       ok = loaded.IsAcceptable();
       if (!ok) Trace(L"values out of range in " + path);
     }
@@ -185,14 +217,21 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
     ok = false;
   }
   record.CopyFrom(ok ? loaded : SettingsRecord());
-  return 100;
+  return ok ? kStatusOk : kStatusFailed;
 }
 
 void SaveSettingsEverywhere(const SettingsRecord& record, const AppContext& app) {
   SettingsRecord copy(record);
-  copy.m_CustomTolerance = copy.EffectiveCustomTolerance();
-  copy.m_ScaleFactor = copy.EffectiveScaleFactor();
-  for (const std::wstring& path : app.m_SettingsPaths) SaveSettingsFile(copy, path);
+  copy.ApplyFloors();
+  // The trace tells each failure; the user is told once in a session, on
+  // the command line, so that settings that are never kept do not go
+  // unnoticed (a folder where the file should be, say).
+  static bool s_Told = false;
+  for (const std::wstring& path : app.m_SettingsPaths) {
+    if (SaveSettingsFile(copy, path) == kStatusOk || s_Told) continue;
+    s_Told = true;
+    acutPrintf(L"\n%s: the settings cannot be saved to %s.", kProductName, path.c_str());
+  }
 }
 
 void LoadSettingsFromFirstPath(const AppContext& app) {
@@ -227,8 +266,10 @@ void StoreColumnWidths(const std::deque<int>& widths) {
 
 std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
 
+COLORREF StoredFavoriteColor(COLORREF stored) { return SwatchColorOf(stored, ColorButtonDefaultColor()); }
+
 AcCmColor GetFavoriteColor() {
-  const COLORREF c = g_pSettings->m_FavoriteColor;
+  const COLORREF c = StoredFavoriteColor(g_pSettings->m_FavoriteColor);
   AcCmColor color;
   color.setRGB(static_cast<Adesk::UInt8>(c & 0xFF), static_cast<Adesk::UInt8>((c >> 8) & 0xFF),
                static_cast<Adesk::UInt8>((c >> 16) & 0xFF));
@@ -247,14 +288,14 @@ std::wstring GetDataFolder() {
 int GetCursorMonitorSize(std::deque<int>& out) {
   out.clear();
   POINT cursor = {};
-  if (!GetCursorPos(&cursor)) return 100;
+  if (!GetCursorPos(&cursor)) return kStatusFailed;
   HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
   MONITORINFO info = {};
   info.cbSize = sizeof info;
-  if (!monitor || !GetMonitorInfoW(monitor, &info)) return 100;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return kStatusFailed;
   out.push_back(info.rcWork.right - info.rcWork.left);
   out.push_back(info.rcWork.bottom - info.rcWork.top);
-  return 100;
+  return kStatusOk;
 }
 
 void FitResultsDialogToMonitor(std::deque<int>& out) {

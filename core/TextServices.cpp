@@ -58,10 +58,15 @@ std::wstring EditText(CWindow edit) {
   return buffer;
 }
 
-// Puts a corrected text into the edit and the caret after it.
-void CorrectEdit(CWindow edit, const std::wstring* text) {
-  if (text) edit.SetWindowText(text->c_str());
-  edit.SetFocus();
+// Puts a corrected text into the edit with the caret after it. An edit that
+// already shows that text is left alone, and only an edit the user can see
+// takes the focus: the fields are parsed ten times a second, and a field
+// left empty, or one on a page that is not shown, would otherwise pull the
+// focus back to itself on every tick.
+void CorrectEdit(CWindow edit, const std::wstring& text) {
+  if (EditText(edit) == text) return;
+  edit.SetWindowText(text.c_str());
+  if (edit.IsWindowVisible()) edit.SetFocus();
   MoveCaretToEnd(edit);
 }
 
@@ -93,27 +98,22 @@ int ParseDoubleField(double& target, const double& maximum, CWindow edit) {
   if (ConvertDouble(text, &value)) {
     if (!std::isfinite(value) || value < 0.0) {
       target = 0.0;
-      const std::wstring zero = L"0";
-      CorrectEdit(edit, &zero);
+      CorrectEdit(edit, L"0");
     } else if (maximum == -1.0 || value <= maximum) {
       target = value;
     } else {
       target = maximum;
-      const std::wstring shown = DoubleToText(maximum);
-      CorrectEdit(edit, &shown);
+      CorrectEdit(edit, DoubleToText(maximum));
     }
   } else if (text.empty()) {
     target = 0.0;
-    CorrectEdit(edit, nullptr);
   } else if (text == L".") {
     target = 0.0;
-    const std::wstring shown = L"0.";
-    CorrectEdit(edit, &shown);
+    CorrectEdit(edit, L"0.");
   } else {
-    const std::wstring shown = DoubleToText(target);
-    CorrectEdit(edit, &shown);
+    CorrectEdit(edit, DoubleToText(target));
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ParseIntField(CWindow edit, const int& maximum, int& target) {
@@ -130,27 +130,22 @@ int ParseIntField(CWindow edit, const int& maximum, int& target) {
   if (converted) {
     if (value < 0) {
       target = 0;
-      const std::wstring zero = L"0";
-      CorrectEdit(edit, &zero);
+      CorrectEdit(edit, L"0");
     } else if (maximum == -1 || value <= maximum) {
       target = value;
     } else {
       target = maximum;
-      const std::wstring shown = IntToText(maximum);
-      CorrectEdit(edit, &shown);
+      CorrectEdit(edit, IntToText(maximum));
     }
   } else if (text.empty()) {
     target = 0;
-    CorrectEdit(edit, nullptr);
   } else if (text == L".") {
     target = 0;
-    const std::wstring shown = L"0.";
-    CorrectEdit(edit, &shown);
+    CorrectEdit(edit, L"0.");
   } else {
-    const std::wstring shown = IntToText(target);
-    CorrectEdit(edit, &shown);
+    CorrectEdit(edit, IntToText(target));
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ParseNameField(CWindow edit, std::wstring& target) {
@@ -161,9 +156,9 @@ int ParseNameField(CWindow edit, std::wstring& target) {
   target = clean(target);
   const std::wstring text = EditText(edit);
   const std::wstring cleaned = clean(text);
-  if (cleaned != text) CorrectEdit(edit, &cleaned);
+  CorrectEdit(edit, cleaned);
   target = cleaned;
-  return 100;
+  return kStatusOk;
 }
 
 void GetModuleFileVersion(std::wstring& output) {
@@ -253,7 +248,7 @@ int CopyTextToClipboard(const std::wstring& text) {
     return error;
   }
   CloseClipboard();
-  return 100;
+  return kStatusOk;
 }
 
 int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId) {
@@ -265,6 +260,5 @@ int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId) {
   info.fType = MFT_STRING;
   info.dwItemData = 0;
   info.dwTypeData = text.data();
-  SetMenuItemInfoW(menu, item, byPosition, &info);
-  return 100;
+  return SetMenuItemInfoW(menu, item, byPosition, &info) ? kStatusOk : kStatusFailed;
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "KvlException.h"
+
 // The value formatted with "%d".
 std::wstring IntToText(int value);
 // The value with nine decimals at most (the tenth is cut off, not rounded
@@ -18,7 +20,7 @@ std::wstring DoubleToText(const double& value);
 std::wstring FormatMeasure(const double& value);
 
 // Edit fields of the settings pages, validated ten times a second: bad input
-// is corrected in the edit and in the target at once. Each returns 100.
+// is corrected in the edit and in the target at once. Each returns kStatusOk.
 // A maximum of -1 means no maximum.
 int ParseDoubleField(double& target, const double& maximum, CWindow edit);
 int ParseIntField(CWindow edit, const int& maximum, int& target);
@@ -35,9 +37,10 @@ void GetModuleFileVersion(std::wstring& output);
 // than a path, or names a variable that is not set.
 std::wstring ExpandEnvString(const std::wstring& text);
 
-// Puts the text on the clipboard. 100 when it is there, otherwise an error
-// code (never 0).
+// Puts the text on the clipboard. kStatusOk when it is there, otherwise an
+// error code (never 0).
 int CopyTextToClipboard(const std::wstring& text);
 
-// Sets a menu item's text to a message of the table.
+// Sets a menu item's text to a message of the table. Returns kStatusOk, or
+// kStatusFailed when the menu has no such item.
 int SetMenuItemText(HMENU menu, UINT item, BOOL byPosition, int messageId);

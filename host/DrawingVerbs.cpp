@@ -1,17 +1,18 @@
 // :save FILE.dxf writes the working drawing as DXF, with whatever the
-// module added to it. The drawing is written only where the user says.
-#include "DrawingVerbs.h"
+// module added to it. The drawing is written only where the user says; the
+// file name may be quoted.
+#include "HostVerbs.h"
 
 #include <arx/db_standin.h>
 #include <win32/standin.h>
 
 #include "VerbText.h"
 
-namespace {
-
-std::wstring Save(const std::wstring& arguments) {
-  std::wstring path = TrimText(arguments);
+std::wstring SaveVerb(const std::wstring& arguments) {
+  std::wstring path = RestAfter(arguments, 0);
   if (path.empty()) return L"usage: :save FILE.dxf";
+  std::wstring why;
+  if (!CheckFileName(path, &why)) return why;
   arxsim::DrawingError error;
   if (!arxsim::WriteDxf(acdbHostApplicationServices()->workingDatabase(), path, error)) return error.Text();
   w32sim::ConsoleWrite(L"\nSaved " + path + L".");
@@ -21,7 +22,3 @@ std::wstring Save(const std::wstring& arguments) {
   w32sim::ConsoleWrite(L"\n");
   return L"";
 }
-
-}  // namespace
-
-void RegisterDrawingVerbs() { w32sim::RegisterVerb(L"save", Save, L":save FILE.dxf  write the drawing as DXF"); }

@@ -1,4 +1,4 @@
-#include "EditorVerbs.h"
+#include "HostVerbs.h"
 
 #include <arx/standin.h>
 #include <win32/standin.h>
@@ -9,9 +9,7 @@
 
 #include "VerbText.h"
 
-namespace {
-
-std::wstring Move(const std::wstring& arguments) {
+std::wstring MoveVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   AcGePoint3d point;
   bool cycling = words.size() == 2 && words[1] == L"cycling";
@@ -21,7 +19,7 @@ std::wstring Move(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring View(const std::wstring& arguments) {
+std::wstring ViewVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   int width = 0, height = 0;
   if (words.size() == 3) {
@@ -35,12 +33,13 @@ std::wstring View(const std::wstring& arguments) {
     return L"usage: :view FILE.png [WIDTH HEIGHT]";
   }
   std::wstring error;
+  if (!CheckFileName(words[0], &error)) return error;
   if (!arxsim::SaveViewPicture(words[0], width, height, error)) return error;
   w32sim::ConsoleWrite(L"Saved the view to " + words[0] + L".\n");
   return L"";
 }
 
-std::wstring SysVar(const std::wstring& arguments) {
+std::wstring SysVarVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   if (words.size() != 1) return L"usage: :sysvar NAME";
   std::wstring text;
@@ -49,7 +48,7 @@ std::wstring SysVar(const std::wstring& arguments) {
   return L"";
 }
 
-std::wstring Select(const std::wstring& arguments) {
+std::wstring SelectVerb(const std::wstring& arguments) {
   std::vector<AcDbObjectId> ids;
   std::wstring error;
   if (arguments.empty()) {
@@ -62,11 +61,3 @@ std::wstring Select(const std::wstring& arguments) {
   return L"";
 }
 
-}  // namespace
-
-void RegisterEditorVerbs() {
-  w32sim::RegisterVerb(L"move", Move, L"X,Y[,Z] [cycling]: move the cursor to a point of the drawing");
-  w32sim::RegisterVerb(L"view", View, L"FILE.png [WIDTH HEIGHT]: save a picture of the drawing's view");
-  w32sim::RegisterVerb(L"sysvar", SysVar, L"NAME: print a system variable");
-  w32sim::RegisterVerb(L"select", Select, L"[SELECTION]: select objects before a command (the pick-first set)");
-}

@@ -1,7 +1,6 @@
 #include "HostSession.h"
 
-#include "EditorVerbs.h"
-#include "PictureVerbs.h"
+#include "HostVerbs.h"
 #include "VerbText.h"
 
 #include <arx/rx.h>
@@ -25,9 +24,7 @@ HostSession::HostSession(const HostOptions& options) : m_Options(options) {
   w32sim::SetTraceEcho(options.trace);
   std::wstring drawing = options.drawingPath.substr(options.drawingPath.find_last_of(L'/') + 1);
   m_Windows.reset(new HostWindows(drawing));
-  RegisterWindowVerbs();
-  RegisterEditorVerbs();
-  RegisterPictureVerbs();
+  RegisterHostVerbs();
 }
 
 HostSession::~HostSession() {

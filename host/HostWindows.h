@@ -21,7 +21,3 @@ class HostWindows {
   HWND m_Main = nullptr;
   HWND m_Document = nullptr;
 };
-
-// Registers the verbs that act on windows: :click, :menu, :type, :key,
-// :answer, :wait, :hold and :release (host/VERBS.md).
-void RegisterWindowVerbs();

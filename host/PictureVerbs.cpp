@@ -1,7 +1,7 @@
 // :shot WINDOW FILE.png saves a picture of a window (its top-level window,
 // with its children and popups) as a PNG file. WINDOW is named as for the
 // other window verbs; the file name may be quoted.
-#include "PictureVerbs.h"
+#include "HostVerbs.h"
 
 #include <win32/standin.h>
 
@@ -19,23 +19,22 @@ bool SplitArguments(const std::wstring& arguments, std::wstring* window, std::ws
   return !window->empty() && !file->empty();
 }
 
-std::wstring Shot(const std::wstring& arguments) {
+}  // namespace
+
+std::wstring ShotVerb(const std::wstring& arguments) {
   std::wstring spec, file;
   if (!SplitArguments(arguments, &spec, &file)) return L"usage: :shot WINDOW FILE.png";
+  std::wstring why;
+  if (!CheckFileName(file, &why)) return why;
   HWND window = w32sim::FindUiWindow(spec);
   if (!window) return L"there is no window \"" + spec + L"\"";
   if (!IsWindowVisible(GetAncestor(window, GA_ROOT))) return L"the window \"" + spec + L"\" is not shown";
   return w32sim::SaveWindowPicture(window, file);
 }
 
-}  // namespace
-
-void RegisterPictureVerbs() {
-  w32sim::RegisterVerb(L"shot", Shot, L"WINDOW FILE.png: save a picture of a window with its children and popups",
-                       [](const std::wstring& arguments) {
-                         std::wstring spec, file;
-                         if (!SplitArguments(arguments, &spec, &file)) return true;  // the usage is told at once
-                         HWND w = w32sim::FindUiWindow(spec);
-                         return w && IsWindowVisible(GetAncestor(w, GA_ROOT));
-                       });
+bool ShotReady(const std::wstring& arguments) {
+  std::wstring spec, file;
+  if (!SplitArguments(arguments, &spec, &file)) return true;  // the usage is told at once
+  HWND w = w32sim::FindUiWindow(spec);
+  return w && IsWindowVisible(GetAncestor(w, GA_ROOT));
 }

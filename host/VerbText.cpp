@@ -55,3 +55,9 @@ std::wstring RestAfter(const std::wstring& text, size_t words) {
   if (rest.size() >= 2 && rest.front() == L'"' && rest.back() == L'"') rest = rest.substr(1, rest.size() - 2);
   return rest;
 }
+
+bool CheckFileName(const std::wstring& name, std::wstring* why) {
+  if (name.find(L'\0') == std::wstring::npos) return true;
+  *why = L"a file name cannot hold a NUL character";
+  return false;
+}

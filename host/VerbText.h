@@ -16,3 +16,7 @@ std::vector<std::wstring> SplitWords(const std::wstring& text);
 // The rest of the line after the first `words` words, as typed (surrounding
 // quotes removed).
 std::wstring RestAfter(const std::wstring& text, size_t words);
+
+// False, with the reason, for a file name a verb cannot use as given: one
+// holding a NUL character (the rest of it would be cut off).
+bool CheckFileName(const std::wstring& name, std::wstring* why);

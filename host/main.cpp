@@ -16,15 +16,24 @@
 #include <iostream>
 #include <memory>
 
-#include "DrawingVerbs.h"
 #include "HostSession.h"
 
 namespace {
 
+const char kUsage[] = "usage: cadhost [--module PATH] [--script FILE] [--lang en|ru|ID] [--trace] [DRAWING.dxf]\n";
+
 int Usage(const char* why) {
   if (why) std::cerr << "cadhost: " << why << "\n";
-  std::cerr << "usage: cadhost [--module PATH] [--script FILE] [--lang en|ru|ID] [--trace] [DRAWING.dxf]\n";
+  std::cerr << kUsage;
   return 2;
+}
+
+int Help() {
+  std::cout << kUsage
+            << "Reads the command line from the script or standard input. Lines that start with ':' are\n"
+               "actions on the host and its windows: type :help at the prompt for their list, and read\n"
+               "host/VERBS.md for each one's syntax and how boxes and dialogs take their answers.\n";
+  return 0;
 }
 
 bool ParseLanguage(const std::string& text, LCID* id) {
@@ -65,8 +74,7 @@ int main(int argc, char** argv) {
     } else if (a == "--trace") {
       options.trace = true;
     } else if (a == "--help" || a == "-h") {
-      Usage(nullptr);
-      return 0;
+      return Help();
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());
     } else if (options.drawingPath.empty()) {
@@ -111,8 +119,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  RegisterDrawingVerbs();
-
   HostSession session(options);
   std::wstring error;
   if (!session.LoadModule(error)) {

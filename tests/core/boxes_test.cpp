@@ -58,7 +58,7 @@ TEST_F(BoxesTest, WarningBoxesCarryTheModuleCaptionInTheHostLanguage) {
 
 TEST_F(BoxesTest, InfoMessagesShowTheirTextWithACloseButton) {
   MakeApp(0x409);
-  ShowInfoMessage(10560, nullptr);
+  ShowInfoMessage(kMsgCopiedToClipboard, nullptr);
   w32sim::BoxRecord box = LastBox();
   EXPECT_EQ(box.kind, L"TaskDialog");
   EXPECT_EQ(box.caption, L"Morvantide Message");
@@ -96,6 +96,23 @@ TEST_F(BoxesTest, AboutBoxLinksOpenTheirAddressesAndKeepTheBoxOpen) {
     EXPECT_EQ(r.verb, L"open");
     EXPECT_EQ(r.mask, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
     EXPECT_EQ(r.show, SW_SHOWMAXIMIZED);
+  }
+}
+
+TEST_F(BoxesTest, OpenUrlSaysWhetherTheShellWasAsked) {
+  struct Case {
+    const wchar_t* target;
+    int status;
+  } cases[] = {
+      {L"https://example.org/a", kStatusOk},
+      {L"HTTP://example.org/b", kStatusOk},
+      {L"file:///etc/passwd", kStatusFailed},
+      {L"", kStatusFailed},
+  };
+  for (const Case& c : cases) {
+    w32sim::ClearShellRequests();
+    EXPECT_EQ(OpenUrl(c.target), c.status) << w32sim::ToUtf8(c.target);
+    EXPECT_EQ(w32sim::ShellRequests().size(), c.status == kStatusOk ? 1u : 0u) << w32sim::ToUtf8(c.target);
   }
 }
 

@@ -14,8 +14,8 @@ namespace {
 class EditFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    parent = CreateWindowExW(0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr);
+    parent = CreateWindowExW(0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
     edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, parent, nullptr, nullptr, nullptr);
     other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, parent, nullptr, nullptr, nullptr);
@@ -67,14 +67,14 @@ TEST_F(EditFieldTest, DoubleFieldsAreCorrectedInPlace) {
       {L"0x10", 2.25, -1, 2.25, L"2.25", true},
       {L"inf", 2.25, -1, 2.25, L"2.25", true},
       {L".", 2.25, -1, 0.0, L"0.", true},
-      {L"", 2.25, -1, 0.0, L"", true},
+      {L"", 2.25, -1, 0.0, L"", false},  // nothing to correct: the focus is not pulled back
       {L"1.5e2", 0.0, -1, 150.0, L"1.5e2", false},
       {L"abc", inf, -1, 0.0, L"0", true},  // a non-finite target is reset first
   };
   for (const Case& c : cases) {
     Show(c.text);
     double target = c.before;
-    EXPECT_EQ(ParseDoubleField(target, c.maximum, CWindow(edit)), 100);
+    EXPECT_EQ(ParseDoubleField(target, c.maximum, CWindow(edit)), kStatusOk);
     EXPECT_EQ(target, c.after) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Text(), c.shown) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Corrected(), c.corrected) << w32sim::ToUtf8(c.text);
@@ -95,13 +95,13 @@ TEST_F(EditFieldTest, IntFieldsAreCorrectedInPlace) {
       {L"99999999999", 3, -1, 3, L"3", true},
       {L"2147483647", 3, -1, 2147483647, L"2147483647", false},
       {L".", 3, 12, 0, L"0.", true},
-      {L"", 3, 12, 0, L"", true},
+      {L"", 3, 12, 0, L"", false},
       {L"x1", 5, -1, 5, L"5", true},
   };
   for (const Case& c : cases) {
     Show(c.text);
     int target = c.before;
-    EXPECT_EQ(ParseIntField(CWindow(edit), c.maximum, target), 100);
+    EXPECT_EQ(ParseIntField(CWindow(edit), c.maximum, target), kStatusOk);
     EXPECT_EQ(target, c.after) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Text(), c.shown) << w32sim::ToUtf8(c.text);
     EXPECT_EQ(Corrected(), c.corrected) << w32sim::ToUtf8(c.text);
@@ -123,11 +123,25 @@ TEST_F(EditFieldTest, NameFieldsLoseTheReservedCharacters) {
   for (const Case& c : cases) {
     Show(c.text);
     std::wstring target = c.before;
-    EXPECT_EQ(ParseNameField(CWindow(edit), target), 100);
+    EXPECT_EQ(ParseNameField(CWindow(edit), target), kStatusOk);
     EXPECT_EQ(target, c.after);
     EXPECT_EQ(Text(), c.after);
     EXPECT_EQ(Corrected(), c.corrected) << w32sim::ToUtf8(c.text);
   }
+}
+
+TEST_F(EditFieldTest, AnEditThatCannotBeSeenIsCorrectedWithoutTakingTheFocus) {
+  ShowWindow(parent, SW_HIDE);
+  Show(L"-");
+  int count = 3;
+  ParseIntField(CWindow(edit), 12, count);
+  EXPECT_EQ(Text(), L"3");
+  EXPECT_EQ(GetFocus(), other);
+  Show(L"a|b");
+  std::wstring name;
+  ParseNameField(CWindow(edit), name);
+  EXPECT_EQ(Text(), L"ab");
+  EXPECT_EQ(GetFocus(), other);
 }
 
 TEST_F(EditFieldTest, OnlyTheFirst259CharactersAreRead) {

@@ -96,9 +96,9 @@ TEST(MessageTable, FirstTextWinsAndMissingIdsGiveEmptyText) {
   EXPECT_EQ(app->FindMessage(-5), L"");
 
   std::vector<wchar_t> buffer = {L'x', L'y'};
-  EXPECT_EQ(GetTextVector(buffer, 1), 100);
+  EXPECT_EQ(GetTextVector(buffer, 1), kStatusOk);
   EXPECT_EQ(buffer, std::vector<wchar_t>{L'\0'});
-  EXPECT_EQ(GetTextVector(buffer, 12000), 100);
+  EXPECT_EQ(GetTextVector(buffer, 12000), kStatusOk);
   EXPECT_EQ(buffer, (std::vector<wchar_t>{L'T', L'A', L'B', L'L', L'E', L'\0'}));
 }
 

@@ -62,7 +62,7 @@ TEST_F(ServicesTest, ARunWithoutAnAppDataFolderKeepsNoSettingsPath) {
 
 TEST_F(ServicesTest, ClipboardTakesTheTextOrReportsWhyNot) {
   const size_t blocks = w32sim::LiveGlobalBlocks();
-  EXPECT_EQ(CopyTextToClipboard(L"1\tArea_1\t12.5\r\n"), 100);
+  EXPECT_EQ(CopyTextToClipboard(L"1\tArea_1\t12.5\r\n"), kStatusOk);
   EXPECT_EQ(w32sim::ClipboardText(), L"1\tArea_1\t12.5\r\n");
 
   // Another program's thread holds the clipboard open: nothing changes and
@@ -89,13 +89,16 @@ TEST_F(ServicesTest, MenuItemsTakeTheirTextsFromTheTable) {
   HMENU menu = CreateMenu();
   AppendMenuW(menu, MF_STRING, 501, L"placeholder");
   AppendMenuW(menu, MF_STRING, 502, L"placeholder");
-  EXPECT_EQ(SetMenuItemText(menu, 501, FALSE, 15035), 100);
-  EXPECT_EQ(SetMenuItemText(menu, 1, TRUE, 15040), 100);
+  EXPECT_EQ(SetMenuItemText(menu, 501, FALSE, kMsgMenuCopyToClipboard), kStatusOk);
+  EXPECT_EQ(SetMenuItemText(menu, 1, TRUE, kMsgMenuExportCsv), kStatusOk);
   wchar_t text[64];
   GetMenuStringW(menu, 501, text, 64, MF_BYCOMMAND);
   EXPECT_STREQ(text, L"Copy to the clipboard");
   GetMenuStringW(menu, 1, text, 64, MF_BYPOSITION);
   EXPECT_STREQ(text, L"Export to *.CSV");
+  // An item the menu does not have is reported, not passed off as set.
+  EXPECT_EQ(SetMenuItemText(menu, 777, FALSE, kMsgMenuExportTxt), kStatusFailed);
+  EXPECT_EQ(SetMenuItemText(menu, 5, TRUE, kMsgMenuExportTxt), kStatusFailed);
   DestroyMenu(menu);
 }
 
@@ -129,6 +132,9 @@ TEST_F(ServicesTest, ResultsDialogGeometryIsFittedToTheMonitorUnderTheCursor) {
     g_pSettings->m_ResultsDialogY = c.y;
     g_pSettings->m_ResultsDialogWidth = c.width;
     g_pSettings->m_ResultsDialogHeight = c.height;
+    std::deque<int> size = {99};
+    EXPECT_EQ(GetCursorMonitorSize(size), kStatusOk);
+    EXPECT_EQ(size.size(), 2u);
     std::deque<int> out = {99};
     FitResultsDialogToMonitor(out);
     EXPECT_EQ(out, c.fitted);

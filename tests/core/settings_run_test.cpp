@@ -37,7 +37,7 @@ TEST_F(SettingsAcrossRuns, TheFirstRunCreatesTheFileAndLaterRunsKeepItsValues) {
   changed.m_IndexPrefix = L"Room_";
   changed.m_DecimalPlaces = 5;
   changed.m_CustomTolerance = 0.0;  // saved again with its floor
-  ASSERT_EQ(SaveSettingsFile(changed, file), 100);
+  ASSERT_EQ(SaveSettingsFile(changed, file), kStatusOk);
   ASSERT_EQ(RunHost("MRVT\nMRVT\nQUIT\n"), 0);
   SettingsRecord again;
   LoadSettingsFile(file, again);
@@ -50,7 +50,7 @@ TEST_F(SettingsAcrossRuns, AnOutdatedFileIsReplacedByTheDefaults) {
   std::filesystem::create_directories(config + "/Morvantide");
   SettingsRecord old;
   old.m_IndexPrefix = L"Old_";
-  ASSERT_EQ(SaveSettingsFile(old, file), 100);
+  ASSERT_EQ(SaveSettingsFile(old, file), kStatusOk);
   // Patch the version to 1.4: the first field after the archive's header.
   std::fstream f(w32sim::ToUtf8(file), std::ios::in | std::ios::out | std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -68,4 +68,20 @@ TEST_F(SettingsAcrossRuns, AnOutdatedFileIsReplacedByTheDefaults) {
   EXPECT_EQ(loaded.m_Version, 1.5);
 }
 
+// A folder where the settings file should be: nothing can be saved there,
+// which the trace says at each run of the command and the user is told
+// once in the session.
+TEST_F(SettingsAcrossRuns, SettingsThatCannotBeSavedAreToldOnce) {
+  std::filesystem::create_directories(w32sim::ToUtf8(file));
+  testsupport::HostRun run =
+      testsupport::RunCadhost("--trace", "MRVT\n\nMRVT\n\nQUIT\n", "XDG_CONFIG_HOME='" + config + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string told = "Morvantide: the settings cannot be saved to " + w32sim::ToUtf8(file) + ".";
+  EXPECT_EQ(run.out.find(told), run.out.rfind(told)) << run.out;
+  EXPECT_NE(run.out.find(told), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("cannot write " + w32sim::ToUtf8(file) + " (Is a directory)"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_directory(w32sim::ToUtf8(file)));
+}
+
 }  // namespace
+

@@ -5,9 +5,11 @@
 #include <boost/serialization/string.hpp>
 #include <gtest/gtest.h>
 #include <win32/standin.h>
+#include <win32/windows.h>
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <fstream>
@@ -79,17 +81,34 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, EveryFieldSurvivesARoundTrip) {
   SettingsRecord saved = Edited();
-  ASSERT_EQ(SaveSettingsFile(saved, path), 100);
+  ASSERT_EQ(SaveSettingsFile(saved, path), kStatusOk);
   SettingsRecord loaded;
-  EXPECT_EQ(LoadSettingsFile(path, loaded), 100);
+  EXPECT_EQ(LoadSettingsFile(path, loaded), kStatusOk);
   EXPECT_TRUE(SameEverywhere(loaded, saved));
   EXPECT_EQ(loaded.m_Version, 1.5);
   EXPECT_FALSE(loaded.IsSameAs(SettingsRecord()));
 }
 
+// A file that the current format wrote (from Edited()) and that is checked
+// in: files already on users' disks must keep loading, and saving what they
+// hold must give the same bytes again.
+TEST_F(SettingsFileTest, AFileWrittenEarlierLoadsAndSavesToTheSameBytes) {
+  const std::string fixture = testpaths::SourceDir() + "/tests/core/data/settings_1_5.dat";
+  std::ifstream in(fixture, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stored.empty()) << fixture;
+  SettingsRecord loaded;
+  ASSERT_EQ(LoadSettingsFile(w32sim::FromUtf8(fixture), loaded), kStatusOk);
+  EXPECT_TRUE(SameEverywhere(loaded, Edited()));
+  EXPECT_EQ(loaded.m_CustomLayerName, L"Помещения");
+  EXPECT_EQ(loaded.m_AreaUnitName, L"m²");
+  ASSERT_EQ(SaveSettingsFile(loaded, path), kStatusOk);
+  EXPECT_EQ(Bytes(), stored);
+}
+
 TEST_F(SettingsFileTest, TheArchiveHoldsTheFieldsInTheFileOrder) {
   SettingsRecord r = Edited();
-  ASSERT_EQ(SaveSettingsFile(r, path), 100);
+  ASSERT_EQ(SaveSettingsFile(r, path), kStatusOk);
   std::ostringstream expected(std::ios::binary);
   {
     boost::archive::binary_oarchive ar(expected);
@@ -121,21 +140,42 @@ TEST_F(SettingsFileTest, OtherVersionsAndForeignFilesGiveTheDefaults) {
     std::memcpy(&bytes[header.str().size()], &version, sizeof version);
     Write(bytes);
     SettingsRecord loaded = Edited();
-    LoadSettingsFile(path, loaded);
+    EXPECT_EQ(LoadSettingsFile(path, loaded), kStatusFailed) << version;
     EXPECT_TRUE(SameEverywhere(loaded, SettingsRecord())) << version;
   }
   Write("[settings]\ncolor=red\n");
   SettingsRecord loaded = Edited();
-  LoadSettingsFile(path, loaded);
+  EXPECT_EQ(LoadSettingsFile(path, loaded), kStatusFailed);
   EXPECT_TRUE(SameEverywhere(loaded, SettingsRecord()));
 }
 
 TEST_F(SettingsFileTest, MissingOrUnopenableFilesLeaveTheRecordAsItWas) {
   SettingsRecord record = Edited();
-  EXPECT_EQ(LoadSettingsFile(path, record), 100);
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
   EXPECT_TRUE(SameEverywhere(record, Edited()));
-  LoadSettingsFile(w32sim::FromUtf8(dir), record);  // a folder
+  EXPECT_EQ(LoadSettingsFile(w32sim::FromUtf8(dir), record), kStatusFailed);  // a folder
   EXPECT_TRUE(SameEverywhere(record, Edited()));
+}
+
+// Only a regular file is read, and no more of it than a settings file can
+// be: a link to an endless device, a pipe with no writer and an oversized
+// file each end the load at once.
+TEST_F(SettingsFileTest, OnlyARegularFileOfASettingsFilesSizeIsRead) {
+  const std::string file = w32sim::ToUtf8(path);
+  ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0);
+  SettingsRecord record = Edited();
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
+  EXPECT_TRUE(SameEverywhere(record, Edited()));
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
+  EXPECT_TRUE(SameEverywhere(record, Edited()));
+  std::filesystem::remove(file);
+
+  ASSERT_EQ(SaveSettingsFile(record, path), kStatusOk);
+  Write(Bytes() + std::string(100000, 'x'));
+  EXPECT_EQ(LoadSettingsFile(path, record), kStatusFailed);
+  EXPECT_TRUE(SameEverywhere(record, SettingsRecord()));
 }
 
 TEST_F(SettingsFileTest, ValuesTheSheetWouldRefuseGiveTheDefaults) {
@@ -151,7 +191,6 @@ TEST_F(SettingsFileTest, ValuesTheSheetWouldRefuseGiveTheDefaults) {
       {"colour mode 5", [](SettingsRecord& r) { r.m_ColorMode = 5; }},
       {"tolerance mode 2", [](SettingsRecord& r) { r.m_ToleranceMode = 2; }},
       {"text height mode 12", [](SettingsRecord& r) { r.m_TextHeightMode = 12; }},
-      {"colour beyond 24 bits", [](SettingsRecord& r) { r.m_FavoriteColor = 0x01000000; }},
       {"reserved character", [](SettingsRecord& r) { r.m_IndexPrefix = L"a|b"; }},
       {"long layer name", [](SettingsRecord& r) { r.m_CustomLayerName.assign(300, L'x'); }},
       {"five column widths", [](SettingsRecord& r) { r.m_ColumnWidths = {1, 2, 3, 4, 5}; }},
@@ -162,23 +201,39 @@ TEST_F(SettingsFileTest, ValuesTheSheetWouldRefuseGiveTheDefaults) {
     SettingsRecord bad = Edited();
     c.spoil(bad);
     EXPECT_FALSE(bad.IsAcceptable()) << c.what;
-    ASSERT_EQ(SaveSettingsFile(bad, path), 100);
+    ASSERT_EQ(SaveSettingsFile(bad, path), kStatusOk);
     SettingsRecord loaded = Edited();
-    LoadSettingsFile(path, loaded);
+    EXPECT_EQ(LoadSettingsFile(path, loaded), kStatusFailed) << c.what;
     EXPECT_TRUE(SameEverywhere(loaded, SettingsRecord())) << c.what;
+  }
+}
+
+TEST_F(SettingsFileTest, AFavouriteColourWithItsTopByteSetIsReadAsTheAutomaticColour) {
+  // The colour button's Automatic (CLR_DEFAULT) or any value that is no
+  // colour: the file keeps its other values, the colour becomes the one the
+  // button shows for Automatic.
+  for (COLORREF stored : {0xFF000000u, 0x01000000u, 0xFFFFFFFFu}) {
+    SettingsRecord record = Edited();
+    record.m_FavoriteColor = stored;
+    ASSERT_EQ(SaveSettingsFile(record, path), 100);
+    SettingsRecord loaded;
+    LoadSettingsFile(path, loaded);
+    EXPECT_EQ(loaded.m_FavoriteColor, GetSysColor(COLOR_APPWORKSPACE)) << stored;
+    record.m_FavoriteColor = loaded.m_FavoriteColor;
+    EXPECT_TRUE(SameEverywhere(loaded, record)) << stored;
   }
 }
 
 TEST_F(SettingsFileTest, DamagedFilesNeverLoadGarbage) {
   SettingsRecord good = Edited();
-  ASSERT_EQ(SaveSettingsFile(good, path), 100);
+  ASSERT_EQ(SaveSettingsFile(good, path), kStatusOk);
   const std::string bytes = Bytes();
 
   // Every truncation yields the defaults.
   for (size_t n = 0; n < bytes.size(); ++n) {
     Write(bytes.substr(0, n));
     SettingsRecord loaded = Edited();
-    LoadSettingsFile(path, loaded);
+    ASSERT_EQ(LoadSettingsFile(path, loaded), kStatusFailed) << "truncated to " << n;
     ASSERT_TRUE(SameEverywhere(loaded, SettingsRecord())) << "truncated to " << n;
   }
   // Every single-bit flip yields an acceptable record (the defaults or a
@@ -208,14 +263,14 @@ TEST_F(SettingsFileTest, DamagedFilesNeverLoadGarbage) {
 
 TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileIntact) {
   SettingsRecord old = Edited();
-  ASSERT_EQ(SaveSettingsFile(old, path), 100);
+  ASSERT_EQ(SaveSettingsFile(old, path), kStatusOk);
   const std::string before = Bytes();
   // The temporary file's name is taken by a folder, so it cannot be written.
   std::filesystem::create_directories(w32sim::ToUtf8(path) + ".tmp" + std::to_string(::getpid()));
   SettingsRecord other;
-  EXPECT_EQ(SaveSettingsFile(other, path), 700);
+  EXPECT_EQ(SaveSettingsFile(other, path), kStatusFailed);
   EXPECT_EQ(Bytes(), before);
-  EXPECT_EQ(SaveSettingsFile(other, w32sim::FromUtf8(dir + "/no/such/folder/settings.dat")), 700);
+  EXPECT_EQ(SaveSettingsFile(other, w32sim::FromUtf8(dir + "/no/such/folder/settings.dat")), kStatusFailed);
 }
 
 TEST_F(SettingsFileTest, SavedCopiesAreFlooredAndTheRecordKeepsItsValues) {
@@ -292,6 +347,15 @@ TEST_F(CurrentSettingsTest, TheFavoriteColorIsReadRedGreenBlueFromTheLowByte) {
   EXPECT_EQ(color.red(), 0x99);
   EXPECT_EQ(color.green(), 0x66);
   EXPECT_EQ(color.blue(), 0x33);
+}
+
+TEST_F(CurrentSettingsTest, AnAutomaticFavoriteColorIsTheColourTheButtonShowsNotBlack) {
+  record.m_FavoriteColor = 0xFF000000;
+  const AcCmColor color = GetFavoriteColor();
+  const COLORREF automatic = GetSysColor(COLOR_APPWORKSPACE);
+  EXPECT_EQ(color.red(), GetRValue(automatic));
+  EXPECT_EQ(color.green(), GetGValue(automatic));
+  EXPECT_EQ(color.blue(), GetBValue(automatic));
 }
 
 TEST_F(CurrentSettingsTest, ColumnWidthsAreClampedToTheDialog) {

@@ -93,7 +93,7 @@ TEST_F(ModuleTest, OtherHostMessagesChangeNothing) {
   auto before = arxsim::RegisteredCommands();
   for (AcRx::AppMsgCode m : {AcRx::kNullMsg, AcRx::kLoadDwgMsg, AcRx::kUnloadDwgMsg, AcRx::kInvkSubrMsg, AcRx::kCfgMsg,
                              AcRx::kEndMsg, AcRx::kQuitMsg, AcRx::kSaveMsg, AcRx::kPreQuitMsg,
-                             static_cast<AcRx::AppMsgCode>(99)}) {
+                             AcRx::kDependencyMsg, AcRx::kNoDependencyMsg}) {
     EXPECT_EQ(entry(m, &packet), AcRx::kRetOK);
   }
   auto after = arxsim::RegisteredCommands();
@@ -107,8 +107,9 @@ TEST_F(ModuleTest, EachRunPrintsTheBannerWithTheResourceVersion) {
   testsupport::ConsoleCapture console;
   ASSERT_TRUE(arxsim::RunCommand(L"MRVT"));
   ASSERT_TRUE(arxsim::RunCommand(L"_MORVANTIDE"));
-  const std::wstring banner = L"\nMorvantide v. " + ScriptFileVersion() + L" started...";
-  EXPECT_EQ(console.Text(), banner + banner);
+  // Without input the selection prompt ends at once, and so does the run.
+  const std::wstring run = L"\nMorvantide v. " + ScriptFileVersion() + L" started...\nSelect objects or [SEttings/ABout]: ";
+  EXPECT_EQ(console.Text(), run + run);
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ void ResetWorkingDatabase() {
 }
 
 bool LoadDrawing(const std::wstring& path, DrawingError& error) {
-  AcDbDatabase* db = ReadDxf(path, error);
+  std::unique_ptr<AcDbDatabase> db = ReadDxf(path, error);
   if (!db) return false;
   std::lock_guard<std::mutex> lock(g_workingMutex);
-  AcDbDatabase* old = g_working.exchange(db);
+  AcDbDatabase* old = g_working.exchange(db.release());
   delete old;
   return true;
 }

@@ -11,6 +11,7 @@
 // #defines), #define, #undef, #ifdef, #ifndef, #if with 0/1/defined(), #else,
 // #endif; RC_INVOKED is defined.
 #include "mrc.h"
+#include "utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -516,36 +517,9 @@ bool TokenStream::TakeIf(const char* punct) {
 
 // --- Wide text ----------------------------------------------------------------
 
-std::wstring Widen(const std::string& utf8, const SourcePos& pos) {
+std::wstring Widen(const std::string& text, const SourcePos& pos) {
   std::wstring out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    uint32_t c;
-    int extra;
-    if (b < 0x80) {
-      c = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      extra = 3;
-    } else {
-      throw Error(pos, "text is not UTF-8");
-    }
-    if (extra && i + extra >= utf8.size()) throw Error(pos, "text is not UTF-8");
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
-      if ((cb & 0xC0) != 0x80) throw Error(pos, "text is not UTF-8");
-      c = (c << 6) | (cb & 0x3F);
-    }
-    out += static_cast<wchar_t>(c);
-    i += extra + 1;
-  }
+  if (!w32sim::utf8::Decode(text, w32sim::utf8::OnError::kReject, out)) throw Error(pos, "text is not UTF-8");
   return out;
 }
 

@@ -162,10 +162,23 @@ struct TabState : ControlState {
   HFONT font = nullptr;
 };
 
+// A tab is as wide as its text in the control's font, with 6 pixels on
+// either side, and 40 pixels at least; a font set later widens it.
+int TabItemWidth(const TabState& s, const std::wstring& text) {
+  SIZE extent{0, 0};
+  if (HDC dc = CreateCompatibleDC(nullptr)) {
+    HGDIOBJ old = SelectObject(dc, s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  return std::max(40, static_cast<int>(extent.cx) + 12);
+}
+
 RECT TabItemRect(const TabState& s, size_t index) {
   int x = 2;
   for (size_t i = 0; i <= index && i < s.items.size(); ++i) {
-    int width = std::max(40, static_cast<int>(s.items[i].text.size()) * 6 + 12);
+    int width = TabItemWidth(s, s.items[i].text);
     if (i == index) return RECT{x, 2, x + width, 2 + kTabRowHeight};
     x += width;
   }

@@ -9,6 +9,7 @@
 #include <win32/commctrl.h>
 
 #include "gdi_paint.h"
+#include "scroll_layout.h"
 
 namespace w32sim {
 namespace detail {
@@ -350,31 +351,16 @@ void DrawTabControl(HWND w, HDC dc, const RECT& client) {
 }  // namespace
 
 void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const SCROLLINFO& info, bool enabled) {
-  int length = vertical ? rect.bottom - rect.top : rect.right - rect.left;
-  int thickness = vertical ? rect.right - rect.left : rect.bottom - rect.top;
-  int arrow = std::min(thickness, length / 2);
-  int range = info.nMax - info.nMin + 1;
-  bool active = enabled && range > static_cast<int>(info.nPage) && info.nMax > info.nMin;
-  UINT inactive = active ? 0 : DFCS_INACTIVE;
-  RECT first = rect, last = rect;
-  if (vertical) first.bottom = rect.top + arrow, last.top = rect.bottom - arrow;
-  else first.right = rect.left + arrow, last.left = rect.right - arrow;
+  // While the thumb is dragged it is drawn where the mouse holds it.
+  int thumbPos = (info.fMask & SIF_TRACKPOS) ? info.nTrackPos : info.nPos;
+  ScrollBarLayout layout = LayOutScrollBar(rect, vertical, info, thumbPos, enabled);
+  UINT inactive = layout.active ? 0 : DFCS_INACTIVE;
+  RECT first = layout.arrowBefore, last = layout.arrowAfter;
   DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
   DrawFrameControl(dc, &last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
-  RECT track = rect;
-  if (vertical) track.top = first.bottom, track.bottom = last.top;
-  else track.left = first.right, track.right = last.left;
-  FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-  int trackLength = vertical ? track.bottom - track.top : track.right - track.left;
-  if (!active || trackLength < 8) return;
-  int page = static_cast<int>(info.nPage);
-  int thumb = page ? std::max(8, MulDiv(trackLength, page, range)) : std::min(thickness, trackLength);
-  int travel = range - std::max(page, 1);
-  int offset = travel > 0 ? MulDiv(trackLength - thumb, info.nPos - info.nMin, travel) : 0;
-  offset = std::clamp(offset, 0, trackLength - thumb);
-  RECT t = track;
-  if (vertical) t.top += offset, t.bottom = t.top + thumb;
-  else t.left += offset, t.right = t.left + thumb;
+  FillRect(dc, &layout.track, GetSysColorBrush(COLOR_SCROLLBAR));
+  if (IsRectEmpty(&layout.thumb)) return;
+  RECT t = layout.thumb;
   DrawFrameControl(dc, &t, DFC_BUTTON, DFCS_BUTTONPUSH);
 }
 

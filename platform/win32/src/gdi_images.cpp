@@ -238,6 +238,13 @@ cairo_surface_t* Scaled(cairo_surface_t* s, int width, int height) {
   return out;
 }
 
+// Shared icons and cursors by module, type, size and name (the GDI's mutex
+// held).
+std::map<std::wstring, HANDLE>& SharedIcons() {
+  static std::map<std::wstring, HANDLE> icons;
+  return icons;
+}
+
 // An icon or cursor from a whole .ico or .cur file: the image whose size is
 // nearest to the one asked for (0 x 0: the first image's), scaled to it.
 HICON IconFromFile(const uint8_t* data, size_t size, bool icon, int width, int height, bool shared) {
@@ -363,7 +370,23 @@ HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
     if ((flags & LR_DEFAULTSIZE) && !height) height = GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR);
     if (width && !height) height = width;
     if (height && !width) width = height;
-    result = IconFromFile(data, size, icon, width, height, (flags & LR_SHARED) != 0);
+    // A shared icon or cursor of a module's resources is loaded once: every
+    // later load gets the same handle, which DestroyIcon leaves alone.
+    bool shared = (flags & LR_SHARED) && !(flags & LR_LOADFROMFILE);
+    std::wstring key;
+    if (shared) {
+      key = std::to_wstring(reinterpret_cast<uintptr_t>(instance)) + L"|" + std::to_wstring(type) + L"|" +
+            std::to_wstring(width) + L"x" + std::to_wstring(height) + L"|" +
+            (IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name)) : std::wstring(name));
+      Guard g(Mutex());
+      auto it = SharedIcons().find(key);
+      if (it != SharedIcons().end() && FindIcon(static_cast<HICON>(it->second))) return it->second;
+    }
+    result = IconFromFile(data, size, icon, width, height, shared);
+    if (shared && result) {
+      Guard g(Mutex());
+      SharedIcons()[key] = result;
+    }
   }
   if (!result) SetLastError(ERROR_INVALID_DATA);
   return result;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "gdi_core.h"
+#include "utf8.h"
 #include "wm.h"
 
 namespace w32sim {
@@ -130,23 +131,9 @@ Utf8 ToUtf8Offsets(const std::wstring& s) {
   Utf8 out;
   for (wchar_t wc : s) {
     out.offsets.push_back(static_cast<int>(out.text.size()));
-    uint32_t c = static_cast<uint32_t>(wc);
-    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-      out.text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out.text += static_cast<char>(0xC0 | (c >> 6));
-      out.text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out.text += static_cast<char>(0xE0 | (c >> 12));
-      out.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out.text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out.text += static_cast<char>(0xF0 | (c >> 18));
-      out.text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out.text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    // A zero would end the text for the layout library.
+    const uint32_t c = wc == 0 ? utf8::kReplacement : static_cast<uint32_t>(wc);
+    utf8::Append(c, out.text);
   }
   out.offsets.push_back(static_cast<int>(out.text.size()));
   return out;

@@ -159,6 +159,8 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // The system's own libraries are the stand-in itself, loaded already.
+  if (IsSystemLibraryName(path)) return GetModuleHandleW(path);
   Registry& r = TheRegistry();
   std::unique_lock<std::recursive_mutex> lock(r.mutex);
   std::string narrow = w32sim::ToUtf8(path);
@@ -199,7 +201,12 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   Registry& r = TheRegistry();
   std::unique_lock<std::recursive_mutex> lock(r.mutex);
   auto it = r.modules.find(MrvtHandleValue(module));
-  if (it == r.modules.end() || it->second.isMain) {
+  if (it == r.modules.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (it->second.isSystem) return TRUE;  // the stand-in stays as long as the process
+  if (it->second.isMain) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -247,6 +254,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
       m.dl = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
       m.refCount = 1;
       m.isMain = true;  // never freed
+      m.isSystem = true;
       return MrvtHandleFromValue<HMODULE>(h);
     }
   }

@@ -19,6 +19,7 @@ struct Module {
   void* dl = nullptr;  // null for the main program
   int refCount = 0;
   bool isMain = false;
+  bool isSystem = false;  // the stand-in's own library, under a system library's name
   bool tableLooked = false;
   // Every compiled resource script linked into the module, in link order.
   std::vector<const ResourceTable*> tables;

@@ -2,6 +2,7 @@
 // position stays within min .. max - page + 1; a bar whose range holds no
 // more than a page disappears (unless SIF_DISABLENOSCROLL), which changes the
 // client area and sends WM_SIZE.
+#include "scroll_layout.h"
 #include "wm.h"
 
 namespace w32sim {
@@ -42,6 +43,59 @@ void ShowBar(HWND window, int bar, bool show) {
 }
 
 }  // namespace
+
+ScrollBarLayout LayOutScrollBar(const RECT& rect, bool vertical, const SCROLLINFO& info, int thumbPos, bool enabled) {
+  ScrollBarLayout l;
+  int length = vertical ? rect.bottom - rect.top : rect.right - rect.left;
+  int thickness = vertical ? rect.right - rect.left : rect.bottom - rect.top;
+  int arrow = std::min(thickness, length / 2);
+  long long range = static_cast<long long>(info.nMax) - info.nMin + 1;
+  l.active = enabled && range > static_cast<long long>(info.nPage) && info.nMax > info.nMin;
+  l.arrowBefore = l.arrowAfter = l.track = rect;
+  if (vertical) {
+    l.arrowBefore.bottom = rect.top + arrow;
+    l.arrowAfter.top = rect.bottom - arrow;
+    l.track.top = l.arrowBefore.bottom;
+    l.track.bottom = l.arrowAfter.top;
+  } else {
+    l.arrowBefore.right = rect.left + arrow;
+    l.arrowAfter.left = rect.right - arrow;
+    l.track.left = l.arrowBefore.right;
+    l.track.right = l.arrowAfter.left;
+  }
+  int trackLength = vertical ? l.track.bottom - l.track.top : l.track.right - l.track.left;
+  // Below this the track has no room for a thumb worth grabbing.
+  const int kMinThumb = 8;
+  if (!l.active || trackLength < kMinThumb) return l;
+  int page = static_cast<int>(info.nPage);
+  l.thumbLength = page ? std::max(kMinThumb, MulDiv(trackLength, page, static_cast<int>(range)))
+                       : std::min(thickness, trackLength);
+  l.thumbLength = std::min(l.thumbLength, trackLength);
+  l.travel = static_cast<int>(range - std::max(page, 1));
+  int offset = l.travel > 0 ? MulDiv(trackLength - l.thumbLength, thumbPos - info.nMin, l.travel) : 0;
+  offset = std::clamp(offset, 0, trackLength - l.thumbLength);
+  l.thumb = l.track;
+  if (vertical) {
+    l.thumb.top += offset;
+    l.thumb.bottom = l.thumb.top + l.thumbLength;
+  } else {
+    l.thumb.left += offset;
+    l.thumb.right = l.thumb.left + l.thumbLength;
+  }
+  return l;
+}
+
+ScrollPart ScrollPartAt(const ScrollBarLayout& l, bool vertical, POINT p) {
+  if (PtInRect(&l.arrowBefore, p)) return ScrollPart::ArrowBefore;
+  if (PtInRect(&l.arrowAfter, p)) return ScrollPart::ArrowAfter;
+  if (!PtInRect(&l.track, p)) return ScrollPart::None;
+  if (IsRectEmpty(&l.thumb)) return ScrollPart::None;
+  if (PtInRect(&l.thumb, p)) return ScrollPart::Thumb;
+  int along = vertical ? p.y : p.x;
+  int thumbStart = vertical ? l.thumb.top : l.thumb.left;
+  return along < thumbStart ? ScrollPart::PageBefore : ScrollPart::PageAfter;
+}
+
 }  // namespace detail
 }  // namespace w32sim
 
@@ -68,7 +122,7 @@ int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
     if (s.page > range) s.page = static_cast<UINT>(range);
     if (info->fMask & SIF_POS) s.pos = info->nPos;
     s.pos = std::max(s.min, std::min(s.pos, MaxPos(s)));
-    s.trackPos = s.pos;
+    if (!s.tracking) s.trackPos = s.pos;
     pos = s.pos;
     wantShown = Scrollable(s) || (info->fMask & SIF_DISABLENOSCROLL);
     if (bar == SB_CTL) return pos;

@@ -1,6 +1,14 @@
 // System metrics, parameters and colours of a fixed classic look at 96 dots
 // per inch, the monitors of a configurable layout, environment expansion, the
-// version, thread priorities (recorded) and the shell (recorded).
+// version, thread priorities (set as the threads' nice values) and the shell (recorded).
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -105,6 +113,64 @@ void ClearShellRequests() {
 
 }  // namespace w32sim
 
+
+namespace w32sim {
+namespace detail {
+
+namespace {
+// Thread priorities and the nice values that stand for them.
+const struct {
+  int priority;
+  int nice;
+} kPriorityNice[] = {
+    {THREAD_PRIORITY_IDLE, 19},        {THREAD_PRIORITY_LOWEST, 10},      {THREAD_PRIORITY_BELOW_NORMAL, 5},
+    {THREAD_PRIORITY_NORMAL, 0},       {THREAD_PRIORITY_ABOVE_NORMAL, -5}, {THREAD_PRIORITY_HIGHEST, -10},
+    {THREAD_PRIORITY_TIME_CRITICAL, -20},
+};
+// Handles of the stand-in are small numbers; a thread library's native
+// handle (a pthread_t) is an address far above them.
+constexpr uintptr_t kSmallHandleLimit = 0x10000;
+}  // namespace
+
+bool NiceOfPriority(int priority, int* nice) {
+  for (const auto& row : kPriorityNice)
+    if (row.priority == priority) {
+      *nice = row.nice;
+      return true;
+    }
+  return false;
+}
+
+int PriorityOfNice(int nice) {
+  int best = THREAD_PRIORITY_NORMAL, distance = 100;
+  for (const auto& row : kPriorityNice)
+    if (std::abs(row.nice - nice) < distance) {
+      distance = std::abs(row.nice - nice);
+      best = row.priority;
+    }
+  return best;
+}
+
+bool KernelThreadOf(HANDLE thread, pid_t* tid) {
+  if (thread == GetCurrentThread()) {
+    *tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    return true;
+  }
+  const uintptr_t value = reinterpret_cast<uintptr_t>(thread);
+  if (value < kSmallHandleLimit) return false;
+  // The thread's processor-time clock names its kernel thread: the clock id
+  // is the complement of the thread id shifted past three flag bits, the
+  // per-thread scheduler clock being flags 6.
+  clockid_t clock;
+  if (pthread_getcpuclockid(static_cast<pthread_t>(value), &clock) != 0) return false;
+  if ((clock & 7) != 6) return false;
+  *tid = static_cast<pid_t>(~(clock >> 3));
+  return *tid > 0;
+}
+
+}  // namespace detail
+}  // namespace w32sim
+
 extern "C" {
 
 int WINAPI GetSystemMetrics(int index) {
@@ -166,11 +232,16 @@ DWORD WINAPI GetSysColor(int index) {
   return kSysColors[index];
 }
 
-BOOL WINAPI SystemParametersInfoW(UINT action, UINT, PVOID data, UINT) {
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
+  // Rows per wheel notch, or WHEEL_PAGESCROLL for a page per notch.
+  static std::atomic<UINT> wheelScrollLines{3};
   switch (action) {
     case SPI_GETWHEELSCROLLLINES:
       if (!data) return FALSE;
-      *static_cast<UINT*>(data) = 3;
+      *static_cast<UINT*>(data) = wheelScrollLines;
+      return TRUE;
+    case SPI_SETWHEELSCROLLLINES:
+      wheelScrollLines = param;
       return TRUE;
     case SPI_GETFLATMENU:
     case SPI_GETDROPSHADOW:
@@ -341,30 +412,45 @@ BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info) {
 HANDLE WINAPI GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
 
 BOOL WINAPI SetThreadPriority(HANDLE thread, int priority) {
-  static const int kValid[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL,
-                               THREAD_PRIORITY_NORMAL,       THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-                               THREAD_PRIORITY_TIME_CRITICAL};
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  bool valid = false;
-  for (int v : kValid) valid = valid || v == priority;
-  if (!valid) {
+  int nice = 0;
+  if (!w32sim::detail::NiceOfPriority(priority, &nice)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  pid_t tid = 0;
+  if (!w32sim::detail::KernelThreadOf(thread, &tid)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // The system's own scheduler takes the priority as the thread's nice
+  // value; raising it above normal needs the right to do so.
+  if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) {
+    SetLastError(errno == EPERM || errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
-  DWORD tid = thread == GetCurrentThread() ? GetCurrentThreadId() : 0;
-  g_priorities.push_back(w32sim::PriorityRequest{thread, tid, priority});
+  DWORD id = thread == GetCurrentThread() ? GetCurrentThreadId() : 0;
+  g_priorities.push_back(w32sim::PriorityRequest{thread, id, priority});
   return TRUE;
 }
 
 int WINAPI GetThreadPriority(HANDLE thread) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (auto it = g_priorities.rbegin(); it != g_priorities.rend(); ++it)
-    if (it->thread == thread) return it->priority;
-  return THREAD_PRIORITY_NORMAL;
+  pid_t tid = 0;
+  if (!thread || !w32sim::detail::KernelThreadOf(thread, &tid)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (nice == -1 && errno != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  return w32sim::detail::PriorityOfNice(nice);
 }
 
 BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* info) {

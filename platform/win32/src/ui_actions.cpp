@@ -1,5 +1,5 @@
 // The user's actions on windows, for the host's verbs and for tests: finding
-// a window by name, template id or caption, and clicking, typing, pressing
+// a window by name, template id, caption or class, and clicking, typing, pressing
 // keys and choosing menu commands the way a user's input would arrive (queued
 // input messages, the menu's WM_INITMENU and WM_INITMENUPOPUP first).
 #include <cwctype>
@@ -165,6 +165,14 @@ HWND FindUiWindow(const std::wstring& spec) {
   if (hits.empty())
     for (HWND w : all)
       if (detail::IsDialogWindow(w) && detail::LowerText(TextOf(w)) == wanted) hits.push_back(w);
+  // A popup without a caption (a drop-down palette, say) by its class.
+  if (hits.empty())
+    for (HWND w : all) {
+      wchar_t name[256] = L"";
+      if (!(GetWindowLongW(w, GWL_STYLE) & WS_CHILD) && GetClassNameW(w, name, 256) &&
+          detail::LowerText(name) == wanted)
+        hits.push_back(w);
+    }
   return Best(hits);
 }
 
@@ -230,7 +238,8 @@ std::wstring PressKeys(HWND target, const std::wstring& combination) {
   std::wstring part;
   std::wstring combo = combination + L"+";
   for (wchar_t c : combo) {
-    if (c == L'+' && !part.empty()) {
+    if (c == L'+') {
+      if (part.empty()) return L"\"" + combination + L"\" names no key before or after a +";
       int vk = VirtualKeyOf(part);
       if (!vk) return L"unknown key \"" + part + L"\"";
       keys.push_back(vk);
@@ -239,7 +248,6 @@ std::wstring PressKeys(HWND target, const std::wstring& combination) {
       part += c;
     }
   }
-  if (keys.empty()) return L"no key given";
   for (int vk : keys) KeyEvent(vk, true);
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) KeyEvent(*it, false);
   return L"";

@@ -237,14 +237,18 @@ bool VerbCanActNow(const std::wstring& line) {
 bool RunVerbLine(const std::wstring& line) {
   std::wstring name, arguments;
   if (!IsVerbLine(line, &name, &arguments)) return false;
-  Verb verb;
+  Verb verb, help;
   {
     std::lock_guard<std::mutex> lock(g_verbMutex);
     auto it = g_verbs.find(name);
     if (it != g_verbs.end()) verb = it->second.verb;
+    auto helpIt = g_verbs.find(L"help");
+    if (helpIt != g_verbs.end()) help = helpIt->second.verb;
   }
   if (!verb) {
+    // With the list of actions, when the host has one.
     ConsoleWrite(L"\nUnknown action \":" + name + L"\".\n");
+    if (help) help(L"");
     return false;
   }
   // A mistyped argument (a number that does not parse, say) fails the line

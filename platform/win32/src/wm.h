@@ -60,6 +60,7 @@ struct ScrollState {
   int pos = 0;
   int trackPos = 0;
   bool disabled = false;
+  bool tracking = false;  // the thumb is being dragged: trackPos is the mouse's
 };
 
 struct Window {
@@ -211,6 +212,12 @@ void ParentNotify(HWND child, UINT event);
 void DeliverMouse(UINT message, WPARAM keyFlags, POINT screen, bool post);
 void ForgetWindowInput(uint32_t window);
 void ActivateOtherWindow(uint32_t leaving);
+
+// --- Scroll bars (scroll_track.cpp) --------------------------------------------
+// A press on a standard scroll bar of `window` (HTVSCROLL or HTHSCROLL):
+// tracks the mouse until the button comes up, sending WM_VSCROLL or
+// WM_HSCROLL as the platform's scroll bars do.
+void TrackScrollBar(HWND window, int bar, POINT screen);
 
 // --- Painting (wm_paint.cpp) ---------------------------------------------------
 void InvalidateLocked(Window& w, const RECT* rect, bool erase, bool children);

@@ -154,7 +154,9 @@ void DeliverMouse(UINT message, WPARAM keyFlags, POINT screen, bool post) {
   if (!target) return;
   if (!captured && !IsWindowEnabled(target)) return;
   bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-  if (down) {
+  // A click on a window that holds the capture goes to it without changing
+  // the active window (a popup that runs its own loop stays inactive).
+  if (down && !captured) {
     HWND top = GetAncestor(target, GA_ROOT);
     if (top && top != GetActiveWindow() && IsWindowEnabled(top)) {
       RunOnWindowThread(top, [top]() -> LRESULT { return reinterpret_cast<LRESULT>(SetActiveWindow(top)); });
@@ -234,6 +236,21 @@ void MouseButton(POINT screen, int button, bool down) {
   }
   SetKeyDown(kVk[button], down);
   DeliverMouse(down ? kDown[button] : kUp[button], MouseKeyFlags(), screen, true);
+}
+
+void MouseWheel(int delta) {
+  Manager& m = WM();
+  HWND target = nullptr;
+  POINT at;
+  {
+    Lock lock(m.mutex);
+    ThreadQueue* q = KeyboardQueueLocked();
+    target = H(q ? (q->focus ? q->focus : q->active) : 0);
+    at = m.cursor;
+  }
+  if (!target) return;
+  WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(delta)));
+  PostInput(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(at.x, at.y));
 }
 
 void KeyEvent(int vk, bool down) {

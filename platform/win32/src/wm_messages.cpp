@@ -467,6 +467,8 @@ void WINAPI PostQuitMessage(int exitCode) {
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
   ServeSentMessages();
+  const UINT kinds = remove & 0xFFFF0000u;
+  if (kinds != 0 && (kinds & ~static_cast<UINT>(PM_QS_SENDMESSAGE)) == 0) return FALSE;
   Lock lock(WM().mutex);
   ThreadQueue* q = QueueLocked(Me(), true);
   if (!TakeMessageLocked(q, msg, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
@@ -474,8 +476,20 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
   return TRUE;
 }
 
+namespace {
+// A blocking loop is a message loop of its own (a modal dialog, a drag, a
+// scroll bar held by the mouse), also when it runs inside a pump's dispatch:
+// its timers fall due as the clock moves.
+struct OwnTimerHorizon {
+  uint64_t saved = t_timerHorizon;
+  OwnTimerHorizon() { t_timerHorizon = UINT64_MAX; }
+  ~OwnTimerHorizon() { t_timerHorizon = saved; }
+};
+}  // namespace
+
 BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT first, UINT last) {
   if (!msg) return FALSE;
+  OwnTimerHorizon horizon;
   for (;;) {
     ServeSentMessages();
     {
@@ -494,6 +508,7 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT first, UINT last) {
 }
 
 BOOL WINAPI WaitMessage() {
+  OwnTimerHorizon horizon;
   for (;;) {
     ServeSentMessages();
     {

@@ -349,8 +349,10 @@ TEST_F(DxfTest, BadFilesAreRefusedWithTheirLine) {
       {"infinite coordinate", replaceFirst(" 10\n6.0\n", " 10\n1e999\n"), lineOf(" 10\n6.0\n") + 1,
        "is not a finite number"},
       {"section not closed", replaceFirst("  0\nENDSEC\n  0\nEOF", "  0\nEOF"), -1, "is not closed"},
-      {"spline that does not fit", replaceFirst(" 73\n4\n", " 73\n4\n 40\n2\n"), lineOf("\nSPLINE\n") + 1,
-       "do not fit together"},
+      {"spline that does not fit", replaceFirst("AcDbSpline\n 70\n8\n 71\n3\n", "AcDbSpline\n 70\n8\n 71\n5\n"),
+       lineOf("\nSPLINE\n") + 1, "do not fit together"},
+      {"spline with a knot more than it claims", replaceFirst(" 73\n4\n", " 73\n4\n 40\n2\n"),
+       lineOf("\nSPLINE\n") + 23, "the SPLINE claims 8 knots (group code 72) but holds 9"},
       {"undefined block", replaceFirst("\nTABLE4\n 10\n3.0", "\nNOSUCH\n 10\n3.0"), -3, "block \"NOSUCH\" is not defined"},
   };
   AcDbObjectId keep = Add(new AcDbPoint(AcGePoint3d(1, 1, 1)));
@@ -405,3 +407,86 @@ TEST_F(DxfTest, CadhostOpensTheDrawingAndSavesOnlyWhereTold) {
 }
 
 }  // namespace
+
+std::vector<AcDbObjectId> ModelSpaceIds() {
+  AcDbBlockTableRecord* space = nullptr;
+  std::vector<AcDbObjectId> ids;
+  if (acdbOpenObject(space, DbTest::Db()->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return ids;
+  ids = space->entityIds();
+  space->close();
+  return ids;
+}
+
+// Other programs often write a spline by its fit points only; reading makes
+// the cubic through them, and a save keeps the fit points.
+TEST_F(DxfTest, ASplineGivenByFitPointsOnlyPassesThroughThemAndKeepsThemWhenSaved) {
+  const std::vector<AcGePoint3d> fits = {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 3, 0), AcGePoint3d(5, 3.5, 0),
+                                         AcGePoint3d(9, 0, 0), AcGePoint3d(12, 1, 0)};
+  struct Case {
+    const char* name;
+    std::string tangents;  // group codes 12/22/32 and 13/23/33, or none
+    AcGeVector3d start;
+  } cases[] = {
+      {"without tangents", "", AcGeVector3d()},
+      {"with tangents", " 12\n0.0\n 22\n1.0\n 32\n0.0\n 13\n1.0\n 23\n0.0\n 33\n0.0\n", AcGeVector3d(0, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream dxf;
+    dxf << "  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n  8\n0\n 70\n8\n 71\n3\n 72\n0\n 73\n0\n 74\n"
+        << fits.size() << "\n" << c.tangents;
+    for (const AcGePoint3d& p : fits) dxf << " 11\n" << p.x << "\n 21\n" << p.y << "\n 31\n" << p.z << "\n";
+    dxf << "  0\nENDSEC\n  0\nEOF\n";
+    const std::string path = ScratchDir() + "/fit.dxf";
+    std::ofstream(path, std::ios::binary) << dxf.str();
+    arxsim::DrawingError error;
+    ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(path), error)) << c.name << ": " << w32sim::ToUtf8(error.Text());
+    std::vector<AcDbObjectId> ids = ModelSpaceIds();
+    ASSERT_EQ(ids.size(), 1u) << c.name;
+    AcGePoint3dArray controls;
+    {
+      AcDbObjectPointer<AcDbSpline> spline(ids[0], AcDb::kForRead);
+      ASSERT_EQ(spline.openStatus(), Acad::eOk) << c.name;
+      int degree = 0;
+      Adesk::Boolean rational, closed, periodic;
+      AcGeDoubleArray knots, weights;
+      double a, b;
+      ASSERT_EQ(spline->getNurbsData(degree, rational, closed, periodic, controls, knots, weights, a, b), Acad::eOk);
+      EXPECT_EQ(degree, 3) << c.name;
+      EXPECT_EQ(controls.length(), static_cast<int>(fits.size()) + 2) << c.name;
+      // Every fit point lies on the curve.
+      for (const AcGePoint3d& p : fits) {
+        AcGePoint3d closest;
+        ASSERT_EQ(spline->getClosestPointTo(p, closest), Acad::eOk);
+        EXPECT_LT(closest.distanceTo(p), 1e-9) << c.name;
+      }
+      if (!c.start.isZeroLength()) {
+        AcGeVector3d d;
+        double start;
+        spline->getStartParam(start);
+        spline->getFirstDeriv(start, d);
+        EXPECT_TRUE(d.isCodirectionalTo(c.start)) << c.name;
+      }
+    }
+    const std::string saved = ScratchDir() + "/fit-saved.dxf";
+    ASSERT_TRUE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+    ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+    ids = ModelSpaceIds();
+    ASSERT_EQ(ids.size(), 1u);
+    AcDbObjectPointer<AcDbSpline> again(ids[0], AcDb::kForRead);
+    ASSERT_EQ(again.openStatus(), Acad::eOk);
+    AcGePoint3dArray keptFits;
+    int fitDegree;
+    double fitTol;
+    Adesk::Boolean hasTangents;
+    AcGeVector3d start, end;
+    ASSERT_EQ(again->getFitData(keptFits, fitDegree, fitTol, hasTangents, start, end), Acad::eOk);
+    ASSERT_EQ(keptFits.length(), static_cast<int>(fits.size())) << c.name;
+    for (int i = 0; i < keptFits.length(); ++i) EXPECT_TRUE(keptFits[i].isEqualTo(fits[i])) << c.name;
+    ASSERT_EQ(again->numControlPoints(), controls.length());
+    for (int i = 0; i < controls.length(); ++i) {
+      AcGePoint3d p;
+      again->getControlPointAt(i, p);
+      EXPECT_LT(p.distanceTo(controls[i]), 1e-9) << c.name;
+    }
+  }
+}

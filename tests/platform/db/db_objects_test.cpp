@@ -1,8 +1,14 @@
 // Ids, opening and closing, smart pointers, run-time classes, entity names,
 // and the database under several threads.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -199,6 +205,16 @@ TEST_F(ObjectsTest, ReadersAndWritersShareTheDatabase) {
   EXPECT_EQ(record->entityIds().size(), 120u);
 }
 
+// True while the thread is asleep in the kernel, as a thread blocked on a
+// lock is.
+bool ThreadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The state follows the command name, which is in parentheses.
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'S' || text[close + 2] == 'D');
+}
+
 TEST_F(ObjectsTest, DocumentLockNestsOnOneThreadAndMakesOthersWait) {
   auto outer = std::make_unique<AcAxDocLock>();
   ASSERT_EQ(outer->lockStatus(), Acad::eOk);
@@ -207,17 +223,40 @@ TEST_F(ObjectsTest, DocumentLockNestsOnOneThreadAndMakesOthersWait) {
     EXPECT_EQ(inner.lockStatus(), Acad::eOk);
   }
   std::atomic<bool> acquired{false};
+  std::atomic<pid_t> otherId{0};
   std::thread other([&] {
+    otherId = static_cast<pid_t>(::syscall(SYS_gettid));
     AcAxDocLock lock(Db()->currentSpaceId());
     acquired = lock.lockStatus() == Acad::eOk;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The other thread either takes the lock (which it must not while this
+  // one holds it) or falls asleep waiting for it.
+  while (!acquired && !(otherId && ThreadSleeps(otherId))) std::this_thread::yield();
   EXPECT_FALSE(acquired.load());
   outer.reset();
   other.join();
   EXPECT_TRUE(acquired.load());
   AcAxDocLock none(static_cast<AcDbDatabase*>(nullptr));
   EXPECT_EQ(none.lockStatus(), Acad::eNullObjectPointer);
+}
+
+// Work done under the document lock is seen whole by the next thread that
+// takes it (plain, unsynchronised data: a thread sanitizer run reports a
+// race if the lock gives no order).
+TEST_F(ObjectsTest, WorkUnderTheDocumentLockIsOrderedBetweenThreads) {
+  int shared = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i) {
+        AcAxDocLock lock(Db());
+        ASSERT_EQ(lock.lockStatus(), Acad::eOk);
+        AcAxDocLock nested(Db());
+        shared = shared + 1;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(shared, 2000);
 }
 
 }  // namespace

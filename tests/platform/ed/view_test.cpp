@@ -35,6 +35,30 @@ class ViewTest : public EdTest {
     return hatch;
   }
 
+  // A new block definition holding the entities; `self` references to the
+  // block itself (at those positions) are added after them.
+  static AcDbObjectId NewBlock(const wchar_t* name, std::initializer_list<AcDbEntity*> entities,
+                               std::initializer_list<AcGePoint3d> self = {}) {
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(Db()->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* block = new AcDbBlockTableRecord;
+    block->setName(name);
+    AcDbObjectId blockId;
+    EXPECT_EQ(table->add(blockId, block), Acad::eOk);
+    for (AcDbEntity* entity : entities) {
+      block->appendAcDbEntity(entity);
+      entity->close();
+    }
+    for (const AcGePoint3d& at : self) {
+      auto* reference = new AcDbBlockReference(at, blockId);
+      block->appendAcDbEntity(reference);
+      reference->close();
+    }
+    block->close();
+    table->close();
+    return blockId;
+  }
+
   static AcArray<int> Viewports(std::initializer_list<int> numbers) {
     AcArray<int> a;
     for (int n : numbers) a.append(n);
@@ -92,18 +116,9 @@ TEST_F(ViewTest, EntitiesAreDrawnInTheirColoursOverTheDarkBackground) {
 }
 
 TEST_F(ViewTest, BlocksGiveByBlockTheirReferencesColour) {
-  AcDbBlockTable* table = nullptr;
-  ASSERT_EQ(Db()->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-  auto* block = new AcDbBlockTableRecord;
-  block->setName(L"MARK");
-  AcDbObjectId blockId;
-  ASSERT_EQ(table->add(blockId, block), Acad::eOk);
   auto* inner = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0));
   inner->setColorIndex(0);  // by block
-  block->appendAcDbEntity(inner);
-  inner->close();
-  block->close();
-  table->close();
+  AcDbObjectId blockId = NewBlock(L"MARK", {inner});
   auto* ref = new AcDbBlockReference(AcGePoint3d(-10, -10, 0), blockId);
   ref->setColorIndex(6);
   Add(ref);
@@ -112,6 +127,20 @@ TEST_F(ViewTest, BlocksGiveByBlockTheirReferencesColour) {
   EXPECT_GT(Red(c), 200u);  // magenta
   EXPECT_GT(Blue(c), 200u);
   EXPECT_LT(Green(c), 60u);
+}
+
+// A block that inserts itself (twice) is drawn once along each path: the
+// picture is made at once and shows the block's own line, not the copies
+// its inner references would make.
+TEST_F(ViewTest, ABlockThatInsertsItselfIsDrawnOnce) {
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0));
+  line->setColorIndex(2);
+  AcDbObjectId blockId = NewBlock(L"LOOP", {line}, {AcGePoint3d(0, 5, 0), AcGePoint3d(0, 10, 0)});
+  Add(new AcDbBlockReference(AcGePoint3d(-10, -10, 0), blockId));
+  arxsim::ViewImage image = Picture();
+  EXPECT_NE(image.At(Px(-8), Py(-10)), arxsim::kViewBackground);
+  EXPECT_EQ(image.At(Px(-8), Py(-5)), arxsim::kViewBackground);
+  EXPECT_EQ(image.At(Px(-8), Py(0)), arxsim::kViewBackground);
 }
 
 TEST_F(ViewTest, TransientsAreShownInDrawingOrderAndRecorded) {

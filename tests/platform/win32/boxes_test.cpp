@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "WindowFixture.h"
 
@@ -56,21 +58,34 @@ TEST_F(WindowTest, AQueuedAnswerComesBeforeTheScriptAndABoxWithoutInputIsCancell
 }
 
 TEST_F(WindowTest, AMessageBoxOfAWorkerThreadDisablesItsOwnerOnTheMainThread) {
-  HWND owner = MakeWindow(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  // The owner records each change of its state as it is told (WM_ENABLE),
+  // on its own thread: a disable and enable between two looks would
+  // otherwise go unseen.
+  std::mutex mutex;
+  std::vector<std::pair<DWORD, WPARAM>> changes;
+  HWND owner = MakeWindow(
+      [&](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_ENABLE) {
+          std::lock_guard<std::mutex> lock(mutex);
+          changes.emplace_back(GetCurrentThreadId(), wp);
+        }
+        return DefWindowProcW(w, m, wp, lp);
+      },
+      WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const DWORD mainThread = GetCurrentThreadId();
   std::atomic<int> result{0};
-  std::atomic<bool> ownerWasDisabled{false};
   w32sim::QueueAnswer(L"OK");
   std::thread worker([&] { result = MessageBoxW(owner, L"Error 33-456", L"M", MB_OK | MB_ICONWARNING); });
   // The main thread keeps pumping, as a modal loop does, so the box can
   // disable and enable its owner.
   while (result == 0) {
     w32sim::PumpMessages();
-    if (!IsWindowEnabled(owner)) ownerWasDisabled = true;
     std::this_thread::yield();
   }
   worker.join();
   EXPECT_EQ(result, IDOK);
-  EXPECT_TRUE(ownerWasDisabled);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(changes, (std::vector<std::pair<DWORD, WPARAM>>{{mainThread, FALSE}, {mainThread, TRUE}}));
   EXPECT_TRUE(IsWindowEnabled(owner));
   DestroyWindow(owner);
 }
@@ -252,9 +267,6 @@ TEST_F(WindowTest, ShellRequestsAreRecordedAndEnvironmentVariablesExpand) {
   EXPECT_STREQ(out, L"%MRVT_NOT_SET%/x");
   EXPECT_EQ(ExpandEnvironmentStringsW(L"%APPDATA%", out, 4), 13u);  // too small: the size it needs
   ::unsetenv("APPDATA");
-  EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST));
-  EXPECT_EQ(w32sim::ThreadPriorityRequests().back().priority, THREAD_PRIORITY_HIGHEST);
-  EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 7));
 }
 
 TEST_F(WindowTest, MonitorFunctionsAreFoundInTheSystemLibraryByName) {

@@ -74,6 +74,23 @@ TEST_F(LoaderTest, AFailedAttachUnloadsTheModule) {
   EXPECT_EQ(ProbeTraces(), (std::vector<std::wstring>{L"attach", L"gdiplus 7", L"detach"}));
 }
 
+TEST_F(LoaderTest, SystemLibrariesLoadAsTheStandInItself) {
+  for (const wchar_t* name : {L"USER32.DLL", L"UxTheme.dll", L"gdi32"}) {
+    SCOPED_TRACE(w32sim::ToUtf8(name));
+    HMODULE module = LoadLibraryW(name);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, GetModuleHandleW(L"user32.dll"));
+    typedef HMONITOR(WINAPI * MonitorFromWindowProc)(HWND, DWORD);
+    auto monitorFromWindow = reinterpret_cast<MonitorFromWindowProc>(GetProcAddress(module, "MonitorFromWindow"));
+    ASSERT_NE(monitorFromWindow, nullptr);
+    EXPECT_EQ(monitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    EXPECT_NE(GetProcAddress(module, "GetMonitorInfoA"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+  }
+  // Freeing never unloads it.
+  EXPECT_NE(GetProcAddress(GetModuleHandleW(L"user32"), "MonitorFromWindow"), nullptr);
+}
+
 TEST_F(LoaderTest, MissingModulesFailWithTheirReason) {
   EXPECT_EQ(LoadLibraryW(L"/no/such/module.so"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));

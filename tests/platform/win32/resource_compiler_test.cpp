@@ -145,6 +145,8 @@ TEST(ResourceCompiler, ReportsTheFileAndLineOfEachError) {
       {"1 VERSIONINFO\n FILEVERSION UNDEFINED_NAME,0,0,0\nBEGIN\nEND\n", "case.rc:2: error: cannot evaluate 'UNDEFINED_NAME'"},
       {"1 VERSIONINFO\nBEGIN\n BLOCK \"x\"\n BEGIN\n  JUNK\n END\nEND\n", "case.rc:5: error: expected BLOCK or VALUE"},
       {"1 BITMAP \"case.rc\"\n", "case.rc:1: error: \"case.rc\" is not a BMP file"},
+      {"STRINGTABLE\nBEGIN\n 1 \"ok\"\n 2 \"\xC0\xAF\"\nEND\n", "case.rc:4: error: text is not UTF-8"},
+      {"STRINGTABLE\nBEGIN\n 1 \"\xED\xA0\x80\"\nEND\n", "case.rc:3: error: text is not UTF-8"},
   };
   std::ofstream(CaseDir() + "/blob.bin") << "x";
   for (const Case& c : cases) {

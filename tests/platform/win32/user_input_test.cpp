@@ -75,3 +75,38 @@ TEST_F(WindowTest, AtTheEndOfInputAWaitingDialogGetsEscape) {
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_TEST), nullptr, RecordingProc, 0), IDCANCEL);
   EXPECT_TRUE(w32sim::InputHasEnded());
 }
+
+namespace {
+
+int g_PaletteUps = 0;
+LRESULT CALLBACK PaletteProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_LBUTTONUP) ++g_PaletteUps;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, APopupWithoutACaptionIsFoundByItsClassAndAClickWhileItHoldsTheCaptureLeavesItInactive) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PaletteProc;
+  wc.lpszClassName = L"TestPalette";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND owner = MakeWindow(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND popup = CreateWindowExW(0, L"TestPalette", L"", WS_POPUP, 150, 150, 80, 60, owner, nullptr, nullptr, nullptr);
+  ShowWindow(popup, SW_SHOWNA);
+  EXPECT_EQ(w32sim::FindUiWindow(L"testpalette"), popup);
+  EXPECT_EQ(w32sim::FindUiWindow(L"LambdaWindow"), owner);  // a top-level window by class too
+
+  SetActiveWindow(owner);
+  SetCapture(popup);
+  POINT inside{10, 10};
+  EXPECT_EQ(w32sim::ClickControl(popup, &inside, 0, false, 0), L"");
+  w32sim::PumpMessages();
+  EXPECT_EQ(g_PaletteUps, 1);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  ReleaseCapture();
+  DestroyWindow(popup);
+  DestroyWindow(owner);
+  UnregisterClassW(L"TestPalette", nullptr);
+}

@@ -24,11 +24,27 @@ TEST(WideFormat, LongResultsAreNotCut) {
 }
 
 TEST(Utf8, RoundTripsAndReplacesMalformedInput) {
-  const std::wstring text = L"Ok Площадь ∑ \U0001F600";
+  const std::wstring text = L"Ok Площадь ∑ \U0001F600 \U0010FFFF";
   EXPECT_EQ(w32sim::FromUtf8(w32sim::ToUtf8(text)), text);
-  EXPECT_EQ(w32sim::FromUtf8("a\xC3"), L"a\xFFFD");
-  EXPECT_EQ(w32sim::FromUtf8("\xFF" "b"), L"\xFFFD" L"b");
-  EXPECT_EQ(w32sim::FromUtf8("\xE2\x28\xA1"), L"\xFFFD(\xFFFD");
+  // Each maximal malformed part becomes one replacement character.
+  struct Case {
+    const char* bytes;
+    const wchar_t* text;
+  } cases[] = {
+      {"a\xC3", L"a\xFFFD"},                              // cut short
+      {"\xE2\x82" "x", L"\xFFFDx"},                        // cut short after a good second byte
+      {"\xFF" "b", L"\xFFFD" L"b"},                         // starts no character
+      {"\xE2\x28\xA1", L"\xFFFD(\xFFFD"},                  // a stray continuation byte
+      {"\xC0\xAF", L"\xFFFD\xFFFD"},                        // overlong '/'
+      {"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},              // overlong '/' in three bytes
+      {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},              // a surrogate
+      {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},    // beyond U+10FFFF
+      {"\xEF\xBF\xBD", L"\xFFFD"},                         // the replacement character itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(w32sim::FromUtf8(c.bytes), c.text) << c.bytes;
+  // Values that are no characters are written as the replacement.
+  EXPECT_EQ(w32sim::ToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(w32sim::ToUtf8(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -93,6 +93,30 @@ TEST_F(WindowTest, SendToAThreadThatJoinsInsteadOfPumpingDeadlocks) {
   DestroyWindow(window);
 }
 
+// A thread that waits for another may serve what that thread sends it
+// without taking anything else off its queue.
+TEST_F(WindowTest, PeekingForSentMessagesOnlyServesSendsAndLeavesThePostedOnes) {
+  std::atomic<int> texts{0}, posted{0};
+  HWND window = MakeWindow([&](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SETTEXT) ++texts;
+    if (m == WM_APP) ++posted;
+    return Default(w, m, wp, lp);
+  });
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_APP, 0, 0);
+  std::thread worker([&] { SetWindowTextW(window, L"sent"); });
+  MSG msg;
+  while (texts == 0) {
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_SENDMESSAGE));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_EQ(posted.load(), 0);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP));
+  DestroyWindow(window);
+}
+
 TEST_F(WindowTest, ASenderServesSendsMadeToItWhileItWaits) {
   HWND mine = MakeWindow([](HWND w, UINT m, WPARAM wp, LPARAM lp) { return m == WM_APP ? 7 : Default(w, m, wp, lp); });
   std::atomic<HWND> theirs{nullptr};
@@ -127,7 +151,13 @@ TEST_F(WindowTest, ASendToAThreadThatEndsReturnsZero) {
   });
   while (!theirs) std::this_thread::yield();
   std::thread sender([&] { EXPECT_EQ(SendMessageW(theirs, WM_APP, 0, 0), 0); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The receiver ends only once the send is waiting for it.
+  auto sendWaits = [&] {
+    for (const w32sim::StalledSend& s : w32sim::StalledSends(0))
+      if (s.window == theirs && s.message == WM_APP) return true;
+    return false;
+  };
+  while (!sendWaits()) std::this_thread::yield();
   go = true;
   other.join();
   sender.join();

@@ -308,6 +308,10 @@ class MenuWindow : public CWindowImpl<MenuWindow, CWindow, CFrameWinTraits>, pub
 TEST(Wtl, UpdateUiAppliesEnableStatesWhenAPopupOpens) {
   MenuWindow window;
   ASSERT_NE(window.Create(nullptr, nullptr, L"menus"), nullptr);
+  RECT placed{};
+  ::GetWindowRect(window, &placed);  // the default rectangle: the host's default size
+  EXPECT_EQ(placed.right - placed.left, 1024);
+  EXPECT_EQ(placed.bottom - placed.top, 768);
   window.SetMenu(::LoadMenuW(nullptr, MAKEINTRESOURCEW(IDM_BAR)));
   window.ShowWindow(SW_SHOW);
   window.UIEnable(ID_REMOVE_ITEM, FALSE);

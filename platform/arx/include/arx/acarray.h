@@ -6,8 +6,10 @@
 #include <vector>
 
 // A contiguous array with a logical length (the elements in use) and a grow
-// length (how many slots are added when it runs full). Indices are ints.
-// Access outside the logical length throws std::out_of_range.
+// length (the fewest slots added when it runs full; a full array grows by
+// half its size when that is more, so that appending n elements one by one
+// costs O(n)). Indices are ints. Access outside the logical length throws
+// std::out_of_range.
 template <typename T>
 class AcArray {
  public:
@@ -134,8 +136,9 @@ class AcArray {
   }
   void grow(int extra) {
     size_t need = m_Items.size() + static_cast<size_t>(extra);
-    if (need > m_Items.capacity())
-      m_Items.reserve(std::max(need, m_Items.capacity() + static_cast<size_t>(m_GrowLength)));
+    size_t capacity = m_Items.capacity();
+    if (need > capacity)
+      m_Items.reserve(std::max(need, capacity + std::max(static_cast<size_t>(m_GrowLength), capacity / 2)));
   }
 
   std::vector<T> m_Items;

@@ -4,6 +4,7 @@
 
 #include <arx/db.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct DrawingError {
 
 // Reads a DXF drawing into a new database. On failure the database is
 // null and the error says why; nothing half-read is kept.
-AcDbDatabase* ReadDxf(const std::wstring& path, DrawingError& error);
+std::unique_ptr<AcDbDatabase> ReadDxf(const std::wstring& path, DrawingError& error);
 // Reads a DXF drawing and makes it the working database (the old one is
 // deleted).
 bool LoadDrawing(const std::wstring& path, DrawingError& error);

@@ -3,9 +3,9 @@
 // the arc runs from startAng to endAng >= startAng (endAng may pass 2 pi).
 #pragma once
 
-#include <arx/ge_curve2d.h>
+#include <arx/ge_curvebody.h>
 
-class AcGeCircArc2d : public AcGeCurve2d {
+class AcGeCircArc2d : public acge::TurnArc<AcGeCircArc2d, 2> {
  public:
   // The unit circle about the origin.
   AcGeCircArc2d();
@@ -42,31 +42,24 @@ class AcGeCircArc2d : public AcGeCurve2d {
   // sense); other maps scale the radius by the square root of the
   // determinant.
   AcGeEntity2d& transformBy(const AcGeMatrix2d& m) override;
-  // Any range of at most one full turn.
-  bool setInterval(const AcGeInterval& interval) override;
-  bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
 
   AcGePoint2d center() const { return m_Center; }
   double radius() const { return m_Radius; }
-  double startAng() const { return m_Start; }
-  double endAng() const { return m_End; }
   bool isClockWise() const { return m_Clockwise; }
   AcGeVector2d refVec() const { return m_Ref; }
 
   AcGeCircArc2d& setCenter(const AcGePoint2d& center);
   AcGeCircArc2d& setRadius(double radius);
-  AcGeCircArc2d& setAngles(double startAng, double endAng);
   AcGeCircArc2d& setRefVec(const AcGeVector2d& vec);
 
  protected:
   void getEval(acge::Eval<2>& e) const override;
-  AcGeCurve2d* piece(double lo, double hi) const override;
 
  private:
   AcGePoint2d m_Center;
   double m_Radius = 1.0;
   AcGeVector2d m_Ref{1.0, 0.0};
-  double m_Start = 0.0;
-  double m_End = 6.283185307179586476925286766559;
   bool m_Clockwise = false;
 };
+
+extern template class acge::TurnArc<AcGeCircArc2d, 2>;

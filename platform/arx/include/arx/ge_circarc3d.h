@@ -4,9 +4,9 @@
 // to the normal.
 #pragma once
 
-#include <arx/ge_curve3d.h>
+#include <arx/ge_curvebody.h>
 
-class AcGeCircArc3d : public AcGeCurve3d {
+class AcGeCircArc3d : public acge::TurnArc<AcGeCircArc3d, 3> {
  public:
   // The unit circle in the XY plane.
   AcGeCircArc3d();
@@ -34,8 +34,6 @@ class AcGeCircArc3d : public AcGeCurve3d {
   // a mirror turns the normal). For other maps convert to AcGeEllipArc3d
   // first; here they scale the radius by the cube root of the determinant.
   AcGeEntity3d& transformBy(const AcGeMatrix3d& m) override;
-  bool setInterval(const AcGeInterval& interval) override;
-  bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
   bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;
   bool isLinear(AcGeLine3d& line, const AcGeTol& tol = AcGeContext::gTol) const override;
   AcGeCurve3d* orthoProject(const AcGePlane& plane,
@@ -45,25 +43,21 @@ class AcGeCircArc3d : public AcGeCurve3d {
   AcGeVector3d normal() const { return m_Normal; }
   AcGeVector3d refVec() const { return m_Ref; }
   double radius() const { return m_Radius; }
-  double startAng() const { return m_Start; }
-  double endAng() const { return m_End; }
   // The arc's plane: origin at the centre, axis 1 along refVec.
   void getPlane(AcGePlane& plane) const;
 
   AcGeCircArc3d& setCenter(const AcGePoint3d& center);
   AcGeCircArc3d& setAxes(const AcGeVector3d& normal, const AcGeVector3d& refVec);
   AcGeCircArc3d& setRadius(double radius);
-  AcGeCircArc3d& setAngles(double startAng, double endAng);
 
  protected:
   void getEval(acge::Eval<3>& e) const override;
-  AcGeCurve3d* piece(double lo, double hi) const override;
 
  private:
   AcGePoint3d m_Center;
   AcGeVector3d m_Normal{0.0, 0.0, 1.0};
   AcGeVector3d m_Ref{1.0, 0.0, 0.0};
   double m_Radius = 1.0;
-  double m_Start = 0.0;
-  double m_End = 6.283185307179586476925286766559;
 };
+
+extern template class acge::TurnArc<AcGeCircArc3d, 3>;

@@ -4,9 +4,9 @@
 // mirrored ellipse runs clockwise.
 #pragma once
 
-#include <arx/ge_curve2d.h>
+#include <arx/ge_curvebody.h>
 
-class AcGeEllipArc2d : public AcGeCurve2d {
+class AcGeEllipArc2d : public acge::TurnArc<AcGeEllipArc2d, 2> {
  public:
   // The unit circle as an ellipse.
   AcGeEllipArc2d();
@@ -32,16 +32,12 @@ class AcGeEllipArc2d : public AcGeCurve2d {
   // Any affine map: the image's principal axes are found again and the
   // angles shifted to match (unchanged under rotations, scales, mirrors).
   AcGeEntity2d& transformBy(const AcGeMatrix2d& m) override;
-  bool setInterval(const AcGeInterval& interval) override;
-  bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
 
   AcGePoint2d center() const { return m_Center; }
   AcGeVector2d majorAxis() const { return m_Major; }
   AcGeVector2d minorAxis() const { return m_Minor; }
   double majorRadius() const { return m_MajorRadius; }
   double minorRadius() const { return m_MinorRadius; }
-  double startAng() const { return m_Start; }
-  double endAng() const { return m_End; }
   // The minor axis is clockwise from the major axis (a mirrored frame).
   bool isClockWise() const { return m_Major.crossProduct(m_Minor) < 0.0; }
   bool isCircular(const AcGeTol& tol = AcGeContext::gTol) const;
@@ -50,11 +46,9 @@ class AcGeEllipArc2d : public AcGeCurve2d {
   AcGeEllipArc2d& setAxes(const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis);
   AcGeEllipArc2d& setMajorRadius(double radius);
   AcGeEllipArc2d& setMinorRadius(double radius);
-  AcGeEllipArc2d& setAngles(double startAng, double endAng);
 
  protected:
   void getEval(acge::Eval<2>& e) const override;
-  AcGeCurve2d* piece(double lo, double hi) const override;
 
  private:
   AcGePoint2d m_Center;
@@ -62,6 +56,6 @@ class AcGeEllipArc2d : public AcGeCurve2d {
   AcGeVector2d m_Minor{0.0, 1.0};
   double m_MajorRadius = 1.0;
   double m_MinorRadius = 1.0;
-  double m_Start = 0.0;
-  double m_End = 6.283185307179586476925286766559;
 };
+
+extern template class acge::TurnArc<AcGeEllipArc2d, 2>;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <arx/ge_circarc3d.h>
-#include <arx/ge_curve3d.h>
+#include <arx/ge_curvebody.h>
 
-class AcGeEllipArc3d : public AcGeCurve3d {
+class AcGeEllipArc3d : public acge::TurnArc<AcGeEllipArc3d, 3> {
  public:
   // The unit circle in the XY plane.
   AcGeEllipArc3d();
@@ -38,8 +38,6 @@ class AcGeEllipArc3d : public AcGeCurve3d {
   // rotations, uniform scales and mirrors. A flattened image has minor
   // radius 0.
   AcGeEntity3d& transformBy(const AcGeMatrix3d& m) override;
-  bool setInterval(const AcGeInterval& interval) override;
-  bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
   bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;
   bool isLinear(AcGeLine3d& line, const AcGeTol& tol = AcGeContext::gTol) const override;
   AcGeCurve3d* orthoProject(const AcGePlane& plane,
@@ -50,16 +48,11 @@ class AcGeEllipArc3d : public AcGeCurve3d {
   AcGeVector3d minorAxis() const { return m_Minor; }
   double majorRadius() const { return m_MajorRadius; }
   double minorRadius() const { return m_MinorRadius; }
-  double startAng() const { return m_Start; }
-  double endAng() const { return m_End; }
   AcGeVector3d normal() const { return m_Major.crossProduct(m_Minor).normal(); }
   void getPlane(AcGePlane& plane) const;
 
-  AcGeEllipArc3d& setAngles(double startAng, double endAng);
-
  protected:
   void getEval(acge::Eval<3>& e) const override;
-  AcGeCurve3d* piece(double lo, double hi) const override;
 
  private:
   AcGePoint3d m_Center;
@@ -67,6 +60,6 @@ class AcGeEllipArc3d : public AcGeCurve3d {
   AcGeVector3d m_Minor{0.0, 1.0, 0.0};
   double m_MajorRadius = 1.0;
   double m_MinorRadius = 1.0;
-  double m_Start = 0.0;
-  double m_End = 6.283185307179586476925286766559;
 };
+
+extern template class acge::TurnArc<AcGeEllipArc3d, 3>;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db_blockwalk.h"
 #include "db_internal.h"
 
 ARX_DEFINE_CLASS(AcDbBlockReference, AcDbEntity)
@@ -198,8 +199,11 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
   AcDbVoidPtrArray pieces;
   extents = AcDbExtents();
-  explodeGeometry(pieces);
-  arxdb::ConsumePieceExtents(pieces, extents);
+  arxdb::BlockWalkStep step(m_Block);
+  if (step.entered()) {
+    explodeGeometry(pieces);
+    arxdb::ConsumePieceExtents(pieces, extents);
+  }
   if (extents.isEmpty()) extents.addPoint(position());
   return Acad::eOk;
 }
@@ -625,3 +629,34 @@ Acad::ErrorStatus CreateAssociativeArray(AcDbObjectId owner, AcDbObjectId itemBl
 }
 
 }  // namespace arxsim
+
+namespace arxdb {
+
+namespace {
+
+// The blocks the calling thread's walk is inside, outermost first.
+std::vector<AcDbObjectId>& WalkPath() {
+  thread_local std::vector<AcDbObjectId> path;
+  return path;
+}
+
+}  // namespace
+
+BlockWalkStep::BlockWalkStep(const AcDbObjectId& block) {
+  if (block.isNull()) {
+    m_Entered = true;
+    return;
+  }
+  std::vector<AcDbObjectId>& path = WalkPath();
+  if (path.size() >= static_cast<size_t>(kMaxBlockNesting)) return;
+  for (const AcDbObjectId& outer : path)
+    if (outer == block) return;
+  path.push_back(block);
+  m_Entered = m_Pushed = true;
+}
+
+BlockWalkStep::~BlockWalkStep() {
+  if (m_Pushed) WalkPath().pop_back();
+}
+
+}  // namespace arxdb

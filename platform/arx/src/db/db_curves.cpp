@@ -635,7 +635,7 @@ Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool close
                                            const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                                            const AcGeDoubleArray& weights, double controlPtTol, double knotTol) {
   int n = controlPoints.length();
-  if (degree < 1 || n < degree + 1 || knots.length() != n + degree + 1) return Acad::eInvalidInput;
+  if (degree < 1 || degree > n - 1 || knots.length() != n + degree + 1) return Acad::eInvalidInput;
   for (int i = 1; i < knots.length(); ++i)
     if (!(knots[i] >= knots[i - 1])) return Acad::eInvalidInput;
   if (!(knots[n] > knots[degree])) return Acad::eInvalidInput;

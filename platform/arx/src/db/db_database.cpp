@@ -227,6 +227,27 @@ Adesk::Int32 AcDbDatabase::approxNumObjects() const {
 
 // ---- the document lock ----
 
+namespace arxdb {
+
+bool DocumentLock::tryLockFor(std::chrono::milliseconds timeout) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock<std::mutex> lock(m_Mutex);
+  if (!m_Free.wait_for(lock, timeout, [&] { return m_Depth == 0 || m_Owner == self; })) return false;
+  m_Owner = self;
+  ++m_Depth;
+  return true;
+}
+
+void DocumentLock::unlock() {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  if (--m_Depth == 0) {
+    m_Owner = std::thread::id();
+    m_Free.notify_all();
+  }
+}
+
+}  // namespace arxdb
+
 AcAxDocLock::AcAxDocLock() { lock(arxdb::WorkingDatabase()); }
 
 AcAxDocLock::AcAxDocLock(const AcDbObjectId& objectId, DocLockType) { lock(objectId.database()); }
@@ -238,7 +259,7 @@ void AcAxDocLock::lock(AcDbDatabase* database) {
     m_Status = Acad::eNullObjectPointer;
     return;
   }
-  if (database->impl()->documentLock.try_lock_for(std::chrono::seconds(30))) {
+  if (database->impl()->documentLock.tryLockFor(std::chrono::seconds(30))) {
     m_Database = database;
     m_Status = Acad::eOk;
   } else {

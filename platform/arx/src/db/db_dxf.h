@@ -6,17 +6,30 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace arxdxf {
 
-// One entity (or block) of the file: its type, the line of its type name,
-// and the codes the DXF library does not pass on.
+// One group of the file: its code, its value as the DXF library is given it
+// (numbers and object types without surrounding blanks, other text as
+// written, without the end of line) and the line of its code.
+struct Group {
+  int code = 0;
+  std::string_view value;
+  int line = 0;
+};
+
+// One object of the file, from a group 0 (or a header variable's group 9)
+// to the next: its type, the line of its type name and the codes the DXF
+// library does not pass on.
 struct ScanRecord {
   std::string type;
   int line = 0;
   std::vector<std::pair<int, std::string>> codes;
+  // Its groups in the scan, from its group 0 (or 9) on.
+  size_t firstGroup = 0, endGroup = 0;
   std::string value(int code) const {
     for (const auto& c : codes)
       if (c.first == code) return c.second;
@@ -24,15 +37,28 @@ struct ScanRecord {
   }
 };
 
-// The records in file order, per type (POLYLINE and LWPOLYLINE together
-// under "POLY", since the library reports both the same way).
+// The groups in file order, and one record per group 0 or 9 among them, in
+// the same order. The values point into the text that was scanned, or into
+// the scan's own texts for values given to the library in place of
+// others: a number in its short form, or for a text that the library's
+// line reader cannot take whole (over 1023 characters), a stand-in that
+// names it. The library hands stand-ins on unchanged; `expand` gives back
+// the text.
 struct Scan {
-  std::map<std::string, std::deque<ScanRecord>> byType;
+  std::vector<Group> groups;
+  std::vector<ScanRecord> records;
+  std::deque<std::string> fedTexts;
+  std::vector<std::string> longTexts;
+  std::map<std::string, size_t, std::less<>> longTextIndex;
+
+  static constexpr char kStandInMark = '\x1a';
+  std::string expand(const std::string& value) const;
 };
 
 // Checks the group structure: integer group codes, a value for each,
 // numbers where the code wants one (finite), sections closed, the end
-// marker present.
+// marker present, and every list count an object claims against the
+// entries it holds.
 bool ScanDxf(const std::string& text, const std::wstring& path, Scan& scan, arxsim::DrawingError& error);
 
 }  // namespace arxdxf

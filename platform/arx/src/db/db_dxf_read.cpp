@@ -1,9 +1,17 @@
-// Reading DXF drawings. A first pass checks the file's group structure (so
-// that a malformed or truncated file is refused with its line, before
-// anything is built) and notes per entity the codes that the DXF library
-// does not hand on (visibility, constant width, loop types, external
-// reference paths). The DXF library then reads the checked text into a
-// new database.
+// Reading DXF drawings. A first pass splits the file into groups and checks
+// them, so that a malformed or truncated file is refused with its line
+// before anything is built: integer group codes, a value for each, finite
+// numbers, closed sections, the end marker, and every list count an object
+// claims against the entries it holds (the DXF library allocates whatever a
+// count claims and trusts it while it fills the list). It also notes per
+// object the codes the library does not hand on (visibility, constant
+// width, loop types, external reference paths).
+//
+// The groups are then handed to the library one at a time, as its own line
+// reader would hand them, so that every object the library builds is known
+// by its own record and line, whatever section it stands in, and a value of
+// any length reaches it whole (the library's line reader stops for good at
+// a line of 1024 characters or more).
 #include <arx/db_standin.h>
 #include <arx/ge.h>
 #include <win32/standin.h>
@@ -11,16 +19,24 @@
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <fstream>
+#include <cwctype>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <sstream>
 
+#include "db_blockwalk.h"
 #include "db_dxf.h"
 #include "db_internal.h"
 
@@ -50,143 +66,390 @@ ValueKind KindOf(int code) {
   return ValueKind::kString;
 }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
+  if (b == std::string_view::npos) return std::string_view();
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
 }
 
-std::wstring Wide(const std::string& s) { return w32sim::FromUtf8(s); }
+// The line as the library keeps a value: without the carriage returns and
+// line feeds at its end.
+std::string_view WithoutLineEnd(std::string_view s) {
+  size_t e = s.find_last_not_of("\r\n");
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
 
-// Codes kept per entity for what the library does not pass on.
-bool KeepCode(int code) { return code == 1 || code == 43 || code == 60 || code == 70 || code == 92 || code == 440; }
+std::wstring Wide(std::string_view s) { return w32sim::FromUtf8(std::string(s)); }
+
+// The longest line the library's line reader takes whole.
+constexpr size_t kLibraryLineChars = DL_DXF_MAXLINE - 1;
+
+// Codes kept per object for what the library does not pass on.
+bool KeepCode(int code) { return code == 1 || code == 43 || code == 60 || code == 70 || code == 440; }
+
+// A list whose length an object states before its entries: the library
+// allocates the stated length and fills it by the entry code.
+struct CountRule {
+  std::string_view type;
+  int countCode;
+  int entryCode;
+  const wchar_t* entries;
+};
+constexpr CountRule kCountRules[] = {
+    {"LWPOLYLINE", 90, 10, L"vertices"},   {"SPLINE", 72, 40, L"knots"}, {"SPLINE", 73, 10, L"control points"},
+    {"SPLINE", 74, 11, L"fit points"},     {"LEADER", 76, 10, L"vertices"},
+};
+
+// The objects whose lists the reader takes from the file itself. The
+// library is given their counts as 0 and none of their entries: it would
+// allocate whatever a count claims, and it reads each entry through a
+// stream of its own, which makes a list of a million entries take seconds.
+struct OwnLists {
+  std::string_view type;
+  std::vector<int> counts;   // given to the library as 0
+  std::vector<int> entries;  // kept from the library
+};
+const OwnLists kOwnLists[] = {
+    {"LWPOLYLINE", {90}, {10, 20, 30, 42}},
+    {"SPLINE", {72, 73, 74}, {40, 10, 20, 30, 41, 11, 21, 31}},
+    {"LEADER", {76}, {10, 20, 30}},
+};
+
+const OwnLists* OwnListsOf(std::string_view type) {
+  for (const OwnLists& own : kOwnLists)
+    if (own.type == type) return &own;
+  return nullptr;
+}
+
+// One rule's state in the object being read.
+struct ListCount {
+  const CountRule* rule;
+  int given = 0;            // how many times the count came
+  long long claimed = 0;    // what it says
+  int claimLine = 0;        // the line of its value
+  long long held = 0;       // entries in the object
+  int earlyEntryLine = 0;   // an entry's line that came before the count
+};
+
+// The lines of a text, one at a time, numbered from 1.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : m_Text(text) {}
+  bool atEnd() const { return m_Pos >= m_Text.size(); }
+  // The next line without its line feed; false at the end of the text.
+  bool next(std::string_view& line) {
+    if (atEnd() || m_Line == INT_MAX) return false;
+    size_t feed = m_Text.find('\n', m_Pos);
+    size_t end = feed == std::string_view::npos ? m_Text.size() : feed;
+    line = m_Text.substr(m_Pos, end - m_Pos);
+    m_Pos = feed == std::string_view::npos ? m_Text.size() : feed + 1;
+    ++m_Line;
+    return true;
+  }
+  int line() const { return m_Line; }
+
+ private:
+  std::string_view m_Text;
+  size_t m_Pos = 0;
+  int m_Line = 0;
+};
+
+class Scanner {
+ public:
+  Scanner(Scan& scan, arxsim::DrawingError& error) : m_Scan(scan), m_Error(error) {}
+
+  bool run(std::string_view text) {
+    if (text.empty()) return fail(1, L"the file is empty");
+    LineCursor lines(text);
+    std::string_view codeLine, valueLine;
+    while (lines.next(codeLine)) {
+      int lineNo = lines.line();
+      std::string_view codeText = Trim(codeLine);
+      if (codeText.empty() && lines.atEnd()) break;
+      std::string codeString(codeText);
+      char* end = nullptr;
+      errno = 0;
+      long code = std::strtol(codeString.c_str(), &end, 10);
+      if (codeString.empty() || *end != '\0' || errno != 0 || code < 0 || code > 1071)
+        return fail(lineNo, L"expected a group code, found \"" + Wide(codeText) + L"\"");
+      if (!lines.next(valueLine))
+        return fail(lineNo, L"the file ends after group code " + std::to_wstring(code) + L" without its value");
+      if (!group(static_cast<int>(code), valueLine, lineNo)) return false;
+      if (m_SawEof) break;
+    }
+    if (!m_SawEof)
+      return fail(lines.line(), L"the file ends before its end marker (0 EOF): it is truncated");
+    return closeRecord();
+  }
+
+ private:
+  bool fail(int line, const std::wstring& message) {
+    m_Error.line = line;
+    m_Error.message = message;
+    return false;
+  }
+
+  bool group(int code, std::string_view raw, int lineNo) {
+    std::string_view value = Trim(raw);
+    int valueLine = lineNo + 1;
+    ValueKind kind = KindOf(code);
+    if (kind != ValueKind::kString) {
+      std::string number(value);
+      char* end = nullptr;
+      errno = 0;
+      if (kind == ValueKind::kReal) {
+        double v = std::strtod(number.c_str(), &end);
+        if (number.empty() || *end != '\0')
+          return fail(valueLine,
+                      L"group code " + std::to_wstring(code) + L": \"" + Wide(value) + L"\" is not a number");
+        if (!std::isfinite(v))
+          return fail(valueLine,
+                      L"group code " + std::to_wstring(code) + L": \"" + Wide(value) + L"\" is not a finite number");
+      } else {
+        std::strtoll(number.c_str(), &end, 10);
+        if (number.empty() || *end != '\0' || errno != 0)
+          return fail(valueLine,
+                      L"group code " + std::to_wstring(code) + L": \"" + Wide(value) + L"\" is not an integer");
+      }
+    }
+    std::string_view fed = kind != ValueKind::kString || code == 0 ? value : WithoutLineEnd(raw);
+    if (fed.size() > kLibraryLineChars || (!fed.empty() && fed[0] == Scan::kStandInMark)) fed = standIn(kind, fed);
+    m_Scan.groups.push_back(Group{code, fed, lineNo});
+
+    if (m_ExpectSectionName) {
+      m_ExpectSectionName = false;
+      if (code != 2) return fail(lineNo, L"a section must start with its name (group code 2)");
+      m_Section = std::string(value);
+    }
+    if (code == 0 || code == 9) {
+      if (!closeRecord()) return false;
+      if (code == 0 && !section(value, valueLine)) return false;
+      openRecord(std::string(value), valueLine);
+      return true;
+    }
+    if (m_Scan.records.empty()) return true;
+    ScanRecord& record = m_Scan.records.back();
+    if (KeepCode(code)) record.codes.emplace_back(code, std::string(value));
+    for (ListCount& count : m_Counts) {
+      if (code == count.rule->countCode) {
+        if (++count.given > 1)
+          return fail(lineNo, L"the " + Wide(record.type) + L" gives group code " + std::to_wstring(code) +
+                                  L" (the number of its " + count.rule->entries + L") twice");
+        count.claimed = std::strtoll(std::string(value).c_str(), nullptr, 10);
+        count.claimLine = valueLine;
+      } else if (code == count.rule->entryCode) {
+        if (count.given == 0 && count.earlyEntryLine == 0) count.earlyEntryLine = lineNo;
+        ++count.held;
+      }
+    }
+    return true;
+  }
+
+  bool section(std::string_view value, int valueLine) {
+    if (value == "SECTION") {
+      if (m_InSection)
+        return fail(valueLine, L"section " + Wide(m_Section) + L" is not closed before the next one");
+      m_InSection = m_ExpectSectionName = true;
+    } else if (value == "ENDSEC") {
+      if (!m_InSection) return fail(valueLine, L"ENDSEC without a section");
+      m_InSection = false;
+      m_Section.clear();
+    } else if (value == "EOF") {
+      if (m_InSection)
+        return fail(valueLine, L"section " + Wide(m_Section) + L" is not closed (ENDSEC) before EOF");
+      m_SawEof = true;
+    }
+    return true;
+  }
+
+  // What the library is given for a value its line reader cannot take.
+  std::string_view standIn(ValueKind kind, std::string_view value) {
+    std::string text(value);
+    if (kind == ValueKind::kReal) {
+      char shortForm[32];
+      std::snprintf(shortForm, sizeof shortForm, "%.17g", std::strtod(text.c_str(), nullptr));
+      m_Scan.fedTexts.emplace_back(shortForm);
+    } else if (kind == ValueKind::kInteger) {
+      m_Scan.fedTexts.push_back(std::to_string(std::strtoll(text.c_str(), nullptr, 10)));
+    } else {
+      auto found = m_Scan.longTextIndex.find(text);
+      size_t index = found != m_Scan.longTextIndex.end() ? found->second : m_Scan.longTexts.size();
+      if (found == m_Scan.longTextIndex.end()) {
+        m_Scan.longTextIndex.emplace(text, index);
+        m_Scan.longTexts.push_back(std::move(text));
+      }
+      m_Scan.fedTexts.push_back(Scan::kStandInMark + std::to_string(index));
+    }
+    return m_Scan.fedTexts.back();
+  }
+
+  void openRecord(std::string type, int line) {
+    m_Scan.records.push_back(ScanRecord{std::move(type), line, {}, m_Scan.groups.size() - 1, m_Scan.groups.size()});
+    for (const CountRule& rule : kCountRules)
+      if (rule.type == m_Scan.records.back().type) m_Counts.push_back(ListCount{&rule});
+  }
+
+  // Checks the counts of the object that ends here against its entries.
+  bool closeRecord() {
+    if (m_Scan.records.empty()) return true;
+    ScanRecord& record = m_Scan.records.back();
+    // Up to the group that ends it (the last group read, when that is a
+    // group 0 or 9; all groups at the end of the file).
+    const Group& last = m_Scan.groups.back();
+    record.endGroup = std::max(record.firstGroup + 1, m_Scan.groups.size() - (last.code == 0 || last.code == 9 ? 1 : 0));
+    std::vector<ListCount> counts;
+    counts.swap(m_Counts);
+    for (const ListCount& count : counts) {
+      const std::wstring type = Wide(record.type), code = std::to_wstring(count.rule->countCode);
+      if (count.given == 0) {
+        if (count.held > 0)
+          return fail(record.line, L"the " + type + L" holds " + std::to_wstring(count.held) + L" " +
+                                       count.rule->entries + L" but does not give their number (group code " +
+                                       code + L")");
+      } else if (count.earlyEntryLine != 0) {
+        return fail(count.earlyEntryLine, L"the " + type + L" gives " + count.rule->entries +
+                                              L" before their number (group code " + code + L")");
+      } else if (count.claimed != count.held) {
+        return fail(count.claimLine, L"the " + type + L" claims " + std::to_wstring(count.claimed) + L" " +
+                                         count.rule->entries + L" (group code " + code + L") but holds " +
+                                         std::to_wstring(count.held));
+      }
+    }
+    return true;
+  }
+
+  Scan& m_Scan;
+  arxsim::DrawingError& m_Error;
+  std::string m_Section;
+  bool m_InSection = false, m_SawEof = false, m_ExpectSectionName = false;
+  std::vector<ListCount> m_Counts;
+};
 
 }  // namespace
 
+std::string Scan::expand(const std::string& value) const {
+  if (value.empty() || value[0] != kStandInMark) return value;
+  size_t index = std::strtoul(value.c_str() + 1, nullptr, 10);
+  return index < longTexts.size() ? longTexts[index] : value;
+}
+
 bool ScanDxf(const std::string& text, const std::wstring& path, Scan& scan, arxsim::DrawingError& error) {
   error.path = path;
-  std::vector<std::string> lines;
-  {
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) lines.push_back(line);
-  }
-  if (lines.empty()) {
-    error.line = 1;
-    error.message = L"the file is empty";
-    return false;
-  }
-  std::string section;
-  bool inSection = false, sawEof = false, expectSectionName = false;
-  ScanRecord* current = nullptr;
-  size_t i = 0;
-  for (; i < lines.size(); i += 2) {
-    int lineNo = static_cast<int>(i) + 1;
-    std::string codeText = Trim(lines[i]);
-    if (codeText.empty() && i + 1 >= lines.size()) break;
-    char* end = nullptr;
-    errno = 0;
-    long code = std::strtol(codeText.c_str(), &end, 10);
-    if (codeText.empty() || *end != '\0' || errno != 0 || code < 0 || code > 1071) {
-      error.line = lineNo;
-      error.message = L"expected a group code, found \"" + Wide(codeText) + L"\"";
-      return false;
-    }
-    if (i + 1 >= lines.size()) {
-      error.line = lineNo;
-      error.message = L"the file ends after group code " + std::to_wstring(code) + L" without its value";
-      return false;
-    }
-    std::string value = Trim(lines[i + 1]);
-    int valueLine = lineNo + 1;
-    ValueKind kind = KindOf(static_cast<int>(code));
-    if (kind != ValueKind::kString) {
-      errno = 0;
-      end = nullptr;
-      if (kind == ValueKind::kReal) {
-        double v = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0') {
-          error.line = valueLine;
-          error.message = L"group code " + std::to_wstring(code) + L": \"" + Wide(value) + L"\" is not a number";
-          return false;
-        }
-        if (!std::isfinite(v)) {
-          error.line = valueLine;
-          error.message =
-              L"group code " + std::to_wstring(code) + L": \"" + Wide(value) + L"\" is not a finite number";
-          return false;
-        }
-      } else {
-        std::strtoll(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || errno != 0) {
-          error.line = valueLine;
-          error.message =
-              L"group code " + std::to_wstring(code) + L": \"" + Wide(value) + L"\" is not an integer";
-          return false;
-        }
-      }
-    }
-    if (expectSectionName) {
-      expectSectionName = false;
-      if (code != 2) {
-        error.line = lineNo;
-        error.message = L"a section must start with its name (group code 2)";
-        return false;
-      }
-      section = value;
-      continue;
-    }
-    if (code == 0) {
-      current = nullptr;
-      if (value == "SECTION") {
-        if (inSection) {
-          error.line = valueLine;
-          error.message = L"section " + Wide(section) + L" is not closed before the next one";
-          return false;
-        }
-        inSection = expectSectionName = true;
-      } else if (value == "ENDSEC") {
-        if (!inSection) {
-          error.line = valueLine;
-          error.message = L"ENDSEC without a section";
-          return false;
-        }
-        inSection = false;
-        section.clear();
-      } else if (value == "EOF") {
-        if (inSection) {
-          error.line = valueLine;
-          error.message = L"section " + Wide(section) + L" is not closed (ENDSEC) before EOF";
-          return false;
-        }
-        sawEof = true;
-        break;
-      } else if (section == "ENTITIES" || section == "BLOCKS") {
-        std::string key = (value == "POLYLINE" || value == "LWPOLYLINE") ? "POLY" : value;
-        scan.byType[key].push_back(ScanRecord{value, valueLine, {}});
-        current = &scan.byType[key].back();
-      }
-      continue;
-    }
-    if (current && KeepCode(static_cast<int>(code))) current->codes.emplace_back(static_cast<int>(code), value);
-  }
-  if (!sawEof) {
-    error.line = static_cast<int>(lines.size());
-    error.message = L"the file ends before its end marker (0 EOF): it is truncated";
-    return false;
-  }
-  return true;
+  return Scanner(scan, error).run(text);
 }
 
 namespace {
 
+// One boundary loop of a hatch: its type flags and its vertices with the
+// bulges of the segments that start at them.
+struct HatchLoop {
+  int type = 0;
+  AcGePoint2dArray vertices;
+  AcGeDoubleArray bulges;
+  bool supported = true;  // lines and circular arcs only
+};
+
+// The boundary loops of a hatch, read from its own groups: the library
+// keeps no account of which values an edge was given, and hands on
+// whatever an edge that the file left incomplete held before.
+//
+// Group 92 starts a loop (bit 2: a polyline of 10/20 vertices with 42
+// bulges); in other loops, 72 starts an edge (1 a line 10/20 to 11/21, 2 a
+// circular arc: centre 10/20, radius 40, angles 50/51 in degrees, 73
+// counter-clockwise). A loop ends at its source objects (97) or at the
+// next loop; the style (75), pattern type (76) or seed points (98) end
+// the boundary.
+std::vector<HatchLoop> ReadHatchLoops(const Scan& scan, const ScanRecord& record) {
+  struct Edge {
+    int type = 0;
+    double x = 0.0, y = 0.0, radius = 0.0, start = 0.0, end = 0.0;
+    bool ccw = true;
+  };
+  std::vector<HatchLoop> loops;
+  Edge edge;
+  bool inEdge = false, inLoop = false;
+  auto endEdge = [&]() {
+    if (!inEdge) return;
+    inEdge = false;
+    HatchLoop& loop = loops.back();
+    if (edge.type == 1) {
+      loop.vertices.append(AcGePoint2d(edge.x, edge.y));
+      loop.bulges.append(0.0);
+    } else if (edge.type == 2) {
+      double a1 = edge.start * arxdb::kPi / 180.0, a2 = edge.end * arxdb::kPi / 180.0;
+      double sweep = arxdb::NormalizeAngle(a2 - a1);
+      if (sweep == 0.0) sweep = arxdb::kTwoPi;
+      // Clockwise edges give their angles mirrored.
+      if (!edge.ccw) a1 = -a1;
+      loop.vertices.append(AcGePoint2d(edge.x + edge.radius * std::cos(a1), edge.y + edge.radius * std::sin(a1)));
+      loop.bulges.append((edge.ccw ? 1.0 : -1.0) * std::tan(sweep / 4.0));
+    } else {
+      loop.supported = false;
+    }
+  };
+  for (size_t i = record.firstGroup + 1; i < record.endGroup; ++i) {
+    const Group& group = scan.groups[i];
+    const std::string value(group.value);
+    const double number = std::strtod(value.c_str(), nullptr);
+    if (group.code == 75 || group.code == 76 || group.code == 98) break;
+    if (group.code == 92) {
+      endEdge();
+      loops.emplace_back();
+      loops.back().type = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+      inLoop = true;
+      continue;
+    }
+    // A spline edge gives its number of fit points with 97 too.
+    if (group.code == 97 && !(inEdge && edge.type == 4)) {
+      endEdge();
+      inLoop = false;
+    }
+    if (!inLoop) continue;
+    HatchLoop& loop = loops.back();
+    if (loop.type & AcDbHatch::kPolyline) {
+      if (group.code == 10) {
+        loop.vertices.append(AcGePoint2d(number, 0.0));
+        loop.bulges.append(0.0);
+      } else if (group.code == 20 && !loop.vertices.isEmpty()) {
+        loop.vertices.last().y = number;
+      } else if (group.code == 42 && !loop.bulges.isEmpty()) {
+        loop.bulges.last() = number;
+      }
+    } else if (group.code == 72) {
+      endEdge();
+      edge = Edge();
+      edge.type = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+      inEdge = true;
+    } else if (inEdge) {
+      switch (group.code) {
+        case 10: edge.x = number; break;
+        case 20: edge.y = number; break;
+        case 40: edge.radius = number; break;
+        case 50: edge.start = number; break;
+        case 51: edge.end = number; break;
+        case 73: edge.ccw = std::strtol(value.c_str(), nullptr, 10) != 0; break;
+        default: break;
+      }
+    }
+  }
+  if (inLoop) endEdge();
+  return loops;
+}
+
 // Builds the database from the library's callbacks.
 class Builder : public DL_CreationAdapter {
  public:
-  Builder(AcDbDatabase* db, Scan& scan) : m_Db(db), m_Scan(scan) {
+  Builder(AcDbDatabase* db, const Scan& scan) : m_Db(db), m_Scan(scan) {
     m_Space = db->currentSpaceId();
     m_Impl = db->impl();
+  }
+
+  // The object the library finishes while it takes the group at `line`
+  // (null before the first object).
+  void setFinished(const ScanRecord* record, int line) {
+    m_Finished = record;
+    m_GroupLine = line;
   }
 
   bool failed() const { return !m_Error.empty(); }
@@ -198,6 +461,7 @@ class Builder : public DL_CreationAdapter {
     for (const auto& name : m_Referenced) {
       if (!m_Defined.count(name.first) && !failed()) fail(name.second, L"block \"" + Wide(name.first) + L"\" is not defined");
     }
+    if (!failed()) checkBlockNesting();
     if (!m_CurrentLayer.empty()) {
       AcDbObjectId layer = findLayer(m_CurrentLayer, false);
       if (!layer.isNull()) m_Db->setClayer(layer);
@@ -233,11 +497,12 @@ class Builder : public DL_CreationAdapter {
     if (!layer) return;
     layer->setIsFrozen((data.flags & 1) != 0);
     layer->setIsLocked((data.flags & 4) != 0);
-    int color = attributes.getColor();
+    // A negative colour number is the colour of a layer that is off.
+    long long color = attributes.getColor();
     layer->setIsOff(data.off || color < 0);
+    long long index = color < 0 ? -color : color;
     AcCmColor c;
-    if (c.setColorIndex(static_cast<Adesk::UInt16>(std::abs(color))) == Acad::eOk && std::abs(color) != 0 &&
-        std::abs(color) != 256)
+    if (index >= 1 && index <= 255 && c.setColorIndex(static_cast<Adesk::UInt16>(index)) == Acad::eOk)
       layer->setColor(c);
   }
 
@@ -264,7 +529,7 @@ class Builder : public DL_CreationAdapter {
   // ---- blocks ----
   void addBlock(const DL_BlockData& data) override {
     flushPending();
-    ScanRecord record = next("BLOCK");
+    ScanRecord record = finished();
     if (isSpaceName(data.name)) {
       m_Space = spaceFor(data.name);
       return;
@@ -290,13 +555,13 @@ class Builder : public DL_CreationAdapter {
   // ---- entities ----
   void addPoint(const DL_PointData& d) override {
     flushPending();
-    ScanRecord r = next("POINT");
+    ScanRecord r = finished();
     append(new AcDbPoint(AcGePoint3d(d.x, d.y, d.z)), r);
   }
 
   void addLine(const DL_LineData& d) override {
     flushPending();
-    ScanRecord r = next("LINE");
+    ScanRecord r = finished();
     auto* line = new AcDbLine(AcGePoint3d(d.x1, d.y1, d.z1), AcGePoint3d(d.x2, d.y2, d.z2));
     line->setNormal(extrusionNormal());
     append(line, r);
@@ -304,7 +569,7 @@ class Builder : public DL_CreationAdapter {
 
   void addArc(const DL_ArcData& d) override {
     flushPending();
-    ScanRecord r = next("ARC");
+    ScanRecord r = finished();
     if (!(d.radius > 0.0)) return fail(r.line, L"an arc needs a positive radius");
     AcGeVector3d n = extrusionNormal();
     AcGePoint3d center = arxdb::PlaneToWorld(n, AcGePoint2d(d.cx, d.cy), d.cz);
@@ -313,7 +578,7 @@ class Builder : public DL_CreationAdapter {
 
   void addCircle(const DL_CircleData& d) override {
     flushPending();
-    ScanRecord r = next("CIRCLE");
+    ScanRecord r = finished();
     if (!(d.radius > 0.0)) return fail(r.line, L"a circle needs a positive radius");
     AcGeVector3d n = extrusionNormal();
     append(new AcDbCircle(arxdb::PlaneToWorld(n, AcGePoint2d(d.cx, d.cy), d.cz), n, d.radius), r);
@@ -321,7 +586,7 @@ class Builder : public DL_CreationAdapter {
 
   void addEllipse(const DL_EllipseData& d) override {
     flushPending();
-    ScanRecord r = next("ELLIPSE");
+    ScanRecord r = finished();
     auto* ellipse = new AcDbEllipse;
     if (ellipse->set(AcGePoint3d(d.cx, d.cy, d.cz), extrusionNormal(), AcGeVector3d(d.mx, d.my, d.mz), d.ratio,
                      d.angle1, d.angle2) != Acad::eOk) {
@@ -334,41 +599,59 @@ class Builder : public DL_CreationAdapter {
   void addPolyline(const DL_PolylineData& d) override {
     flushPending();
     m_Pending = kPolyline;
-    m_PolyRecord = next("POLY");
+    m_PolyRecord = finished();
     m_PolyData = d;
     m_PolyNormal = extrusionNormal();
     m_PolyVertices.clear();
+    // A lightweight polyline's vertices are in its own groups (10 starts
+    // one); an old one's come as VERTEX objects.
+    if (m_PolyRecord.type != "LWPOLYLINE") return;
+    forEachGroup(m_PolyRecord, [&](int code, double v) {
+      if (code == 10) m_PolyVertices.emplace_back(v, 0.0, 0.0, 0.0);
+      if (m_PolyVertices.empty()) return;
+      if (code == 20) m_PolyVertices.back().y = v;
+      if (code == 30) m_PolyVertices.back().z = v;
+      if (code == 42) m_PolyVertices.back().bulge = v;
+    });
   }
 
   void addVertex(const DL_VertexData& d) override {
     if (m_Pending == kPolyline) m_PolyVertices.push_back(d);
   }
 
+  // The spline's knots (40), control points (10/20/30) with their weights
+  // (41, in order; 1 where the file gives none) and fit points (11/21/31)
+  // are in its own groups.
   void addSpline(const DL_SplineData& d) override {
     flushPending();
     m_Pending = kSpline;
-    m_SplineRecord = next("SPLINE");
+    m_SplineRecord = finished();
     m_SplineData = d;
     m_Knots.clear();
     m_Controls.clear();
     m_Fits.clear();
-  }
-  void addKnot(const DL_KnotData& d) override {
-    if (m_Pending == kSpline) m_Knots.push_back(d.k);
-  }
-  void addControlPoint(const DL_ControlPointData& d) override {
-    if (m_Pending == kSpline) m_Controls.push_back(d);
-  }
-  void addFitPoint(const DL_FitPointData& d) override {
-    if (m_Pending == kSpline) m_Fits.push_back(d);
+    std::vector<double> weights;
+    forEachGroup(m_SplineRecord, [&](int code, double v) {
+      if (code == 40) m_Knots.push_back(v);
+      if (code == 41) weights.push_back(v);
+      if (code == 10) m_Controls.emplace_back(v, 0.0, 0.0, 1.0);
+      if (code == 11) m_Fits.emplace_back(v, 0.0, 0.0);
+      if (!m_Controls.empty() && (code == 20 || code == 30)) (code == 20 ? m_Controls.back().y : m_Controls.back().z) = v;
+      if (!m_Fits.empty() && (code == 21 || code == 31)) (code == 21 ? m_Fits.back().y : m_Fits.back().z) = v;
+    });
+    for (size_t i = 0; i < m_Controls.size() && i < weights.size(); ++i) m_Controls[i].w = weights[i];
   }
 
   void addInsert(const DL_InsertData& d) override {
     flushPending();
-    ScanRecord r = next("INSERT");
+    ScanRecord r = finished();
+    if (d.cols > kMaxInsertColumns || d.rows > kMaxInsertColumns)
+      return fail(r.line, L"an insert has more than " + std::to_wstring(kMaxInsertColumns) +
+                              L" columns or rows (group codes 70 and 71)");
     AcDbObjectId block = findBlock(d.name, r.line);
     if (block.isNull()) return;
     m_Referenced.emplace(d.name, r.line);
+    m_Inserts.push_back(InsertEdge{m_Space, block, r.line, static_cast<long long>(std::max(1, d.cols)) * std::max(1, d.rows)});
     AcGeVector3d n = extrusionNormal();
     AcGePoint3d position = arxdb::PlaneToWorld(n, AcGePoint2d(d.ipx, d.ipy), d.ipz);
     AcDbBlockReference* reference;
@@ -386,7 +669,7 @@ class Builder : public DL_CreationAdapter {
 
   void addText(const DL_TextData& d) override {
     flushPending();
-    ScanRecord r = next("TEXT");
+    ScanRecord r = finished();
     AcGeVector3d n = extrusionNormal();
     auto* text = new AcDbText(arxdb::PlaneToWorld(n, AcGePoint2d(d.ipx, d.ipy), d.ipz), Wide(d.text).c_str(),
                               findStyle(d.style), d.height, d.angle);
@@ -396,14 +679,23 @@ class Builder : public DL_CreationAdapter {
     if (std::isfinite(d.apx) && std::isfinite(d.apy) && std::isfinite(d.apz))
       text->setAlignmentPoint(arxdb::PlaneToWorld(n, AcGePoint2d(d.apx, d.apy), d.apz));
     if (d.xScaleFactor > 0.0) text->setWidthFactor(d.xScaleFactor);
+    if (d.hJustification < AcDb::kTextLeft || d.hJustification > AcDb::kTextFit ||
+        d.vJustification < AcDb::kTextBase || d.vJustification > AcDb::kTextTop) {
+      delete text;
+      return fail(r.line, L"a text's justification (group codes 72 and 73) is " + std::to_wstring(d.hJustification) +
+                              L" and " + std::to_wstring(d.vJustification) + L"; it must be 0 to 5 and 0 to 3");
+    }
     text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(d.hJustification));
     text->setVerticalMode(static_cast<AcDb::TextVertMode>(d.vJustification));
     append(text, r);
   }
 
+  // A long text comes in chunks of 250 characters before its last part.
+  void addMTextChunk(const std::string& chunk) override { m_MTextChunks += m_Scan.expand(chunk); }
+
   void addMText(const DL_MTextData& d) override {
     flushPending();
-    ScanRecord r = next("MTEXT");
+    ScanRecord r = finished();
     auto* text = new AcDbMText;
     text->setNormal(extrusionNormal());
     text->setLocation(AcGePoint3d(d.ipx, d.ipy, d.ipz));
@@ -417,24 +709,18 @@ class Builder : public DL_CreationAdapter {
     else
       text->setRotation(d.angle * arxdb::kPi / 180.0);
     text->setTextStyle(findStyle(d.style));
-    text->setContents(Wide(d.text).c_str());
+    text->setContents(arxdxf::Wide(m_MTextChunks + m_Scan.expand(d.text)).c_str());
+    m_MTextChunks.clear();
     append(text, r);
   }
 
   void addHatch(const DL_HatchData& d) override {
     flushPending();
     m_Pending = kHatch;
-    m_HatchRecord = next("HATCH");
+    m_HatchRecord = finished();
     m_HatchData = d;
     m_HatchNormal = extrusionNormal();
     m_HatchElevation = getExtrusion() ? getExtrusion()->getElevation() : 0.0;
-    m_Loops.clear();
-  }
-  void addHatchLoop(const DL_HatchLoopData&) override {
-    if (m_Pending == kHatch) m_Loops.emplace_back();
-  }
-  void addHatchEdge(const DL_HatchEdgeData& e) override {
-    if (m_Pending == kHatch && !m_Loops.empty()) m_Loops.back().push_back(e);
   }
 
   void endEntity() override {
@@ -445,18 +731,134 @@ class Builder : public DL_CreationAdapter {
  private:
   enum Pending { kNone, kPolyline, kSpline, kHatch };
 
+  // An insert's columns and rows are 16-bit numbers in the file.
+  static constexpr int kMaxInsertColumns = 32767;
+  static constexpr long long kMaxInsertedEntities = 1000000;
+
+  // One insert of a block (`copies` times: its columns by its rows) into
+  // the block or layout `owner`.
+  struct InsertEdge {
+    AcDbObjectId owner, block;
+    int line;
+    long long copies;
+  };
+
+
+
   void fail(int line, const std::wstring& message) {
     if (failed()) return;
     m_Error = message;
     m_ErrorLine = line;
   }
 
-  ScanRecord next(const std::string& key) {
-    auto& queue = m_Scan.byType[key];
-    if (queue.empty()) return ScanRecord{key, 0, {}};
-    ScanRecord r = queue.front();
-    queue.pop_front();
-    return r;
+  // The record of the object the library has just finished (a blank one
+  // at the current line if the library finished something before the first
+  // object).
+  // Calls f(code, number) for each group of a record after its first
+  // (numbers are checked in the scan; other groups give 0).
+  template <typename F>
+  void forEachGroup(const ScanRecord& record, F f) const {
+    std::string text;
+    for (size_t i = record.firstGroup + 1; i < record.endGroup && i < m_Scan.groups.size(); ++i) {
+      const Group& group = m_Scan.groups[i];
+      text.assign(group.value);
+      f(group.code, std::strtod(text.c_str(), nullptr));
+    }
+  }
+
+  // Every text from the library, with the long ones it was given as
+  // stand-ins in full.
+  std::wstring Wide(const std::string& text) const { return arxdxf::Wide(m_Scan.expand(text)); }
+
+  ScanRecord finished() const {
+    if (m_Finished) return *m_Finished;
+    return ScanRecord{std::string(), m_GroupLine, {}, 0, 0};
+  }
+
+  std::wstring blockName(const AcDbObjectId& id) const {
+    const AcDbBlockTableRecord* block = AcDbBlockTableRecord::cast(AcDbImpl::peek(id));
+    return block ? block->getName() : L"?";
+  }
+
+  // Refuses blocks that insert themselves (directly or through others),
+  // that nest deeper than a walk through them goes, or whose inserts into
+  // the drawing multiply into more entities than can be drawn: an insert
+  // copies its block, so a few bytes of a file can claim billions of
+  // copies, which extents and the view would make one by one.
+  void checkBlockNesting() {
+    std::map<AcDbObjectId, std::vector<const InsertEdge*>> inserts;
+    for (const InsertEdge& edge : m_Inserts) inserts[edge.owner].push_back(&edge);
+    enum State { kUnseen, kOnPath, kDone };
+    std::map<AcDbObjectId, State> state;
+    std::map<AcDbObjectId, int> depth;          // the deepest nesting below a block
+    std::map<AcDbObjectId, long long> copies;   // the entities an insert of it makes
+    struct Frame {
+      AcDbObjectId block;
+      size_t next;
+    };
+    std::vector<Frame> path;
+    auto visit = [&](const AcDbObjectId& root) {
+      if (state[root] != kUnseen) return;
+      state[root] = kOnPath;
+      path.push_back(Frame{root, 0});
+      while (!path.empty() && !failed()) {
+        Frame& frame = path.back();
+        const std::vector<const InsertEdge*>& out = inserts[frame.block];
+        if (frame.next < out.size()) {
+          const InsertEdge* edge = out[frame.next++];
+          State& next = state[edge->block];
+          if (next == kOnPath) return failCycle(*edge, path);
+          if (next == kUnseen) {
+            next = kOnPath;
+            path.push_back(Frame{edge->block, 0});
+          }
+          continue;
+        }
+        int deepest = 0;
+        long long made = m_EntityCount[frame.block];
+        for (const InsertEdge* edge : out) {
+          deepest = std::max(deepest, 1 + depth[edge->block]);
+          made = std::min(kMaxInsertedEntities + 1, made + std::min(kMaxInsertedEntities + 1, edge->copies * copies[edge->block]));
+          if (deepest > arxdb::kMaxBlockNesting)
+            return fail(edge->line, L"blocks are nested more than " + std::to_wstring(arxdb::kMaxBlockNesting) +
+                                        L" deep here (block \"" + blockName(edge->block) + L"\")");
+        }
+        depth[frame.block] = deepest;
+        copies[frame.block] = made;
+        state[frame.block] = kDone;
+        path.pop_back();
+      }
+    };
+    for (const InsertEdge& edge : m_Inserts) visit(edge.owner);
+    if (failed()) return;
+    for (const InsertEdge& edge : m_Inserts) {
+      const AcDbBlockTableRecord* owner = AcDbBlockTableRecord::cast(AcDbImpl::peek(edge.owner));
+      if (!owner || !owner->isLayout()) continue;
+      long long& made = m_Inserted[edge.owner];
+      made = std::min(kMaxInsertedEntities + 1, made + std::min(kMaxInsertedEntities + 1, edge.copies * copies[edge.block]));
+      if (made > kMaxInsertedEntities)
+        return fail(edge.line, L"the inserts of blocks make more than " + std::to_wstring(kMaxInsertedEntities) +
+                                   L" entities (this one of block \"" + blockName(edge.block) + L"\" reaches it)");
+    }
+  }
+
+  template <typename Frames>
+  void failCycle(const InsertEdge& edge, const Frames& path) {
+    std::wstring chain;
+    size_t from = 0;
+    while (from < path.size() && !(path[from].block == edge.block)) ++from;
+    size_t shown = 0;
+    for (size_t i = from; i < path.size(); ++i, ++shown) {
+      if (shown == 6) {
+        chain += L" ... ";
+        i = path.size() - 1;
+      } else if (shown > 0) {
+        chain += L" > ";
+      }
+      chain += L"\"" + blockName(path[i].block) + L"\"";
+    }
+    fail(edge.line, L"block \"" + blockName(edge.block) + L"\" is inserted inside itself (" + chain + L" > \"" +
+                        blockName(edge.block) + L"\")");
   }
 
   AcGeVector3d extrusionNormal() {
@@ -467,7 +869,7 @@ class Builder : public DL_CreationAdapter {
     return n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
   }
 
-  static bool isSpaceName(const std::string& name) {
+  bool isSpaceName(const std::string& name) const {
     return arxdb::SameName(Wide(name), ACDB_MODEL_SPACE) ||
            arxdb::SameName(Wide(name).substr(0, 12), ACDB_PAPER_SPACE);
   }
@@ -480,20 +882,42 @@ class Builder : public DL_CreationAdapter {
     return id;
   }
 
+  // Names compare without case; the reader keeps its own index of each
+  // table it adds to (a table's lookup goes through every record, which
+  // for a drawing of twenty thousand blocks would take minutes).
+  static std::wstring NameKey(const std::wstring& name) {
+    std::wstring key(name);
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towupper(c));
+    return key;
+  }
+
+  std::map<std::wstring, AcDbObjectId>& indexOf(const AcDbObjectId& tableId, const AcDbSymbolTable* table) {
+    auto found = m_Index.find(tableId);
+    if (found != m_Index.end()) return found->second;
+    std::map<std::wstring, AcDbObjectId>& index = m_Index[tableId];
+    for (const AcDbObjectId& id : table->recordIds())
+      if (const AcDbSymbolTableRecord* record = AcDbSymbolTableRecord::cast(AcDbImpl::peek(id)))
+        index.emplace(NameKey(record->getName()), id);
+    return index;
+  }
+
   // The record of that name in a table, made when missing (a null id when
   // the name is refused).
   template <typename Record>
   AcDbObjectId findOrCreate(const AcDbObjectId& tableId, const std::wstring& name, bool create) {
     auto* table = AcDbSymbolTable::cast(AcDbImpl::peek(tableId));
-    AcDbObjectId id;
-    if (table->getAt(name.c_str(), id) == Acad::eOk || !create) return id;
+    std::map<std::wstring, AcDbObjectId>& index = indexOf(tableId, table);
+    const std::wstring key = NameKey(name);
+    auto found = index.find(key);
+    if (found != index.end() || !create) return found != index.end() ? found->second : AcDbObjectId();
     auto* record = new Record;
     if (record->setName(name.c_str()) != Acad::eOk) {
       delete record;
       return AcDbObjectId();
     }
-    id = m_Impl->addClosed(record, tableId);
+    AcDbObjectId id = m_Impl->addClosed(record, tableId);
     AcDbImpl::appendRecord(table, id);
+    index.emplace(key, id);
     return id;
   }
 
@@ -546,6 +970,7 @@ class Builder : public DL_CreationAdapter {
     auto* block = AcDbBlockTableRecord::cast(AcDbImpl::peek(m_Space));
     AcDbObjectId id;
     m_Impl->add(entity, m_Space, id);
+    ++m_EntityCount[m_Space];
     AcDbImpl::appendToRecord(block, id);
     entity->close();
   }
@@ -590,6 +1015,22 @@ class Builder : public DL_CreationAdapter {
     }
   }
 
+  // A spline given by its fit points only: the control points and knots of
+  // the cubic through them (a zero tangent counts as not given), as the
+  // host computes them when it opens such a drawing.
+  bool FitSplineData(const AcGeVector3d& startTangent, const AcGeVector3d& endTangent, AcGePoint3dArray& points,
+                     AcGeDoubleArray& knots, AcGeDoubleArray& weights) const {
+    AcGePoint3dArray fits;
+    for (const DL_FitPointData& f : m_Fits) fits.append(AcGePoint3d(f.x, f.y, f.z));
+    const AcGeNurbCurve3d curve(fits, startTangent, endTangent, !startTangent.isZeroLength(),
+                                !endTangent.isZeroLength());
+    if (!curve.isValid()) return false;
+    for (int i = 0; i < curve.numControlPoints(); ++i) points.append(curve.controlPointAt(i));
+    for (int i = 0; i < curve.numKnots(); ++i) knots.append(curve.knotAt(i));
+    weights.removeAll();
+    return true;
+  }
+
   void finishSpline() {
     const DL_SplineData& d = m_SplineData;
     AcGePoint3dArray points;
@@ -601,20 +1042,23 @@ class Builder : public DL_CreationAdapter {
       if (c.w != 1.0) rational = true;
     }
     for (double k : m_Knots) knots.append(k);
-    if (points.isEmpty())
-      return fail(m_SplineRecord.line, L"a spline without control points (fit points only) is not supported");
+    const AcGeVector3d startTangent(d.tangentStartX, d.tangentStartY, d.tangentStartZ);
+    const AcGeVector3d endTangent(d.tangentEndX, d.tangentEndY, d.tangentEndZ);
+    if (points.isEmpty() && !FitSplineData(startTangent, endTangent, points, knots, weights))
+      return fail(m_SplineRecord.line, L"a spline without control points needs at least two distinct fit points");
     auto* spline = new AcDbSpline;
-    if (spline->setNurbsData(static_cast<int>(d.degree), rational, (d.flags & 1) != 0, (d.flags & 2) != 0, points,
-                             knots, weights) != Acad::eOk) {
+    // Control points made from fit points are those of a clamped cubic.
+    const bool fromFits = m_Controls.empty();
+    const int degree = fromFits ? 3 : static_cast<int>(d.degree);
+    if (spline->setNurbsData(degree, rational, (d.flags & 1) != 0, !fromFits && (d.flags & 2) != 0, points, knots,
+                             weights) != Acad::eOk) {
       delete spline;
       return fail(m_SplineRecord.line, L"the spline's degree, knots, control points and weights do not fit together");
     }
     if (!m_Fits.empty()) {
       AcGePoint3dArray fits;
       for (const DL_FitPointData& f : m_Fits) fits.append(AcGePoint3d(f.x, f.y, f.z));
-      spline->setFitData(fits, static_cast<int>(d.degree), 0.0,
-                         AcGeVector3d(d.tangentStartX, d.tangentStartY, d.tangentStartZ),
-                         AcGeVector3d(d.tangentEndX, d.tangentEndY, d.tangentEndZ));
+      spline->setFitData(fits, static_cast<int>(d.degree), 0.0, startTangent, endTangent);
     }
     append(spline, m_SplineRecord);
   }
@@ -627,56 +1071,26 @@ class Builder : public DL_CreationAdapter {
                       m_HatchData.pattern.empty() ? L"SOLID" : Wide(m_HatchData.pattern).c_str());
     hatch->setPatternScale(m_HatchData.scale > 0.0 ? m_HatchData.scale : 1.0);
     hatch->setPatternAngle(m_HatchData.angle * arxdb::kPi / 180.0);
-    std::vector<int> types;
-    for (const auto& c : m_HatchRecord.codes)
-      if (c.first == 92) types.push_back(static_cast<int>(std::strtol(c.second.c_str(), nullptr, 10)));
-    size_t loopIndex = 0;
-    for (const auto& edges : m_Loops) {
-      if (edges.empty()) continue;
-      AcGePoint2dArray vertices;
-      AcGeDoubleArray bulges;
-      bool supported = true;
-      for (const DL_HatchEdgeData& e : edges) {
-        if (e.type == 0) {
-          for (const auto& v : e.vertices) {
-            if (v.size() < 2) continue;
-            vertices.append(AcGePoint2d(v[0], v[1]));
-            bulges.append(v.size() > 2 ? v[2] : 0.0);
-          }
-        } else if (e.type == 1) {
-          vertices.append(AcGePoint2d(e.x1, e.y1));
-          bulges.append(0.0);
-        } else if (e.type == 2) {
-          double a1 = e.angle1, a2 = e.angle2;
-          double sweep = arxdb::NormalizeAngle(a2 - a1);
-          if (sweep == 0.0) sweep = arxdb::kTwoPi;
-          if (!e.ccw) {
-            // Clockwise edges give their angles mirrored.
-            a1 = -a1;
-          }
-          AcGePoint2d start(e.cx + e.radius * std::cos(a1), e.cy + e.radius * std::sin(a1));
-          vertices.append(start);
-          bulges.append((e.ccw ? 1.0 : -1.0) * std::tan(sweep / 4.0));
-        } else {
-          supported = false;
-        }
-      }
-      Adesk::Int32 type = loopIndex < types.size() ? types[loopIndex] : (loopIndex == 0 ? 1 : 0);
-      ++loopIndex;
-      if (!supported || vertices.length() < 2) continue;
-      hatch->appendLoop(type & ~AcDbHatch::kPolyline, vertices, bulges);
-    }
+    for (const HatchLoop& loop : ReadHatchLoops(m_Scan, m_HatchRecord))
+      if (loop.supported && loop.vertices.length() >= 2)
+        hatch->appendLoop(loop.type & ~AcDbHatch::kPolyline, loop.vertices, loop.bulges);
     hatch->evaluateHatch();
     append(hatch, m_HatchRecord);
   }
 
   AcDbDatabase* m_Db;
   AcDbImpl* m_Impl;
-  Scan& m_Scan;
+  const Scan& m_Scan;
+  const ScanRecord* m_Finished = nullptr;
+  int m_GroupLine = 0;
   AcDbObjectId m_Space;
   std::string m_CurrentLayer, m_TextStyle;
   std::set<std::string> m_Defined;
   std::map<std::string, int> m_Referenced;
+  std::vector<InsertEdge> m_Inserts;
+  std::map<AcDbObjectId, long long> m_EntityCount, m_Inserted;
+  std::map<AcDbObjectId, std::map<std::wstring, AcDbObjectId>> m_Index;
+  std::string m_MTextChunks;
   std::wstring m_Error;
   int m_ErrorLine = 0;
 
@@ -691,8 +1105,125 @@ class Builder : public DL_CreationAdapter {
   std::vector<DL_FitPointData> m_Fits;
   DL_HatchData m_HatchData;
   double m_HatchElevation = 0.0;
-  std::vector<std::vector<DL_HatchEdgeData>> m_Loops;
 };
+
+}  // namespace
+
+}  // namespace arxdxf
+
+namespace arxdxf {
+
+namespace {
+
+// One group's two lines as the library's line reader takes them.
+class GroupBuffer : public std::streambuf {
+ public:
+  void set(int code, std::string_view value) {
+    m_Text = std::to_string(code);
+    m_Text += '\n';
+    m_Text += value;
+    m_Text += '\n';
+    setg(m_Text.data(), m_Text.data(), m_Text.data() + m_Text.size());
+  }
+
+ private:
+  std::string m_Text;
+};
+
+// Hands the checked groups to the library one at a time, telling the
+// builder which object each group finishes. Whatever the library throws
+// ends the reading with the line of the group it was given.
+bool Feed(const Scan& scan, Builder& builder, arxsim::DrawingError& error) {
+  int line = 0;
+  try {
+    DL_Dxf dxf;
+    GroupBuffer buffer;
+    std::istream in(&buffer);
+    auto give = [&](int code, std::string_view value) {
+      buffer.set(code, value);
+      in.clear();
+      dxf.readDxfGroups(in, &builder);
+    };
+    // The library sets up its reading state only in its own entry points;
+    // an empty stream sets it up and reads nothing.
+    std::istringstream nothing;
+    dxf.in(nothing, &builder);
+    // Without a comment naming the library's version, the library reads a
+    // multiline text's angle by a version it never set; files from other
+    // programs give it in degrees, as the present version reads it.
+    give(999, "dxflib " DL_VERSION);
+    size_t next = 0;
+    const ScanRecord* open = nullptr;
+    const OwnLists* own = nullptr;
+    for (const Group& group : scan.groups) {
+      line = group.line;
+      if (group.code == 0 || group.code == 9) {
+        builder.setFinished(open, group.line);
+        give(group.code, group.value);
+        open = &scan.records[next++];
+        own = group.code == 0 ? OwnListsOf(open->type) : nullptr;
+        if (own)
+          for (int code : own->counts) give(code, "0");
+      } else if (!own || (std::find(own->counts.begin(), own->counts.end(), group.code) == own->counts.end() &&
+                          std::find(own->entries.begin(), own->entries.end(), group.code) == own->entries.end())) {
+        give(group.code, group.value);
+      }
+      if (builder.failed()) return true;
+    }
+  } catch (const std::bad_alloc&) {
+    error.line = line;
+    error.message = L"the drawing needs more memory than there is";
+    return false;
+  } catch (const std::exception& e) {
+    error.line = line;
+    error.message = L"the DXF library could not read the drawing (" + w32sim::FromUtf8(e.what()) + L")";
+    return false;
+  }
+  return true;
+}
+
+// The bytes of a drawing file. Only a regular file is read: a folder, a
+// pipe or a device is refused at once (it is opened without waiting, so
+// that a pipe with no writer cannot hold the reader).
+bool ReadDrawingFile(const std::wstring& path, std::string& text, arxsim::DrawingError& error) {
+  if (path.find(L'\0') != std::wstring::npos) {
+    error.message = L"a file name cannot hold a NUL character";
+    return false;
+  }
+  int fd = ::open(w32sim::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error.message = L"cannot open the drawing";
+    return false;
+  }
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  if (ok && S_ISDIR(info.st_mode)) {
+    error.message = L"is a folder, not a drawing";
+    ok = false;
+  } else if (ok && !S_ISREG(info.st_mode)) {
+    error.message = L"is not a regular file";
+    ok = false;
+  } else if (!ok) {
+    error.message = L"cannot read the drawing";
+  }
+  if (ok) {
+    text.clear();
+    text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error.message = L"cannot read the drawing";
+        ok = false;
+      }
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
 
 }  // namespace
 
@@ -700,38 +1231,23 @@ class Builder : public DL_CreationAdapter {
 
 namespace arxsim {
 
-AcDbDatabase* ReadDxf(const std::wstring& path, DrawingError& error) {
+std::unique_ptr<AcDbDatabase> ReadDxf(const std::wstring& path, DrawingError& error) {
   error = DrawingError();
   error.path = path;
-  std::ifstream file(w32sim::ToUtf8(path), std::ios::binary);
-  if (!file) {
-    error.message = L"cannot open the drawing";
-    return nullptr;
-  }
-  std::stringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    error.message = L"cannot read the drawing";
-    return nullptr;
-  }
-  std::string text = content.str();
+  std::string text;
+  if (!arxdxf::ReadDrawingFile(path, text, error)) return nullptr;
   arxdxf::Scan scan;
   if (!arxdxf::ScanDxf(text, path, scan, error)) return nullptr;
-  std::unique_ptr<AcDbDatabase> db(new AcDbDatabase);
+  auto db = std::make_unique<AcDbDatabase>();
   arxdxf::Builder builder(db.get(), scan);
-  std::istringstream in(text);
-  DL_Dxf dxf;
-  if (!dxf.in(in, &builder)) {
-    error.message = L"the DXF library could not read the drawing";
-    return nullptr;
-  }
+  if (!arxdxf::Feed(scan, builder, error)) return nullptr;
   builder.finish();
   if (builder.failed()) {
     error.line = builder.errorLine();
     error.message = builder.errorText();
     return nullptr;
   }
-  return db.release();
+  return db;
 }
 
 }  // namespace arxsim

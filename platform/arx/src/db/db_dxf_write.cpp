@@ -1,7 +1,9 @@
 // Writing DXF drawings (release 2000 format) with the DXF library. The
 // library's entity writers know no extrusion, visibility, transparency or
 // hatch loop types; a writer of our own, derived from the library's, adds
-// those codes right after a code the library writes.
+// those codes right after a code the library writes. It also writes every
+// real number itself: the library prints a real as full decimal digits
+// into a fixed buffer, which a large coordinate overruns.
 #include <arx/db_standin.h>
 #include <arx/ge.h>
 #include <win32/standin.h>
@@ -28,6 +30,27 @@ double Degrees(double radians) { return radians * 180.0 / arxdb::kPi; }
 
 bool IsZ(const AcGeVector3d& n) { return std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0.0; }
 
+}  // namespace
+
+namespace arxdxf {
+
+// The shortest text that reads back as the same number, with a decimal
+// point or an exponent so that it reads as a real: 5.0, 0.1, 1e+300.
+std::string RealText(double value) {
+  char text[40];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value || !std::isfinite(value)) break;
+  }
+  std::string out(text);
+  if (std::isfinite(value) && out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+}  // namespace arxdxf
+
+namespace {
+
 class Writer : public DL_WriterA {
  public:
   Writer(const char* file) : DL_WriterA(file, DL_Codes::AC1015) {}
@@ -49,8 +72,12 @@ class Writer : public DL_WriterA {
   }
 
   // The first group code that was given a number that is not finite (0
-  // when there was none); such a file is not kept.
+  // when there was none), and the entity it was written for; such a file
+  // is not kept.
   int nonFiniteCode() const { return m_NonFiniteCode; }
+  const std::wstring& nonFiniteEntity() const { return m_NonFiniteEntity; }
+  // The entity being written, for the message about a number.
+  void setEntity(const std::wstring& name) { m_Entity = name; }
 
   void dxfReal(int gc, double value) const override {
     auto it = m_RealReplacements.find(gc);
@@ -58,8 +85,11 @@ class Writer : public DL_WriterA {
       value = it->second.front();
       it->second.pop_front();
     }
-    if (!std::isfinite(value) && m_NonFiniteCode == 0) m_NonFiniteCode = gc;
-    DL_WriterA::dxfReal(gc, value);
+    if (!std::isfinite(value) && m_NonFiniteCode == 0) {
+      m_NonFiniteCode = gc;
+      m_NonFiniteEntity = m_Entity;
+    }
+    writeReal(gc, value);
     fire(gc);
   }
   void dxfInt(int gc, int value) const override {
@@ -86,13 +116,17 @@ class Writer : public DL_WriterA {
       if (it->trigger != gc) continue;
       Extra extra = *it;
       m_Extras.erase(it);
-      for (const auto& r : extra.reals) DL_WriterA::dxfReal(r.first, r.second);
+      for (const auto& r : extra.reals) writeReal(r.first, r.second);
       for (const auto& i : extra.ints) DL_WriterA::dxfInt(i.first, i.second);
       return;
     }
   }
 
+  void writeReal(int gc, double value) const { DL_WriterA::dxfString(gc, arxdxf::RealText(value)); }
+
   mutable int m_NonFiniteCode = 0;
+  mutable std::wstring m_NonFiniteEntity;
+  std::wstring m_Entity;
   mutable std::vector<Extra> m_Extras;
   mutable std::map<int, std::deque<int>> m_IntReplacements;
   mutable std::map<int, std::deque<double>> m_RealReplacements;
@@ -260,6 +294,7 @@ class DrawingWriter {
 
   void writeEntity(const AcDbEntity* e) {
     m_W.clear();
+    m_W.setEntity(e->isA()->name());
     if (const AcDbLine* line = AcDbLine::cast(e)) {
       DL_Attributes a = attributes(e);
       if (!IsZ(line->normal())) m_W.addExtra(Extrusion(31, line->normal()));
@@ -458,18 +493,26 @@ class DrawingWriter {
                       a);
   }
 
+  // One boundary edge of a hatch: a line from p to q, or an arc.
+  struct HatchEdge {
+    bool arc;
+    double x1, y1, x2, y2;                // the line
+    double cx, cy, radius, start, end;    // the arc, angles in radians
+    bool ccw;
+  };
+
   void writeHatch(const AcDbHatch* hatch) {
     DL_Attributes a = attributes(hatch);
     AcGeVector3d n = hatch->normal();
     m_W.replaceReal(30, hatch->elevation());
     if (!IsZ(n)) m_W.addExtra(Extrusion(30, n));
-    std::vector<std::vector<DL_HatchEdgeData>> loops;
+    std::vector<std::vector<HatchEdge>> loops;
     for (int i = 0; i < hatch->numLoops(); ++i) {
       Adesk::Int32 type;
       AcGePoint2dArray vertices;
       AcGeDoubleArray bulges;
       hatch->getLoopAt(i, type, vertices, bulges);
-      std::vector<DL_HatchEdgeData> edges;
+      std::vector<HatchEdge> edges;
       int count = vertices.length();
       for (int k = 0; k < count; ++k) {
         const AcGePoint2d& p = vertices[k];
@@ -480,11 +523,13 @@ class DrawingWriter {
         if (arxdb::BulgeToArc(p, q, b, arc)) {
           double sweep = std::fabs(arc.sweep);
           if (arc.sweep > 0)
-            edges.emplace_back(arc.center.x, arc.center.y, arc.radius, arc.startAngle, arc.startAngle + sweep, true);
+            edges.push_back(HatchEdge{true, 0, 0, 0, 0, arc.center.x, arc.center.y, arc.radius, arc.startAngle,
+                                      arc.startAngle + sweep, true});
           else
-            edges.emplace_back(arc.center.x, arc.center.y, arc.radius, -arc.startAngle, -arc.startAngle + sweep, false);
+            edges.push_back(HatchEdge{true, 0, 0, 0, 0, arc.center.x, arc.center.y, arc.radius, -arc.startAngle,
+                                      -arc.startAngle + sweep, false});
         } else {
-          edges.emplace_back(p.x, p.y, q.x, q.y);
+          edges.push_back(HatchEdge{false, p.x, p.y, q.x, q.y, 0, 0, 0, 0, 0, true});
         }
       }
       if (edges.empty()) continue;
@@ -497,10 +542,36 @@ class DrawingWriter {
     for (const auto& edges : loops) {
       DL_HatchLoopData loop(static_cast<int>(edges.size()));
       m_Dxf.writeHatchLoop1(m_W, loop);
-      for (const DL_HatchEdgeData& edge : edges) m_Dxf.writeHatchEdge(m_W, edge);
+      for (const HatchEdge& edge : edges) writeHatchEdge(edge);
       m_Dxf.writeHatchLoop2(m_W, loop);
     }
     m_Dxf.writeHatch2(m_W, data, a);
+  }
+
+  // The library's edge record is made here and never copied: its
+  // constructors leave the fields of the other edge types unset, and a
+  // copy made in this program (which the library's own copies would then
+  // use too) would read them.
+  void writeHatchEdge(const HatchEdge& edge) {
+    if (edge.arc) {
+      DL_HatchEdgeData e(edge.cx, edge.cy, edge.radius, edge.start, edge.end, edge.ccw);
+      e.x1 = e.y1 = e.x2 = e.y2 = 0.0;
+      setSplineFields(e);
+      m_Dxf.writeHatchEdge(m_W, e);
+    } else {
+      DL_HatchEdgeData e(edge.x1, edge.y1, edge.x2, edge.y2);
+      e.cx = e.cy = e.radius = e.angle1 = e.angle2 = 0.0;
+      e.ccw = true;
+      setSplineFields(e);
+      m_Dxf.writeHatchEdge(m_W, e);
+    }
+  }
+
+  static void setSplineFields(DL_HatchEdgeData& e) {
+    e.mx = e.my = e.ratio = 0.0;
+    e.degree = e.nKnots = e.nControl = e.nFit = 0;
+    e.rational = e.periodic = false;
+    e.startTangentX = e.startTangentY = e.endTangentX = e.endTangentY = 0.0;
   }
 
   AcDbDatabase* m_Db;
@@ -520,32 +591,38 @@ bool WriteDxf(AcDbDatabase* database, const std::wstring& path, DrawingError& er
     error.message = L"there is no drawing to save";
     return false;
   }
+  if (path.find(L'\0') != std::wstring::npos) {
+    error.message = L"a file name cannot hold a NUL character";
+    return false;
+  }
   std::string target = w32sim::ToUtf8(path);
   std::string temporary = target + ".tmp" + std::to_string(::getpid());
   std::vector<std::pair<std::wstring, int>> skipped;
-  {
+  // Every way out but the rename removes the temporary file; the old file
+  // stays as it was.
+  auto failWith = [&](const std::wstring& message) {
+    std::remove(temporary.c_str());
+    error.message = message;
+    return false;
+  };
+  try {
     Writer writer(temporary.c_str());
-    if (writer.openFailed()) {
-      error.message = L"cannot write the drawing";
-      return false;
-    }
+    if (writer.openFailed()) return failWith(L"cannot write the drawing");
     std::lock_guard<std::recursive_mutex> lock(database->impl()->mutex);
     DrawingWriter drawing(database, writer);
     drawing.write();
     skipped = drawing.skipped();
     writer.close();
-    if (writer.nonFiniteCode() != 0) {
-      std::remove(temporary.c_str());
-      error.message = L"the drawing holds a number that is not finite (group code " +
-                      std::to_wstring(writer.nonFiniteCode()) + L"); nothing was written";
-      return false;
-    }
+    if (writer.nonFiniteCode() != 0)
+      return failWith(L"the drawing holds a number that is not finite (group code " +
+                      std::to_wstring(writer.nonFiniteCode()) + L" of an " + writer.nonFiniteEntity() +
+                      L"); nothing was written");
+    // The stream's state after closing tells whether every byte got out.
+    if (writer.openFailed()) return failWith(L"cannot write the drawing (is the disk full?)");
+  } catch (const std::exception& e) {
+    return failWith(L"cannot write the drawing (" + w32sim::FromUtf8(e.what()) + L")");
   }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error.message = L"cannot write the drawing";
-    return false;
-  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return failWith(L"cannot write the drawing");
   std::lock_guard<std::mutex> lock(State().mutex);
   State().skipped = skipped;
   return true;

@@ -5,9 +5,12 @@
 #include <arx/db.h>
 #include <arx/ge_ellipsarc3d.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One object's place in a database. Stubs are never freed, so that an id of
@@ -21,6 +24,27 @@ struct AcDbStub {
   bool erased = false;
 };
 
+namespace arxdb {
+
+// The lock behind AcAxDocLock: it nests on the thread that holds it, and
+// another thread waits for it at most as long as it is told. It is a mutex
+// and a condition variable rather than a recursive timed mutex, so that
+// ThreadSanitizer sees the order it gives to the work done under it (this
+// toolchain's ThreadSanitizer sees none through try_lock_for).
+class DocumentLock {
+ public:
+  bool tryLockFor(std::chrono::milliseconds timeout);
+  void unlock();
+
+ private:
+  std::mutex m_Mutex;
+  std::condition_variable m_Free;
+  std::thread::id m_Owner;
+  int m_Depth = 0;
+};
+
+}  // namespace arxdb
+
 struct AcDbImpl {
   explicit AcDbImpl(AcDbDatabase* self) : self(self) {}
 
@@ -31,7 +55,7 @@ struct AcDbImpl {
   Adesk::UInt64 nextHandle = 0x20;
   int openCount = 0;
   // The document lock (AcAxDocLock).
-  std::recursive_timed_mutex documentLock;
+  arxdb::DocumentLock documentLock;
 
   AcDbObjectId blockTable, layerTable, textStyleTable, namedObjects, groups, tableStyles;
   AcDbObjectId modelSpace, paperSpace, layerZero, standardStyle, standardTableStyle;

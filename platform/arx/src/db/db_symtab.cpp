@@ -15,8 +15,12 @@ ARX_DEFINE_CLASS(AcDbViewTableRecord, AcDbSymbolTableRecord)
 
 namespace {
 
+// Names as long as other programs write them (layer names of 2000
+// characters are seen) load and save.
+constexpr size_t kMaxNameChars = 4096;
+
 bool IsValidName(const std::wstring& name) {
-  if (name.empty() || name.size() > 255) return false;
+  if (name.empty() || name.size() > kMaxNameChars) return false;
   if (name[0] == L'*') return name.size() > 1;
   for (wchar_t c : name)
     if (std::wcschr(L"<>/\\\":;?*|,=`", c) || c < 32) return false;

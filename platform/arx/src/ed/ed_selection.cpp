@@ -423,7 +423,9 @@ bool SelectByAnswer(const std::wstring& answer, std::vector<AcDbObjectId>& ids, 
   std::wstring message;
   Parsed parsed = ParseAnswer(answer, false, ids, message);
   if (parsed == Parsed::kSelected) {
-    if (!message.empty()) w32sim::ConsoleWrite(message);
+    // The notes (handles that name nothing ...) stand on lines of their
+    // own, before whatever the caller writes next.
+    if (!message.empty()) w32sim::ConsoleWrite(message + L"\n");
     return true;
   }
   error = parsed == Parsed::kNotSelection ? L"expects W x1,y1 x2,y2, C x1,y1 x2,y2, ALL or H handles" : Trim(message);

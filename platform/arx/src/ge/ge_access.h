@@ -1,9 +1,10 @@
 // Access of the library's own algorithms to a curve's evaluator.
 #pragma once
 
-#include <memory>
 #include <arx/ge_curve2d.h>
 #include <arx/ge_curve3d.h>
+
+#include <memory>
 
 #include "ge_core.h"
 
@@ -91,6 +92,55 @@ Vec<D> PointAndDerivs(const Eval<D>& e, double param, int numDeriv, Array& deriv
   derivs.removeAll();
   for (int i = 1; i <= numDeriv; ++i) derivs.append(ToVector(i == 1 ? d1 : i == 2 ? d2 : Zero<D>()));
   return p;
+}
+
+// The linear part of m applied to v.
+template <class Matrix, class Vector>
+Vector Linear(const Matrix& m, const Vector& v) {
+  Vector r = v;
+  return r.transformBy(m);
+}
+
+// The frame of an elliptical arc: centre, unit axes, radii and parameter
+// range, as the plane and space ellipses hold it.
+template <class Point, class Vector>
+struct EllipseFrame {
+  Point& center;
+  Vector& major;
+  Vector& minor;
+  double& majorRadius;
+  double& minorRadius;
+  double& start;
+  double& end;
+};
+
+// Maps the frame by m. A map that keeps angles keeps the parameters; any
+// other gives the principal axes of the image, with the parameters shifted
+// by their phase. An image whose minor radius is not above flatMinor gets
+// the minor axis flatAxis() instead of a direction rounding would make up.
+template <class Point, class Vector, class Matrix, class FlatAxis>
+void TransformEllipse(const Matrix& m, const EllipseFrame<Point, Vector>& f, double flatMinor, FlatAxis flatAxis) {
+  Vector u = Linear(m, f.major * f.majorRadius), v = Linear(m, f.minor * f.minorRadius);
+  f.center.transformBy(m);
+  if (m.isUniScaledOrtho()) {
+    f.majorRadius = u.length();
+    f.minorRadius = v.length();
+    if (f.majorRadius > 0.0) f.major = u / f.majorRadius;
+    if (f.minorRadius > 0.0) f.minor = v / f.minorRadius;
+    return;
+  }
+  decltype(ToV(u)) A, B;
+  double phase;
+  PrincipalAxes(ToV(u), ToV(v), A, B, phase);
+  f.majorRadius = Norm(A);
+  f.minorRadius = Norm(B);
+  if (f.majorRadius > 0.0) f.major = ToVector(A) / f.majorRadius;
+  if (f.minorRadius > flatMinor * f.majorRadius)
+    f.minor = ToVector(B) / f.minorRadius;
+  else
+    f.minor = flatAxis();
+  f.start -= phase;
+  f.end -= phase;
 }
 
 // The two pieces of a curve split at param.

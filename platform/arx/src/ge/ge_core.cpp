@@ -52,16 +52,25 @@ double GL10(const Eval<D>& e, double a, double b) {
   return s * h;
 }
 
+// The adaptive rule stops halving at this depth, or after this many
+// halvings of one length, so that a curve whose speed is rounding noise
+// (all control points in one place) ends.
+constexpr int kMaxLengthDepth = 40;
+constexpr int kLengthHalvings = 4096;
+// A length is computed to this fraction of itself (or the caller's
+// tolerance when that is finer), never finer than kLengthFloor of it.
+constexpr double kLengthAccuracy = 1e-11;
+constexpr double kLengthFloor = 1e-15;
+
 // Halves [a, b] until the two halves agree with the whole within tolAbs
-// (or rounding); budget bounds the number of halvings so that a curve
-// whose speed is rounding noise (all control points in one place) ends.
+// (or rounding); budget bounds the number of halvings.
 template <int D>
 double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, int depth,
              int& budget) {
   double m = 0.5 * (a + b);
   double left = GL10(e, a, m), right = GL10(e, m, b);
   double both = left + right;
-  if (depth >= 40 || --budget <= 0 ||
+  if (depth >= kMaxLengthDepth || --budget <= 0 ||
       std::fabs(both - whole) <= std::max(tolAbs, 64 * kEps * std::fabs(both)))
     return both;
   return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1, budget) +
@@ -71,9 +80,9 @@ double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, 
 template <int D>
 double GaussLegendreLength(const Eval<D>& e, double a, double b, double tol) {
   double whole = GL10(e, a, b);
-  double target = std::max(std::min(tol, 1e-11 * whole), 1e-15 * whole);
+  double target = std::max(std::min(tol, kLengthAccuracy * whole), kLengthFloor * whole);
   if (!(target > 0.0)) return whole;
-  int budget = 4096;
+  int budget = kLengthHalvings;
   return Adapt(e, a, b, whole, target, 0, budget);
 }
 

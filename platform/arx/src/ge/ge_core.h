@@ -22,6 +22,16 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr int kMaxDegree = 15;
 constexpr int kMaxOrder = kMaxDegree + 1;
 
+// Iteration caps of the searches below. Each search normally ends on its
+// own test long before; a cap only bounds the work on a pathological curve,
+// and the search then answers with the best it has.
+constexpr int kLengthBracketSteps = 100000;   // the walk that brackets a parameter at a length
+constexpr int kSafeguardedNewtonSteps = 100;  // Newton with bisection inside a bracket
+constexpr int kBranchAndBoundSteps = 200000;  // pieces (or piece pairs) examined for a closest point
+// A piece is flat when its control polygon strays from its chord by at
+// most this fraction of the chord.
+constexpr double kFlatDeviation = 0.05;
+
 // ---- a small fixed-size vector ----
 
 template <int D>
@@ -668,7 +678,7 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
   bool bounded = e.kind == Kind::kNurbs;
   double step = (e.hi - e.lo) / 8.0;
   if (!(step > 0.0)) return datum;
-  for (int guard = 0; guard < 100000; ++guard) {
+  for (int guard = 0; guard < kLengthBracketSteps; ++guard) {
     double next = hi + dir * step;
     if (bounded && (dir > 0 ? next >= limit : next <= limit)) next = limit;
     double piece = std::fabs(Length(e, hi, next, tol));
@@ -687,7 +697,7 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
   double a = std::min(lo, hi), b = std::max(lo, hi);
   double base = lo;  // the length acc is measured to base
   double t = lo + (hi - lo) * 0.5;
-  for (int it = 0; it < 100; ++it) {
+  for (int it = 0; it < kSafeguardedNewtonSteps; ++it) {
     double f = acc + std::fabs(Length(e, base, t, tol)) - target;
     if (std::fabs(f) <= std::max(tol * 1e-3, 1e-15 * target)) break;
     double s = Speed(e, t);
@@ -734,7 +744,7 @@ void MinimizeOnRange(const Eval<D>& e, const Vec<D>& q, double t0, double t1, do
   if (!(g0 < 0.0 && g1 > 0.0)) return;
   double a = t0, b = t1;
   double t = 0.5 * (a + b);
-  for (int it = 0; it < 100; ++it) {
+  for (int it = 0; it < kSafeguardedNewtonSteps; ++it) {
     double h;
     double g = fprime(t, &h);
     if (g < 0)
@@ -774,7 +784,7 @@ bool IsFlat(const Piece<D>& pc) {
   if (pc.t1 - pc.t0 <= 1e-13 * (std::fabs(pc.t0) + std::fabs(pc.t1) + 1e-300)) return true;
   double chord;
   double dev = pc.deviation(chord);
-  if (!(dev <= 0.05 * chord)) return false;
+  if (!(dev <= kFlatDeviation * chord)) return false;
   // Steps may be zero (coinciding control points): the piece still runs
   // one way, strictly inside its range.
   Vec<D> dir = pc.cp(pc.degree) - pc.cp(0);
@@ -830,7 +840,7 @@ double ClosestParam(const Eval<D>& e, const Vec<D>& q) {
   MakePieces(e, lo, hi, stack);
   std::reverse(stack.begin(), stack.end());
   int guard = 0;
-  while (!stack.empty() && guard++ < 200000) {
+  while (!stack.empty() && guard++ < kBranchAndBoundSteps) {
     Piece<D> pc = stack.back();
     stack.pop_back();
     Vec<D> mn, mx;

@@ -99,13 +99,18 @@ void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray) c
 
 namespace {
 
+// Sampling halves a piece at least kMinRefineDepth times (so that a piece
+// that doubles back is seen) and at most kMaxRefineDepth times.
+constexpr int kMinRefineDepth = 2;
+constexpr int kMaxRefineDepth = 24;
+
 // Appends the points after a up to b, halving until the chord of a piece
 // stays within eps of the curve at its quarter points.
 void Refine(const Eval<2>& e, double a, const acge::V2& pa, double b, const acge::V2& pb,
             double eps, int depth, AcGePoint2dArray& pts, AcGeDoubleArray& params) {
   double m = 0.5 * (a + b);
   acge::V2 pm = e.point(m);
-  bool flat = depth >= 24;
+  bool flat = depth >= kMaxRefineDepth;
   if (!flat && e.kind != acge::Kind::kLine) {
     acge::V2 chord = pb - pa;
     double len = acge::Norm(chord);
@@ -115,8 +120,7 @@ void Refine(const Eval<2>& e, double a, const acge::V2& pa, double b, const acge
       return std::fabs(acge::Cross(chord, r)) / len;
     };
     flat = dev(pm) <= eps && dev(e.point(0.5 * (a + m))) <= eps && dev(e.point(0.5 * (m + b))) <= eps;
-    // A piece must not double back on itself unnoticed.
-    if (flat && depth < 2) flat = false;
+    if (flat && depth < kMinRefineDepth) flat = false;
   } else if (e.kind == acge::Kind::kLine) {
     flat = true;
   }

@@ -8,16 +8,11 @@
 #include "ge_access.h"
 
 using acge::Eval;
+using acge::Linear;
 using acge::kTwoPi;
 using acge::ToV;
 
 namespace {
-
-// The linear part of m applied to v.
-AcGeVector2d Linear(const AcGeMatrix2d& m, const AcGeVector2d& v) {
-  AcGeVector2d r = v;
-  return r.transformBy(m);
-}
 
 double LinearDet(const AcGeMatrix2d& m) {
   return m.entry[0][0] * m.entry[1][1] - m.entry[0][1] * m.entry[1][0];
@@ -110,10 +105,8 @@ AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& center, double radius, doub
   m_Radius = std::fabs(radius);
   m_Ref = refVec.normal();
   if (m_Ref.isZeroLength()) m_Ref = AcGeVector2d::kXAxis;
-  m_Start = startAng;
-  m_End = acge::EndAfterStart(startAng, endAng);
   m_Clockwise = isClockWise;
-  return *this;
+  return setAngles(startAng, endAng);
 }
 
 namespace {
@@ -174,18 +167,6 @@ AcGeEntity2d& AcGeCircArc2d::transformBy(const AcGeMatrix2d& m) {
   return *this;
 }
 
-bool AcGeCircArc2d::setInterval(const AcGeInterval& interval) {
-  if (!acge::FitsOneTurn(interval)) return false;
-  m_Start = interval.lowerBound();
-  m_End = std::min(interval.upperBound(), m_Start + kTwoPi);
-  return true;
-}
-
-bool AcGeCircArc2d::isClosed(const AcGeTol& tol) const {
-  if (m_End - m_Start >= kTwoPi * (1.0 - 1e-15)) return true;
-  return AcGeCurve2d::isClosed(tol);
-}
-
 AcGeCircArc2d& AcGeCircArc2d::setCenter(const AcGePoint2d& center) {
   m_Center = center;
   return *this;
@@ -193,12 +174,6 @@ AcGeCircArc2d& AcGeCircArc2d::setCenter(const AcGePoint2d& center) {
 
 AcGeCircArc2d& AcGeCircArc2d::setRadius(double radius) {
   m_Radius = std::fabs(radius);
-  return *this;
-}
-
-AcGeCircArc2d& AcGeCircArc2d::setAngles(double startAng, double endAng) {
-  m_Start = startAng;
-  m_End = acge::EndAfterStart(startAng, endAng);
   return *this;
 }
 
@@ -217,13 +192,6 @@ void AcGeCircArc2d::getEval(Eval<2>& e) const {
   e.u = ToV(m_Ref * m_Radius);
   e.v = ToV(perp * m_Radius);
   e.ru = e.rv = m_Radius;
-}
-
-AcGeCurve2d* AcGeCircArc2d::piece(double lo, double hi) const {
-  AcGeCircArc2d* c = new AcGeCircArc2d(*this);
-  c->m_Start = lo;
-  c->m_End = hi;
-  return c;
 }
 
 // ---- AcGeEllipArc2d ----
@@ -259,41 +227,12 @@ AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGePoint2d& center, const AcGeVector2
 }
 
 AcGeEntity2d& AcGeEllipArc2d::transformBy(const AcGeMatrix2d& m) {
-  AcGeVector2d u = Linear(m, m_Major * m_MajorRadius), v = Linear(m, m_Minor * m_MinorRadius);
-  m_Center.transformBy(m);
-  if (m.isUniScaledOrtho()) {
-    m_MajorRadius = u.length();
-    m_MinorRadius = v.length();
-    if (m_MajorRadius > 0.0) m_Major = u / m_MajorRadius;
-    if (m_MinorRadius > 0.0) m_Minor = v / m_MinorRadius;
-    return *this;
-  }
-  acge::V2 A, B;
-  double phase;
-  acge::PrincipalAxes(ToV(u), ToV(v), A, B, phase);
-  bool mirrored = LinearDet(m) * m_Major.crossProduct(m_Minor) < 0.0;
-  m_MajorRadius = acge::Norm(A);
-  m_MinorRadius = acge::Norm(B);
-  if (m_MajorRadius > 0.0) m_Major = acge::ToVector(A) / m_MajorRadius;
-  if (m_MinorRadius > 0.0)
-    m_Minor = acge::ToVector(B) / m_MinorRadius;
-  else
-    m_Minor = mirrored ? -m_Major.perpVector() : m_Major.perpVector();
-  m_Start -= phase;
-  m_End -= phase;
+  // An image flattened to a segment keeps the sense of the mapped arc.
+  const bool mirrored = LinearDet(m) * m_Major.crossProduct(m_Minor) < 0.0;
+  acge::TransformEllipse(m, acge::EllipseFrame<AcGePoint2d, AcGeVector2d>{m_Center, m_Major, m_Minor, m_MajorRadius,
+                                                                         m_MinorRadius, m_Start, m_End},
+                         0.0, [&] { return mirrored ? -m_Major.perpVector() : m_Major.perpVector(); });
   return *this;
-}
-
-bool AcGeEllipArc2d::setInterval(const AcGeInterval& interval) {
-  if (!acge::FitsOneTurn(interval)) return false;
-  m_Start = interval.lowerBound();
-  m_End = std::min(interval.upperBound(), m_Start + kTwoPi);
-  return true;
-}
-
-bool AcGeEllipArc2d::isClosed(const AcGeTol& tol) const {
-  if (m_End - m_Start >= kTwoPi * (1.0 - 1e-15)) return true;
-  return AcGeCurve2d::isClosed(tol);
 }
 
 bool AcGeEllipArc2d::isCircular(const AcGeTol& tol) const {
@@ -322,12 +261,6 @@ AcGeEllipArc2d& AcGeEllipArc2d::setMinorRadius(double radius) {
   return *this;
 }
 
-AcGeEllipArc2d& AcGeEllipArc2d::setAngles(double startAng, double endAng) {
-  m_Start = startAng;
-  m_End = acge::EndAfterStart(startAng, endAng);
-  return *this;
-}
-
 void AcGeEllipArc2d::getEval(Eval<2>& e) const {
   e.kind = acge::Kind::kConic;
   e.lo = m_Start;
@@ -337,13 +270,6 @@ void AcGeEllipArc2d::getEval(Eval<2>& e) const {
   e.v = ToV(m_Minor * m_MinorRadius);
   e.ru = m_MajorRadius;
   e.rv = m_MinorRadius;
-}
-
-AcGeCurve2d* AcGeEllipArc2d::piece(double lo, double hi) const {
-  AcGeEllipArc2d* c = new AcGeEllipArc2d(*this);
-  c->m_Start = lo;
-  c->m_End = hi;
-  return c;
 }
 
 // ---- AcGeNurbCurve2d ----
@@ -361,37 +287,3 @@ AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots,
   set(degree, knots, controlPoints, weights, isPeriodic);
 }
 
-AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeKnotVector& knots,
-                                      const AcGePoint2dArray& controlPoints,
-                                      const AcGeDoubleArray& weights, bool isPeriodic) {
-  m_Def.set(degree, knots, controlPoints, weights, isPeriodic);
-  return *this;
-}
-
-AcGeEntity2d& AcGeNurbCurve2d::transformBy(const AcGeMatrix2d& m) {
-  m_Def.transformBy(m);
-  return *this;
-}
-
-bool AcGeNurbCurve2d::setInterval(const AcGeInterval& interval) {
-  return m_Def.setInterval(interval.lowerBound(), interval.upperBound());
-}
-
-void AcGeNurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic,
-                                        AcGeKnotVector& knots, AcGePoint2dArray& controlPoints,
-                                        AcGeDoubleArray& weights) const {
-  m_Def.definitionData(degree, rational, periodic, knots, controlPoints, weights);
-}
-
-AcGeNurbCurve2d& AcGeNurbCurve2d::makeClosed() {
-  m_Def.makeClosed(AcGeContext::gTol.equalPoint());
-  return *this;
-}
-
-void AcGeNurbCurve2d::getEval(Eval<2>& e) const { m_Def.eval(e); }
-
-AcGeCurve2d* AcGeNurbCurve2d::piece(double lo, double hi) const {
-  std::unique_ptr<AcGeNurbCurve2d> c(new AcGeNurbCurve2d(*this));
-  c->m_Def = m_Def.restricted(lo, hi);
-  return c.release();
-}

@@ -7,15 +7,11 @@
 #include "ge_access.h"
 
 using acge::Eval;
+using acge::Linear;
 using acge::kTwoPi;
 using acge::ToV;
 
 namespace {
-
-AcGeVector3d Linear(const AcGeMatrix3d& m, const AcGeVector3d& v) {
-  AcGeVector3d r = v;
-  return r.transformBy(m);
-}
 
 double LinearDet(const AcGeMatrix3d& m) {
   const auto& e = m.entry;
@@ -29,6 +25,10 @@ AcGeMatrix3d OrthoProjection(const AcGePlane& plane) {
 }
 
 constexpr double kUnbounded = 1e300;
+
+// An ellipse whose minor radius is at most this fraction of its major
+// radius is flat: its minor direction is taken perpendicular to the major.
+constexpr double kFlatEllipse = 1e-15;
 
 }  // namespace
 
@@ -234,17 +234,6 @@ AcGeEntity3d& AcGeCircArc3d::transformBy(const AcGeMatrix3d& m) {
   return *this;
 }
 
-bool AcGeCircArc3d::setInterval(const AcGeInterval& interval) {
-  if (!acge::FitsOneTurn(interval)) return false;
-  m_Start = interval.lowerBound();
-  m_End = std::min(interval.upperBound(), m_Start + kTwoPi);
-  return true;
-}
-
-bool AcGeCircArc3d::isClosed(const AcGeTol& tol) const {
-  return acge::IsFullTurn(m_Start, m_End) || AcGeCurve3d::isClosed(tol);
-}
-
 bool AcGeCircArc3d::isPlanar(AcGePlane& plane, const AcGeTol&) const {
   getPlane(plane);
   return true;
@@ -284,12 +273,6 @@ AcGeCircArc3d& AcGeCircArc3d::setRadius(double radius) {
   return *this;
 }
 
-AcGeCircArc3d& AcGeCircArc3d::setAngles(double startAng, double endAng) {
-  m_Start = startAng;
-  m_End = acge::EndAfterStart(startAng, endAng);
-  return *this;
-}
-
 void AcGeCircArc3d::getEval(Eval<3>& e) const {
   e.kind = acge::Kind::kConic;
   e.lo = m_Start;
@@ -297,13 +280,6 @@ void AcGeCircArc3d::getEval(Eval<3>& e) const {
   e.c = ToV(m_Center);
   e.u = ToV(m_Ref * m_Radius);
   e.v = ToV(m_Normal.crossProduct(m_Ref) * m_Radius);
-}
-
-AcGeCurve3d* AcGeCircArc3d::piece(double lo, double hi) const {
-  AcGeCircArc3d* c = new AcGeCircArc3d(*this);
-  c->m_Start = lo;
-  c->m_End = hi;
-  return c;
 }
 
 // ---- AcGeEllipArc3d ----
@@ -346,40 +322,10 @@ AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& center, const AcGeVector3
 }
 
 AcGeEntity3d& AcGeEllipArc3d::transformBy(const AcGeMatrix3d& m) {
-  AcGeVector3d u = Linear(m, m_Major * m_MajorRadius), v = Linear(m, m_Minor * m_MinorRadius);
-  m_Center.transformBy(m);
-  if (m.isUniScaledOrtho()) {
-    m_MajorRadius = u.length();
-    m_MinorRadius = v.length();
-    if (m_MajorRadius > 0.0) m_Major = u / m_MajorRadius;
-    if (m_MinorRadius > 0.0) m_Minor = v / m_MinorRadius;
-    return *this;
-  }
-  acge::V3 A, B;
-  double phase;
-  acge::PrincipalAxes(ToV(u), ToV(v), A, B, phase);
-  m_MajorRadius = acge::Norm(A);
-  m_MinorRadius = acge::Norm(B);
-  if (m_MajorRadius > 0.0) m_Major = acge::ToVector(A) / m_MajorRadius;
-  // A flattened image keeps a minor direction perpendicular to the major.
-  if (m_MinorRadius > 1e-15 * m_MajorRadius)
-    m_Minor = acge::ToVector(B) / m_MinorRadius;
-  else
-    m_Minor = m_Major.perpVector();
-  m_Start -= phase;
-  m_End -= phase;
+  acge::TransformEllipse(m, acge::EllipseFrame<AcGePoint3d, AcGeVector3d>{m_Center, m_Major, m_Minor, m_MajorRadius,
+                                                                         m_MinorRadius, m_Start, m_End},
+                         kFlatEllipse, [&] { return m_Major.perpVector(); });
   return *this;
-}
-
-bool AcGeEllipArc3d::setInterval(const AcGeInterval& interval) {
-  if (!acge::FitsOneTurn(interval)) return false;
-  m_Start = interval.lowerBound();
-  m_End = std::min(interval.upperBound(), m_Start + kTwoPi);
-  return true;
-}
-
-bool AcGeEllipArc3d::isClosed(const AcGeTol& tol) const {
-  return acge::IsFullTurn(m_Start, m_End) || AcGeCurve3d::isClosed(tol);
 }
 
 bool AcGeEllipArc3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const {
@@ -412,12 +358,6 @@ AcGeCurve3d* AcGeEllipArc3d::orthoProject(const AcGePlane& plane, const AcGeTol&
 
 void AcGeEllipArc3d::getPlane(AcGePlane& plane) const { plane.set(m_Center, m_Major, m_Minor); }
 
-AcGeEllipArc3d& AcGeEllipArc3d::setAngles(double startAng, double endAng) {
-  m_Start = startAng;
-  m_End = acge::EndAfterStart(startAng, endAng);
-  return *this;
-}
-
 void AcGeEllipArc3d::getEval(Eval<3>& e) const {
   e.kind = acge::Kind::kConic;
   e.lo = m_Start;
@@ -425,13 +365,6 @@ void AcGeEllipArc3d::getEval(Eval<3>& e) const {
   e.c = ToV(m_Center);
   e.u = ToV(m_Major * m_MajorRadius);
   e.v = ToV(m_Minor * m_MinorRadius);
-}
-
-AcGeCurve3d* AcGeEllipArc3d::piece(double lo, double hi) const {
-  AcGeEllipArc3d* c = new AcGeEllipArc3d(*this);
-  c->m_Start = lo;
-  c->m_End = hi;
-  return c;
 }
 
 // ---- AcGeNurbCurve3d ----
@@ -447,22 +380,6 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots,
                                  const AcGePoint3dArray& controlPoints,
                                  const AcGeDoubleArray& weights, bool isPeriodic) {
   set(degree, knots, controlPoints, weights, isPeriodic);
-}
-
-AcGeNurbCurve3d& AcGeNurbCurve3d::set(int degree, const AcGeKnotVector& knots,
-                                      const AcGePoint3dArray& controlPoints,
-                                      const AcGeDoubleArray& weights, bool isPeriodic) {
-  m_Def.set(degree, knots, controlPoints, weights, isPeriodic);
-  return *this;
-}
-
-AcGeEntity3d& AcGeNurbCurve3d::transformBy(const AcGeMatrix3d& m) {
-  m_Def.transformBy(m);
-  return *this;
-}
-
-bool AcGeNurbCurve3d::setInterval(const AcGeInterval& interval) {
-  return m_Def.setInterval(interval.lowerBound(), interval.upperBound());
 }
 
 namespace {
@@ -533,25 +450,7 @@ AcGeCurve3d* AcGeNurbCurve3d::orthoProject(const AcGePlane& plane, const AcGeTol
   return c;
 }
 
-void AcGeNurbCurve3d::getDefinitionData(int& degree, bool& rational, bool& periodic,
-                                        AcGeKnotVector& knots, AcGePoint3dArray& controlPoints,
-                                        AcGeDoubleArray& weights) const {
-  m_Def.definitionData(degree, rational, periodic, knots, controlPoints, weights);
-}
-
 bool AcGeNurbCurve3d::hardTrimByParams(double newStartParam, double newEndParam) {
   return m_Def.hardTrim(newStartParam, newEndParam);
 }
 
-AcGeNurbCurve3d& AcGeNurbCurve3d::makeClosed() {
-  m_Def.makeClosed(AcGeContext::gTol.equalPoint());
-  return *this;
-}
-
-void AcGeNurbCurve3d::getEval(Eval<3>& e) const { m_Def.eval(e); }
-
-AcGeCurve3d* AcGeNurbCurve3d::piece(double lo, double hi) const {
-  std::unique_ptr<AcGeNurbCurve3d> c(new AcGeNurbCurve3d(*this));
-  c->m_Def = m_Def.restricted(lo, hi);
-  return c.release();
-}

@@ -9,6 +9,7 @@
 #include <arx/ge_curvecurveint2d.h>
 
 #include "ge_access.h"
+#include "ge_newton.h"
 
 #include <boost/container/small_vector.hpp>
 
@@ -20,6 +21,39 @@ namespace {
 
 using E = Eval<2>;
 using P = Piece<2>;
+
+// Iteration caps. Each loop normally ends on its own test long before; a
+// cap only bounds the work on a pathological input.
+constexpr int kCrossingIterations = 40;       // Newton on A(s) = B(t)
+constexpr int kTangencyIterations = 60;       // Newton on the touching conditions
+constexpr int kCommonNormalIterations = 40;   // Newton on the closest-approach conditions
+constexpr int kTangencyPolishSteps = 2;       // Newton polish of a line-conic root near a tangency
+constexpr int kQuarticIterations = 500;       // Durand-Kerner on the conic-conic quartic
+constexpr int kMaxPairDepth = 60;             // halvings of a pair of pieces
+constexpr size_t kMaxSimplePieces = 100000;   // pieces of a curve tested against itself
+
+// Thresholds.
+// Tangents whose angle has a sine below this run parallel: the crossing is
+// a touch, found by the tangency system.
+constexpr double kParallelSine = 1e-6;
+// A crossing system is singular when its determinant is at most this
+// fraction of the product of the two speeds.
+constexpr double kSingularCrossing = 1e-13;
+// Chords closer to parallel than this fraction start from their closest
+// approach instead of their crossing.
+constexpr double kParallelChords = 1e-9;
+// Chords of coinciding pieces agree in direction to this fraction.
+constexpr double kAlignedChords = 1e-3;
+// A line-conic root is polished when the conic's depth across the line is
+// below this fraction of its extent (acos loses digits there), by steps on
+// a derivative of at least kPolishSlope of that extent.
+constexpr double kShallowDepth = 1e-4;
+constexpr double kPolishSlope = 1e-3;
+// The quartic's roots have converged when the largest step, relative to
+// the root, is below this.
+constexpr double kQuarticConverged = 1e-14;
+// Roots within this distance of the unit circle start a Newton search.
+constexpr double kNearUnitCircle = 0.1;
 
 struct Cand {
   double s, t;
@@ -172,11 +206,11 @@ void LineConic(Problem& pr, const E& L, const E& K, bool swapped) {
     ts[n++] = phi + th;
     // Near a tangency acos loses digits: a Newton polish of
     // f0 + alpha cos t + beta sin t = 0.
-    for (int i = 0; i < n && depth < 1e-4 * rho; ++i) {
-      for (int it = 0; it < 2; ++it) {
+    for (int i = 0; i < n && depth < kShallowDepth * rho; ++i) {
+      for (int it = 0; it < kTangencyPolishSteps; ++it) {
         double g = f0 + alpha * std::cos(ts[i]) + beta * std::sin(ts[i]);
         double dg = -alpha * std::sin(ts[i]) + beta * std::cos(ts[i]);
-        if (std::fabs(dg) > 1e-3 * rho) ts[i] -= g / dg;
+        if (std::fabs(dg) > kPolishSlope * rho) ts[i] -= g / dg;
       }
     }
   }
@@ -319,7 +353,7 @@ void StartParams(const E& A, const P& pa, const E& B, const P& pb, double& s, do
   double x = 0.5, y = 0.5;
   double cr = Cross(da, db);
   double aa = Dot(da, da), bb = Dot(db, db);
-  if (std::fabs(cr) > 1e-9 * std::sqrt(aa * bb)) {
+  if (std::fabs(cr) > kParallelChords * std::sqrt(aa * bb)) {
     V2 r = b0 - a0;
     x = Cross(r, db) / cr;
     y = Cross(r, da) / cr;
@@ -335,49 +369,37 @@ void StartParams(const E& A, const P& pa, const E& B, const P& pb, double& s, do
   (void)B;
 }
 
-// Newton on A(s) = B(t). True with the root when it converges inside the
-// widened piece ranges.
-bool NewtonCrossing(const E& A, const P& pa, const E& B, const P& pb, double& s, double& t) {
+// The ranges of a Newton search on a pair of pieces: each piece's range
+// widened by its own width on both sides, steps measured against the widths.
+NewtonRange WidenedRange(const P& pa, const P& pb) {
   const double wa = pa.t1 - pa.t0, wb = pb.t1 - pb.t0;
-  for (int it = 0; it < 40; ++it) {
+  return NewtonRange{pa.t0 - wa, pa.t1 + wa, pb.t0 - wb, pb.t1 + wb, wa, wb};
+}
+
+// Newton on A(s) = B(t).
+NewtonEnd NewtonCrossing(const E& A, const P& pa, const E& B, const P& pb, double& s, double& t) {
+  auto crossing = [&](double s, double t) {
     V2 p, dp, q, dq;
     A.eval(s, p, &dp);
     B.eval(t, q, &dq);
-    V2 F = p - q;
-    double det = -Cross(dp, dq);
-    if (!(std::fabs(det) > 1e-13 * Norm(dp) * Norm(dq))) return false;
-    double ds = -Cross(F, dq) / det, dt = -Cross(F, dp) / det;
-    s -= ds;
-    t -= dt;
-    if (s < pa.t0 - wa || s > pa.t1 + wa || t < pb.t0 - wb || t > pb.t1 + wb) return false;
-    if (std::fabs(ds) <= 4 * kEps * (std::fabs(s) + wa) && std::fabs(dt) <= 4 * kEps * (std::fabs(t) + wb))
-      return true;
-  }
-  return true;
+    const V2 F = p - q;
+    return NewtonSystem{F[0], F[1], dp[0], -dq[0], dp[1], -dq[1], kSingularCrossing * Norm(dp) * Norm(dq)};
+  };
+  return SolveNewton2(crossing, WidenedRange(pa, pb), kCrossingIterations, s, t);
 }
 
 // Newton on the touching conditions: (A(s) - B(t)) . B'(t) = 0 (t the foot
 // of A(s)) and A'(s) x B'(t) = 0 (parallel tangents).
-bool NewtonTangency(const E& A, const P& pa, const E& B, const P& pb, double& s, double& t) {
-  const double wa = pa.t1 - pa.t0, wb = pb.t1 - pb.t0;
-  for (int it = 0; it < 60; ++it) {
+NewtonEnd NewtonTangency(const E& A, const P& pa, const E& B, const P& pb, double& s, double& t) {
+  auto touching = [&](double s, double t) {
     V2 p, dp, ddp, q, dq, ddq;
     A.eval(s, p, &dp, &ddp);
     B.eval(t, q, &dq, &ddq);
-    V2 F = p - q;
-    double g1 = Dot(F, dq), g2 = Cross(dp, dq);
-    double j11 = Dot(dp, dq), j12 = -Dot(dq, dq) + Dot(F, ddq);
-    double j21 = Cross(ddp, dq), j22 = Cross(dp, ddq);
-    double det = j11 * j22 - j12 * j21;
-    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
-    double ds = (g1 * j22 - j12 * g2) / det, dt = (j11 * g2 - g1 * j21) / det;
-    s -= ds;
-    t -= dt;
-    if (s < pa.t0 - wa || s > pa.t1 + wa || t < pb.t0 - wb || t > pb.t1 + wb) return false;
-    if (std::fabs(ds) <= 4 * kEps * (std::fabs(s) + wa) && std::fabs(dt) <= 4 * kEps * (std::fabs(t) + wb))
-      return true;
-  }
-  return true;
+    const V2 F = p - q;
+    return NewtonSystem{Dot(F, dq),      Cross(dp, dq),     Dot(dp, dq), -Dot(dq, dq) + Dot(F, ddq),
+                        Cross(ddp, dq), Cross(dp, ddq), 0.0};
+  };
+  return SolveNewton2(touching, WidenedRange(pa, pb), kTangencyIterations, s, t);
 }
 
 // One piece lies within tol of the other: five of its points are.
@@ -410,12 +432,15 @@ void Solve(Problem& pr, const P& pa, const P& pb) {
   double s0, t0;
   StartParams(pr.A, pa, pr.B, pb, s0, t0);
   double s = s0, t = t0;
-  if (NewtonCrossing(pr.A, pa, pr.B, pb, s, t)) {
+  // A search that stalled at its cap still ends near the root when it is
+  // one of slow (linear) convergence; its point counts only when the two
+  // curves' points are within the tolerance there, as every candidate's do.
+  if (NewtonCrossing(pr.A, pa, pr.B, pb, s, t) != NewtonEnd::kFailed) {
     double gap = Dist(pr.A.point(s), pr.B.point(t));
     if (gap <= pr.tol) {
-      if (TangentSine(pr.A, s, pr.B, t) < 1e-6) {
+      if (TangentSine(pr.A, s, pr.B, t) < kParallelSine) {
         double ts = s, tt = t;
-        if (NewtonTangency(pr.A, pa, pr.B, pb, ts, tt) &&
+        if (NewtonTangency(pr.A, pa, pr.B, pb, ts, tt) != NewtonEnd::kFailed &&
             Dist(pr.A.point(ts), pr.B.point(tt)) <= pr.tol) {
           AddChecked(pr, ts, tt);
           return;
@@ -427,7 +452,7 @@ void Solve(Problem& pr, const P& pa, const P& pb) {
   }
   s = s0;
   t = t0;
-  if (NewtonTangency(pr.A, pa, pr.B, pb, s, t)) AddChecked(pr, s, t);
+  if (NewtonTangency(pr.A, pa, pr.B, pb, s, t) != NewtonEnd::kFailed) AddChecked(pr, s, t);
 }
 
 // The half-width of the cone of tangent directions of a piece about its
@@ -467,16 +492,16 @@ bool ConesApart(const P& pa, const P& pb) {
 void Recurse(Problem& pr, const P& pa, const P& pb, int depth) {
   if (!MayMeet(pa, pb, pr.tol)) return;
   bool fa = IsFlat(pa), fb = IsFlat(pb);
-  if ((fa && fb) || depth >= 60) {
+  if ((fa && fb) || depth >= kMaxPairDepth) {
     double la = Norm(Chord(pa)), lb = Norm(Chord(pb));
     double small = 4.0 * std::sqrt(pr.tol * pr.scale);
-    if (depth >= 60 || std::max(la, lb) <= small || ConesApart(pa, pb)) {
+    if (depth >= kMaxPairDepth || std::max(la, lb) <= small || ConesApart(pa, pb)) {
       Solve(pr, pa, pb);
       return;
     }
     // Coinciding pieces have chords that agree to about tol / length.
     V2 ca = Chord(pa), cb = Chord(pb);
-    bool aligned = std::fabs(Cross(ca, cb)) <= 1e-3 * la * lb;
+    bool aligned = std::fabs(Cross(ca, cb)) <= kAlignedChords * la * lb;
     if (aligned && Coincident(pr, pa, pb)) {
       pr.overlaps = true;
       return;
@@ -593,7 +618,7 @@ void SimplePieces(const E& e, std::vector<P>& out) {
     work.pop_back();
     // A flat piece advances along its chord, so it cannot cross itself.
     bool done = IsFlat(pc) || pc.t1 - pc.t0 <= 1e-12 * (std::fabs(pc.t0) + 1.0) ||
-                out.size() > 100000;
+                out.size() > kMaxSimplePieces;
     if (done) {
       out.push_back(pc);
       continue;
@@ -728,8 +753,8 @@ void Assemble(Problem& pr, CandList& out) {
 // that is z^-2 P(z) on the unit circle z = e^it with P a quartic. Its four
 // roots, found by Durand-Kerner, start Newton on the curves themselves
 // (crossing, or tangency where the curves run parallel). False when the
-// quartic is degenerate (coinciding or flat conics): the caller
-// subdivides instead.
+// quartic is degenerate (coinciding or flat conics) or its roots do not
+// settle: the caller subdivides instead.
 bool ConicConic(Problem& pr) {
   using C = std::complex<double>;
   const E& A = pr.A;
@@ -755,7 +780,7 @@ bool ConicConic(Problem& pr) {
   z[0] = C(1.0, 0.0);
   for (int i = 1; i < 4; ++i) z[i] = z[i - 1] * seed;
   bool converged = false;
-  for (int it = 0; it < 500 && !converged; ++it) {
+  for (int it = 0; it < kQuarticIterations && !converged; ++it) {
     double worst = 0.0;
     for (int i = 0; i < 4; ++i) {
       C den(1.0, 0.0);
@@ -766,8 +791,10 @@ bool ConicConic(Problem& pr) {
       z[i] -= step;
       worst = std::max(worst, std::abs(step) / (1.0 + std::abs(z[i])));
     }
-    converged = worst < 1e-14;
+    converged = worst < kQuarticConverged;
   }
+  // Roots that have not settled are no sound starts: the caller subdivides.
+  if (!converged) return false;
   for (int i = 0; i < 4; ++i)
     if (!std::isfinite(z[i].real()) || !std::isfinite(z[i].imag())) return false;
   // Every root near the unit circle gives a start; the range bounds of
@@ -780,21 +807,21 @@ bool ConicConic(Problem& pr) {
   wholeB.t1 = B.lo + 2 * kTwoPi;
   for (int i = 0; i < 4; ++i) {
     double r = std::abs(z[i]);
-    if (!(std::fabs(r - 1.0) < 0.1)) continue;
+    if (!(std::fabs(r - 1.0) < kNearUnitCircle)) continue;
     double t = std::arg(z[i]);
     V2 q = B.point(t), m = toA(q - A.c);
     double s = std::atan2(m[1], m[0]);
     s += kTwoPi * std::floor((A.lo - s) / kTwoPi + 1.0);
     t += kTwoPi * std::floor((B.lo - t) / kTwoPi + 1.0);
     double ss = s, tt = t;
-    if (NewtonCrossing(A, wholeA, B, wholeB, ss, tt) && Dist(A.point(ss), B.point(tt)) <= pr.tol &&
-        TangentSine(A, ss, B, tt) >= 1e-6) {
+    if (NewtonCrossing(A, wholeA, B, wholeB, ss, tt) != NewtonEnd::kFailed &&
+        Dist(A.point(ss), B.point(tt)) <= pr.tol && TangentSine(A, ss, B, tt) >= kParallelSine) {
       AddChecked(pr, ss, tt);
       continue;
     }
     ss = s;
     tt = t;
-    if (NewtonTangency(A, wholeA, B, wholeB, ss, tt)) AddChecked(pr, ss, tt);
+    if (NewtonTangency(A, wholeA, B, wholeB, ss, tt) != NewtonEnd::kFailed) AddChecked(pr, ss, tt);
   }
   return true;
 }
@@ -873,11 +900,21 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
   std::vector<P> pa, pb;
   MakePieces(A, A.lo, A.hi, pa);
   MakePieces(B, B.lo, B.hi, pb);
+  // (A(s) - B(t)) . A'(s) = 0 and (A(s) - B(t)) . B'(t) = 0.
+  auto commonNormal = [&](double s, double t) {
+    V2 p, dp, ddp, q, dq, ddq;
+    A.eval(s, p, &dp, &ddp);
+    B.eval(t, q, &dq, &ddq);
+    const V2 F = p - q;
+    return NewtonSystem{Dot(F, dp),  Dot(F, dq),  Dot(dp, dp) + Dot(F, ddp), -Dot(dq, dp),
+                        Dot(dp, dq), -Dot(dq, dq) + Dot(F, ddq), 0.0};
+  };
+  const NewtonRange wholeRange{A.lo, A.hi, B.lo, B.hi, 1.0, 1.0};
   std::vector<std::pair<P, P>> stack;
   for (const P& a : pa)
     for (const P& b : pb) stack.emplace_back(a, b);
   int guard = 0;
-  while (!stack.empty() && guard++ < 200000) {
+  while (!stack.empty() && guard++ < kBranchAndBoundSteps) {
     auto [a, b] = stack.back();
     stack.pop_back();
     double lb = BoxBoxDistance(a, b);
@@ -897,27 +934,10 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
       // The common normal, from the pieces' closest approach.
       double s, t;
       StartParams(A, a, B, b, s, t);
-      for (int it = 0; it < 40; ++it) {
-        V2 p, dp, ddp, q, dq, ddq;
-        A.eval(s, p, &dp, &ddp);
-        B.eval(t, q, &dq, &ddq);
-        V2 F = p - q;
-        double g1 = Dot(F, dp), g2 = Dot(F, dq);
-        double j11 = Dot(dp, dp) + Dot(F, ddp), j12 = -Dot(dq, dp);
-        double j21 = Dot(dp, dq), j22 = -Dot(dq, dq) + Dot(F, ddq);
-        double det = j11 * j22 - j12 * j21;
-        if (!(std::fabs(det) > 0.0)) break;
-        double ds = (g1 * j22 - j12 * g2) / det, dt = (j11 * g2 - g1 * j21) / det;
-        s -= ds;
-        t -= dt;
-        // The common normal may lie in a neighbouring piece; it counts
-        // anywhere on the two curves.
-        if (s < A.lo || s > A.hi || t < B.lo || t > B.hi) break;
-        if (std::fabs(ds) <= 4 * kEps * (std::fabs(s) + 1) && std::fabs(dt) <= 4 * kEps * (std::fabs(t) + 1)) {
-          consider(s, t);
-          break;
-        }
-      }
+      // The common normal may lie in a neighbouring piece; it counts
+      // anywhere on the two curves.
+      if (SolveNewton2(commonNormal, wholeRange, kCommonNormalIterations, s, t) == NewtonEnd::kConverged)
+        consider(s, t);
       continue;
     }
     P l, r;

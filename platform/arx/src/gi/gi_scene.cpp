@@ -7,12 +7,13 @@
 #include <cmath>
 #include <memory>
 
+#include "../db/db_blockwalk.h"
+
 namespace arxgi {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kMaxDepth = 24;
 constexpr double kCharWidth = kArxCharWidthFactor;
 
 // The plane axes of a normal (the arbitrary axis rule of the database).
@@ -405,7 +406,7 @@ void SceneBuilder::AddUnowned(const AcDbEntity* entity, std::vector<Primitive>& 
 }
 
 void SceneBuilder::AddEntity(const AcDbEntity* entity, const Parent& parent, int depth, std::vector<Primitive>& out) {
-  if (depth > kMaxDepth) return;
+  if (depth > arxdb::kMaxBlockNesting) return;
   AcDbObjectId layerId = entity->layerId();
   LayerInfo layer = Layer(layerId);
   if (layer.isZero && !parent.layer.isNull()) {
@@ -452,6 +453,9 @@ void SceneBuilder::AddEntity(const AcDbEntity* entity, const Parent& parent, int
   }
   // Blocks, tables, regions, multilines ...: what they explode into, with
   // "by block" and layer "0" meaning this entity's colour and layer.
+  const AcDbBlockReference* reference = AcDbBlockReference::cast(entity);
+  arxdb::BlockWalkStep step(reference ? reference->blockTableRecord() : AcDbObjectId());
+  if (!step.entered()) return;
   AcDbVoidPtrArray pieces;
   if (entity->explode(pieces) != Acad::eOk) {
     for (void* piece : pieces) delete static_cast<AcRxObject*>(piece);

@@ -143,6 +143,10 @@ size_t LiveWindowCount();
 // notifications included); buttons 0 left, 1 right, 2 middle.
 void MoveCursor(POINT screen);
 void MouseButton(POINT screen, int button, bool down);
+// Turns the wheel by `delta` (WHEEL_DELTA per notch, positive away from the
+// user) with the cursor where it is: WM_MOUSEWHEEL goes to the focus window,
+// as on the platform, whichever window the cursor is over.
+void MouseWheel(int delta);
 // Holds or releases a key (GetKeyState and GetAsyncKeyState see it at once).
 void SetKeyDown(int vk, bool down);
 // Queues a key press or release for the focus window, and a typed character.
@@ -153,8 +157,9 @@ void TypeCharacter(wchar_t c);
 // A name the host gives one of its windows ("main", "document").
 void NameWindow(const std::wstring& name, HWND window);
 HWND NamedWindow(const std::wstring& name);
-// WINDOW: a name given by NameWindow, a dialog template id, or a caption
-// (case-insensitive). CONTROL: a control id, or a control's text without '&'.
+// WINDOW: a name given by NameWindow, a dialog template id, a caption, or
+// the class of a top-level window (case-insensitive). CONTROL: a control id,
+// or a control's text without '&'.
 HWND FindUiWindow(const std::wstring& spec);
 HWND FindControl(HWND window, const std::wstring& spec);
 int DialogTemplateOf(HWND window);

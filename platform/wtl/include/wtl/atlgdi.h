@@ -150,8 +150,14 @@ class CDCT {
   ~CDCT() {
     if (t_bManaged && m_hDC) ::DeleteDC(Detach());
   }
-  CDCT(const CDCT&) = delete;
-  CDCT& operator=(const CDCT&) = delete;
+  // A handle is passed around by value (DoPaint takes one); a managed DC has
+  // one owner.
+  CDCT(const CDCT& other) : m_hDC(other.m_hDC) { static_assert(!t_bManaged, "a managed DC is not copied"); }
+  CDCT& operator=(const CDCT& other) {
+    static_assert(!t_bManaged, "a managed DC is not copied");
+    m_hDC = other.m_hDC;
+    return *this;
+  }
   CDCT& operator=(HDC dc) {
     Attach(dc);
     return *this;

@@ -63,11 +63,18 @@ struct _ATL_MSG : public MSG {
 
 // --- CWindow -----------------------------------------------------------------
 
-// Creates a window of the module with a rectangle given as edges.
+// Creates a window of the module with a rectangle given as edges. The
+// default rectangle's left edge is CW_USEDEFAULT (the most negative int),
+// which asks for the default size too: its width is not computed, since
+// right - left would overflow.
 inline HWND AtlCreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT* rect,
                             HWND parent, HMENU menuOrId, LPVOID param) {
-  return ::CreateWindowExW(exStyle, className, windowName, style, rect->left, rect->top, rect->right - rect->left,
-                           rect->bottom - rect->top, parent, menuOrId, _Module.GetModuleInstance(), param);
+  auto extent = [](LONG from, LONG to) {
+    return from == CW_USEDEFAULT ? CW_USEDEFAULT : static_cast<int>(static_cast<int64_t>(to) - from);
+  };
+  return ::CreateWindowExW(exStyle, className, windowName, style, rect->left, rect->top,
+                           extent(rect->left, rect->right), extent(rect->top, rect->bottom), parent, menuOrId,
+                           _Module.GetModuleInstance(), param);
 }
 
 class CWindow {

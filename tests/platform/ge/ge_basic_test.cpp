@@ -275,6 +275,22 @@ TEST(GeKnots, MultiplicityAndIntervals) {
   EXPECT_FALSE(kv.isValid());
 }
 
+// Appending one element at a time grows the array by half its size once it
+// is past its grow length, so n appends move the elements O(log n) times
+// (a fixed grow length of 8 would make it n / 8 times).
+TEST(GeArray, AppendingGrowsGeometrically) {
+  AcArray<double> a;
+  int growths = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const int before = a.physicalLength();
+    a.append(i);
+    if (a.physicalLength() != before) ++growths;
+  }
+  EXPECT_EQ(a.length(), 300000);
+  EXPECT_EQ(a.last(), 299999.0);
+  EXPECT_LT(growths, 40);
+}
+
 TEST(GeArray, GrowInsertRemoveFind) {
   AcArray<int> a(0, 8);
   EXPECT_TRUE(a.isEmpty());

@@ -1,0 +1,69 @@
+// The host's verbs, in one table: each verb's name, the syntax of its
+// arguments, a line about what it does, its handler, and (for the verbs on
+// windows) whether it can act now while a window waits. The table
+// registers the verbs; :help, and the message about an unknown action,
+// show it; host/VERBS.md documents every verb in it (a test holds the two
+// together).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HostVerb {
+  const wchar_t* name;
+  const wchar_t* syntax;   // after ":name ", as VERBS.md writes it; forms one a line
+  const wchar_t* summary;  // what :help says it does
+  std::wstring (*run)(const std::wstring& arguments);
+  bool (*ready)(const std::wstring& arguments);  // null: it can always act
+};
+
+const std::vector<HostVerb>& HostVerbs();
+void RegisterHostVerbs();
+// The table as :help shows it.
+std::wstring HostVerbList();
+
+// The handlers. Each takes the rest of its line and returns what went
+// wrong, or nothing; a ...Ready function (or WindowThere) says whether the
+// verb can act now, its window being there and usable, while a window
+// waits.
+
+// WindowVerbs.cpp: the verbs that act on windows.
+std::wstring ClickVerb(const std::wstring& arguments);
+std::wstring MenuVerb(const std::wstring& arguments);
+std::wstring TypeVerb(const std::wstring& arguments);
+std::wstring KeyVerb(const std::wstring& arguments);
+std::wstring HoldVerb(const std::wstring& arguments);
+std::wstring AnswerVerb(const std::wstring& arguments);
+std::wstring WaitVerb(const std::wstring& arguments);
+bool ClickReady(const std::wstring& arguments);
+bool MenuReady(const std::wstring& arguments);
+bool TypeReady(const std::wstring& arguments);
+bool KeyReady(const std::wstring& arguments);
+// The longest :wait, in milliseconds (an hour).
+constexpr long long kMaxWaitMs = 3600000;
+
+// PointerVerbs.cpp: the pointer; :release also releases a key held with
+// :hold.
+std::wstring HoverVerb(const std::wstring& arguments);
+std::wstring PressVerb(const std::wstring& arguments);
+std::wstring DragToVerb(const std::wstring& arguments);
+std::wstring ReleaseVerb(const std::wstring& arguments);
+std::wstring DragVerb(const std::wstring& arguments);
+std::wstring WheelVerb(const std::wstring& arguments);
+std::wstring ClickAtVerb(const std::wstring& arguments);
+bool WindowThere(const std::wstring& arguments);
+bool ReleaseReady(const std::wstring& arguments);
+
+// PictureVerbs.cpp: pictures of windows.
+std::wstring ShotVerb(const std::wstring& arguments);
+bool ShotReady(const std::wstring& arguments);
+
+// EditorVerbs.cpp: the cursor, the view picture, system variables and the
+// objects selected before a command.
+std::wstring MoveVerb(const std::wstring& arguments);
+std::wstring ViewVerb(const std::wstring& arguments);
+std::wstring SysVarVerb(const std::wstring& arguments);
+std::wstring SelectVerb(const std::wstring& arguments);
+
+// DrawingVerbs.cpp: the drawing.
+std::wstring SaveVerb(const std::wstring& arguments);

@@ -1,0 +1,52 @@
+// The command in the host on a drawing another program wrote (a locked
+// layer, a block, a spline by its fit points, a tilted square): a window
+// selection, the processing dialog, the end of the run, and a save that the
+// other program's DXF library reads back as the drawing it wrote, with no
+// temporary block.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Scratch.h"
+#include "TestPaths.h"
+
+namespace {
+
+// Runs the other library's script; its exit status and what it printed.
+int OtherReader(const std::string& arguments, std::string& output) {
+  const std::string command = "/usr/bin/python3 '" + testpaths::SourceDir() + "/tests/core/data/other_reader.py' " +
+                              arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EndToEndTest, ARunOnADrawingOfAnotherProgramLeavesItAsItWasWritten) {
+  const std::string folder = testsupport::ScratchDir("cadhost");
+  const std::string drawing = folder + "/plan.dxf";
+  std::string output;
+  ASSERT_EQ(OtherReader("make '" + drawing + "'", output), 0) << output << "(scripts/setup installs python3-ezdxf)";
+
+  // The plain line after the picture waits for the command prompt, so the
+  // save comes after the run.
+  const testsupport::HostRun run = testsupport::RunCadhost(
+      "--trace plan.dxf", "MRVT\nW -10,-10 60,60\n\n:shot 206 dialog.png\n\n:save saved.dxf\nQUIT\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("7 found"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Saved saved.dxf."), std::string::npos) << run.out;
+  // The dialog was there, read the curves and closed by itself.
+  EXPECT_NE(run.err.find("--D OnClose---"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("unexpected error"), std::string::npos) << run.err;
+  EXPECT_EQ(testsupport::Slurp(folder + "/dialog.png").substr(1, 3), "PNG");
+
+  output.clear();
+  EXPECT_EQ(OtherReader("compare '" + drawing + "' '" + folder + "/saved.dxf'", output), 0) << output;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The list control end to end: cadhost loads the list probe module, a script
+// sorts by a header click, selects with clicks, drags a column divider and a
+// rubber band with the pointer verbs, turns the wheel, and saves a picture
+// after each step; each picture differs from the one before where the step
+// changed the list, and nowhere else. Alt+F4 in the list closes its window.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <win32/windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Scratch.h"
+#include "TestPaths.h"
+
+namespace {
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Png Load(const std::string& path) {
+  Png p;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    p.width = cairo_image_surface_get_width(s);
+    p.height = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s) / 4;
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) p.pixels.push_back(data[static_cast<size_t>(y) * stride + x] & 0xFFFFFF);
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+// Pixels that differ between two pictures within a rectangle.
+int Differences(const Png& a, const Png& b, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0, rows = 0, row = 0, header = 0;
+};
+
+}  // namespace
+
+TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereTheyShould) {
+  const std::string dir = testsupport::ScratchDir();
+  auto shot = [&](const std::string& name) { return ":shot \"List probe\" " + dir + "/" + name + ".png\n"; };
+  // The list: Name 0..80, Count 80..160, Note 160..250 (client coordinates).
+  std::string script = "LISTPROBE\n" + shot("start") +
+                       ":click \"List probe\" 1248 120 10\n" +          // sort by Count
+                       ":click \"List probe\" 1248 120 50\n" +          // select row 1
+                       ":click \"List probe\" 1248 120 92 shift\n" +    // ... to row 3
+                       shot("sorted") +
+                       ":drag \"List probe\" 1248 80 10 130 10\n" +     // Name 50 pixels wider
+                       shot("sized") +
+                       ":hover \"List probe\" 1248 150 160\n" +
+                       ":press \"List probe\" 1248 150 160\n" +         // a band from row 6 ...
+                       ":drag-to \"List probe\" 1248 160 200\n" +
+                       ":drag-to \"List probe\" 1248 170 240\n" +       // ... to row 10
+                       ":release\n" + shot("band") +
+                       ":wheel \"List probe\" 1248 -2\n" +              // six rows down
+                       shot("wheel") +
+                       ":key alt+f4\n" + shot("closed") +                // the list has the focus
+                       "QUIT\n";
+  testsupport::HostRun run =
+      testsupport::RunCadhost("--module " + testpaths::Lib("liblist_probe.so"), script);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  Geometry g;
+  size_t at = run.out.find("list probe: client ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + at, "list probe: client %d,%d %dx%d, %d rows of %d, header %d", &g.x, &g.y,
+                        &g.width, &g.height, &g.rows, &g.row, &g.header),
+            7);
+  EXPECT_EQ(g.rows, 30);
+  // What the list told its window: the selection, the releases; the band
+  // and the wheel tell nothing but the band's first row.
+  for (const char* told : {"list: -1501 row 1 column 1", "list: -1501 row 3 column 0", "list: -1501 row 6 column 1"})
+    EXPECT_NE(run.out.find(told), std::string::npos) << told << "\n" << run.out;
+  EXPECT_EQ(run.out.find("list: -1502 row 10"), std::string::npos) << run.out;
+  // Alt+F4 in the list closed its window.
+  EXPECT_NE(run.out.find("there is no window \"List probe\""), std::string::npos) << run.out;
+
+  Png start = Load(dir + "/start.png"), sorted = Load(dir + "/sorted.png"), sized = Load(dir + "/sized.png"),
+      band = Load(dir + "/band.png"), wheel = Load(dir + "/wheel.png");
+  for (const Png* p : {&start, &sorted, &sized, &band, &wheel}) ASSERT_GT(p->width, 0);
+  int left = g.x, right = g.x + g.width, headerBottom = g.y + g.header, bottom = g.y + g.height;
+  auto rowTop = [&](int row) { return headerBottom + row * g.row; };
+
+  // Sorting and selecting changed the header and the rows.
+  EXPECT_GT(Differences(start, sorted, left, g.y, right, headerBottom), 0);
+  EXPECT_GT(Differences(start, sorted, left, headerBottom, right, bottom), 0);
+  // Widening Name left its first 75 pixels alone and moved what lies right;
+  // the columns no longer fit, so a horizontal bar took the bottom.
+  bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  EXPECT_EQ(Differences(sorted, sized, left, g.y, left + 75, bottom), 0);
+  EXPECT_GT(Differences(sorted, sized, left + 80, g.y, left + 130, headerBottom), 0);
+  EXPECT_GT(Differences(sorted, sized, left + 80, headerBottom, right, bottom), 0);
+  // The band selected rows 6 to 10 and took the older selection: rows 1 to
+  // 3 and 6 to 10 changed, rows 4 and 5, 11 on and the header did not.
+  EXPECT_EQ(Differences(sized, band, left, g.y, right, headerBottom), 0);
+  EXPECT_GT(Differences(sized, band, left, rowTop(1), right, rowTop(4)), 0);
+  EXPECT_EQ(Differences(sized, band, left, rowTop(4), right, rowTop(6)), 0);
+  EXPECT_GT(Differences(sized, band, left, rowTop(6), right, rowTop(11)), 0);
+  EXPECT_EQ(Differences(sized, band, left, rowTop(11), right, bottom), 0);
+  // Two notches down: the rows moved up by six, pixel for pixel.
+  for (int y = headerBottom; y + 6 * g.row < bottom; ++y)
+    for (int x = left; x < right; ++x) ASSERT_EQ(wheel.At(x, y), band.At(x, y + 6 * g.row)) << x << "," << y;
+  EXPECT_EQ(Differences(band, wheel, left, g.y, right, headerBottom), 0);
+}
