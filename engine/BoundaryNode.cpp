@@ -16,7 +16,8 @@ CKvlBoundaryNode::CKvlBoundaryNode(const EdgeTuple& tuple, const NodePosition& p
     : m_Payload(payload),
       m_FarNodeId(boost::get<0>(tuple)),
       m_Element(boost::get<1>(tuple)),
-      m_ArrivalEnd(boost::get<2>(tuple)) {}
+      m_ArrivalEnd(boost::get<2>(tuple)),
+      m_ElementId(HasElement() ? (*m_Element)->m_Id : 0) {}
 
 CKvlBoundaryNode& CKvlBoundaryNode::Assign(const CKvlBoundaryNode& other) {
   *this = other;

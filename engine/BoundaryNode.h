@@ -8,6 +8,8 @@
 
 #include <boost/tuple/tuple.hpp>
 
+#include <cstdint>
+
 // One element end while the node graph is built: (node id, element, end), end
 // 0 = start point, 1 = end point, node id -1 = not assigned yet. Read as (far
 // node id, element, arrival end) it is what a record is made from.
@@ -63,6 +65,10 @@ class CKvlBoundaryNode {
   // Which end of the element lies at the far node: 1 its end point (the
   // record runs with the element), 0 its start point (against it).
   short m_ArrivalEnd;
+  // The element's id, kept beside its position: a node's records and a
+  // walk's entries are ordered by it, and reading it here spares a visit to
+  // the element for every comparison.
+  std::int32_t m_ElementId = 0;
   // Set when the graph is built: the direction in which the edge leaves its
   // node (radians counter-clockwise from +x, in [0, 2 pi); see the node
   // graph), and the record's rank in its node's counter-clockwise order of

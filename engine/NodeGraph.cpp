@@ -38,6 +38,7 @@ struct ElementFacts {
   CKvlElementList::const_iterator position;
   AcGePoint2d start, end;
   double length;
+  std::int32_t id;
   ElementType type;
 };
 
@@ -54,7 +55,7 @@ void CollectEnds(const CKvlElementList& elements, std::vector<ElementFacts>& fac
       continue;
     }
     const auto index = static_cast<std::uint32_t>(facts.size());
-    facts.push_back({it, start, end, element->m_Length, element->m_Type});
+    facts.push_back({it, start, end, element->m_Length, element->m_Id, element->m_Type});
     ends.push_back({start, index, 0, -1});
     ends.push_back({end, index, 1, -1});
   }
@@ -116,7 +117,14 @@ void LinkElements(const std::vector<ElementFacts>& facts, const std::vector<EndR
     if (far == r.node) {
       if (r.end == 0) TraceDebug("\nCriticalNode Error1!");
     } else {
-      CKvlBoundaryNode record(EdgeTuple(far, element.position, static_cast<short>(1 - r.end)), NodePosition(r.node));
+      // Made field by field: the element's id comes from the facts, without
+      // a visit to the element.
+      CKvlBoundaryNode record;
+      record.m_Payload = NodePosition(r.node);
+      record.m_FarNodeId = far;
+      record.m_Element = element.position;
+      record.m_ArrivalEnd = static_cast<short>(1 - r.end);
+      record.m_ElementId = element.id;
       const AcGePoint2d& node = nodePoints[r.node];
       record.m_Bearing = r.end == 0 ? Bearing(record, element.type, element.length, element.start, element.end, node)
                                     : Bearing(record, element.type, element.length, element.end, element.start, node);
@@ -129,7 +137,8 @@ void LinkElements(const std::vector<ElementFacts>& facts, const std::vector<EndR
     const CKvlElementList::const_iterator position = facts[i].position;
     for (int side = 0; side < 2; ++side) {
       CKvlNodeRecords& records = graph.at(nodeOfEnd[2 * i + side]);
-      const CKvlBoundaryNode probe(EdgeTuple(-1, position, 0), NodePosition());
+      CKvlBoundaryNode probe;
+      probe.m_ElementId = facts[i].id;
       auto found = records.find(probe);
       if (found != records.end() && found->m_Element == position) records.erase(found);
     }
@@ -219,7 +228,7 @@ double ChordAngle(const CKvlBoundaryNode& record, const AcGePoint2d& node, doubl
 // The id with which coinciding edges are ordered: as if each element lay a
 // hair to the left of itself.
 long SideKey(const CKvlBoundaryNode& record) {
-  const long id = (*record.m_Element)->m_Id;
+  const long id = record.m_ElementId;
   return record.m_ArrivalEnd == 1 ? id : -id;
 }
 

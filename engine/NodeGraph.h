@@ -44,7 +44,7 @@
 // holds at most one record per element.
 struct IterSetNodeComp {
   bool operator()(const CKvlBoundaryNode& a, const CKvlBoundaryNode& b) const {
-    return (*a.m_Element)->m_Id < (*b.m_Element)->m_Id;
+    return a.m_ElementId < b.m_ElementId;
   }
 };
 

@@ -26,6 +26,7 @@ inline std::vector<std::string> GraphProblems(const CKvlNodeGraph& graph) {
     if (node->second.size() < 2) say(node->first, "fewer than two records");
     for (const CKvlBoundaryNode& record : node->second) {
       if (record.m_Payload.m_Id != node->first) say(node->first, "payload does not name the record's own node");
+      if (record.m_ElementId != (*record.m_Element)->m_Id) say(node->first, "record keeps another element's id");
       if (record.m_FarNodeId == node->first) say(node->first, "record leads back to its node");
       auto far = graph.find(record.m_FarNodeId);
       if (far == graph.end()) {
