@@ -39,11 +39,6 @@ int DeleteElements(CKvlElementList& list) {
   return kStatusOk;
 }
 
-CKvlElement* AppendElement(CKvlElementList& list, std::unique_ptr<CKvlElement> element) {
-  list.push_back(element.get());
-  return element.release();
-}
-
 std::unique_ptr<CKvlElement> MakeCurveElement(std::unique_ptr<AcGeCurve2d> curve, ElementType type) {
   // The element's memory is allocated before the curve is handed over (the
   // allocation comes before the arguments of the constructor), and the
