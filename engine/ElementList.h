@@ -3,6 +3,8 @@
 
 #include <boost/container/set.hpp>
 
+#include <memory>
+
 #include "Element.h"
 
 // A group of neighbouring elements: list positions ordered by element id.
@@ -18,3 +20,13 @@ int MoveElementsOfType(CKvlElementList& source, ElementType type, CKvlElementLis
 int RemoveInvalidElements(CKvlElementList& list);
 // Destroys every element and empties the list. Returns 100.
 int DeleteElements(CKvlElementList& list);
+
+// Appends a new element; the list owns it from then on. When the append
+// itself fails, the element is destroyed with the holder.
+inline void AppendElement(CKvlElementList& list, std::unique_ptr<CKvlElement> element) {
+  list.push_back(element.get());
+  element.release();
+}
+// A new element of the type that takes over the curve; the curve is freed
+// when the element cannot be made.
+std::unique_ptr<CKvlElement> MakeCurveElement(std::unique_ptr<AcGeCurve2d> curve, ElementType type);
