@@ -130,7 +130,7 @@ CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
   // were traced in does not outlive the pass.
   m_Edges.left.swap(edges.left);
   for (auto it = m_Edges.left.begin(); it != m_Edges.left.end(); ++it)
-    m_Edges.left.modify_data(it, [](CKvlBoundaryNode& record) { record.m_Payload = boost::any(); });
+    m_Edges.left.modify_data(it, [](CKvlBoundaryNode& record) { record.m_Payload = NodePosition(); });
   // The ring of the points of BuildLoopPointMap in descending order (the
   // ring runs against the traced direction), closed by its first point.
   std::vector<EnginePoint> points;

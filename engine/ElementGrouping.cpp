@@ -153,14 +153,19 @@ int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& s
 int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
                          CKvlElementList::iterator position, TraitQueue& traits, std::size_t entry) {
   CKvlElement* element = *position;
+  if (element->m_Type == kLineElement) {
+    // A line is its own trait; its box is the envelope of its ends.
+    AcGePoint2d a, b;
+    if (element->GetEndPoints(a, b) == kStatusOk) {
+      EngineBox box(ToEnginePoint(a), ToEnginePoint(a));
+      bg::expand(box, ToEnginePoint(b));
+      element->m_Box = box;
+      traits.emplace_back(EngineSegment(ToEnginePoint(a), ToEnginePoint(b)), entry);
+    }
+    return kStatusOk;
+  }
   std::deque<EngineSegment> segments;
   switch (element->m_Type) {
-    case kLineElement: {
-      boost::container::deque<AcGePoint2d> ends;
-      element->GetEndPoints(ends);
-      if (ends.size() >= 2) segments.emplace_back(ToEnginePoint(ends.front()), ToEnginePoint(ends.back()));
-      break;
-    }
     case kArcElement:
       if (element->m_pCurve) ArcSegments(element, arcMinimum, segments);
       break;
