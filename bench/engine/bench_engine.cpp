@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CityPlan.h"
 #include "ElementList.h"
 #include "IntersectionStage.h"
 #include "LoopTracer.h"
@@ -36,46 +37,7 @@
 
 namespace {
 
-struct Line {
-  AcGePoint2d a, b;
-};
-
-// A plan of square blocks in rows and columns, nine lines each, drawn the
-// way plans are: block outlines whose sides overshoot the corners a little
-// (so they cross there), a lot line across the block, a lot line that ends on
-// it, a footpath across both, and the street centre lines below and left of
-// the block, which meet their neighbours end to end. Sizes and positions are
-// jittered; the same N always gives the same plan.
-std::vector<Line> CityPlan(size_t count) {
-  std::mt19937 rng(static_cast<unsigned>(count));
-  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
-  const double block = 100.0, street = 20.0, pitch = block + street, overshoot = 0.4;
-  const size_t perBlock = 9;
-  const size_t blocks = (count + perBlock - 1) / perBlock;
-  size_t side = 1;
-  while (side * side < blocks) ++side;
-  std::vector<Line> lines;
-  lines.reserve(blocks * perBlock);
-  for (size_t k = 0; k < blocks; ++k) {
-    const double x0 = (k % side) * pitch + 2 * jitter(rng), y0 = (k / side) * pitch + 2 * jitter(rng);
-    const double x1 = x0 + block + 3 * jitter(rng), y1 = y0 + block + 3 * jitter(rng);
-    const double o = overshoot * (1.5 + jitter(rng));
-    lines.push_back({{x0 - o, y0}, {x1 + o, y0}});
-    lines.push_back({{x1, y0 - o}, {x1, y1 + o}});
-    lines.push_back({{x1 + o, y1}, {x0 - o, y1}});
-    lines.push_back({{x0, y1 + o}, {x0, y0 - o}});
-    const double xm = x0 + (x1 - x0) * (0.4 + 0.2 * (jitter(rng) + 1) / 2);
-    const double ym = y0 + (y1 - y0) * (0.3 + 0.4 * (jitter(rng) + 1) / 2);
-    lines.push_back({{xm, y0 - o}, {xm + 3 * jitter(rng), y1 + o}});
-    lines.push_back({{x0 - o, ym}, {xm + (lines.back().b.x - xm) * (ym - y0 + o) / (y1 - y0 + 2 * o), ym}});
-    lines.push_back({{x0 + 7, y0 + 4}, {x1 - 5, y1 - 9}});
-    const double sx = (k % side) * pitch - street / 2, sy = (k / side) * pitch - street / 2;
-    lines.push_back({{sx, sy}, {sx + pitch, sy}});
-    lines.push_back({{sx, sy}, {sx, sy + pitch}});
-  }
-  lines.resize(count);
-  return lines;
-}
+typedef PlanLine Line;
 
 // Segments on one line, each overlapping most of the others: segment k runs
 // from k to k + count on the x axis.

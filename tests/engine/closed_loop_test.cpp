@@ -303,12 +303,7 @@ TEST_F(ClosedLoops, LastArcIsFittedToTheFirstVertex) {
 // the polylines; 2 the hatch alone, with one external and one default loop
 // per island, each boundary closed by its first vertex; others nothing.
 TEST_F(ClosedLoops, OutputModes) {
-  AddPolygon(elements, Square(0, 0, 20, 10));
-  AddPolygon(elements, Square(2, 2, 4, 4));
-  // The second square shares its left side with the first.
-  elements.push_back(MakeLine(P(4, 2), P(6, 2)));
-  elements.push_back(MakeLine(P(6, 2), P(6, 4)));
-  elements.push_back(MakeLine(P(6, 4), P(4, 4)));
+  AddFrameWithTouchingSquares(elements);
   elements.push_back(MakeCircle(P(14, 5), 2));
   CKvlElementList halves;
   SplitIntoHalfArcs(elements.back(), halves);

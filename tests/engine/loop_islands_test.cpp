@@ -139,12 +139,7 @@ TEST_F(LoopIslands, OuterLoopSelection) {
 // The outlines of a loop's islands: a circle gives its own, two squares that
 // share a side give their common outer outline.
 TEST_F(LoopIslands, IslandOutlinesOfTouchingIslands) {
-  AddPolygon(elements, Square(0, 0, 20, 10));
-  AddPolygon(elements, Square(2, 2, 4, 4));
-  // The second square shares its left side with the first.
-  elements.push_back(MakeLine(P(4, 2), P(6, 2)));
-  elements.push_back(MakeLine(P(6, 2), P(6, 4)));
-  elements.push_back(MakeLine(P(6, 4), P(4, 4)));
+  AddFrameWithTouchingSquares(elements);
   CKvlElement* circle = Keep(MakeCircle(P(14, 5), 2));
   TraceFaces(elements, loops);
   loops.emplace_back(circle);
