@@ -138,6 +138,9 @@ struct ThreadQueue {
   BYTE keys[256] = {};  // key state as of the last input message retrieved
   int sendDepth = 0;    // sent messages being handled on this thread
   uint64_t lastActivityRealMs = 0;
+  // A message was handed to the caller: its handling is activity too, so the
+  // quiet time starts when the thread next asks for a message.
+  bool handedOut = false;
 };
 
 struct Manager {
