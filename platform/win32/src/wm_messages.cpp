@@ -211,6 +211,11 @@ ThreadQueue* QueueLocked(DWORD thread, bool create) {
   return q.get();
 }
 
+void NoteThreadActivity() {
+  Lock lock(WM().mutex);
+  if (ThreadQueue* q = QueueLocked(Me(), false)) q->lastActivityRealMs = RealNowMs();
+}
+
 void NotifyQueueLocked(ThreadQueue* queue) {
   if (queue) queue->wake.notify_all();
 }
