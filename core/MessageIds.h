@@ -97,6 +97,9 @@ constexpr int kMsgWebsiteLine = 3010;
 constexpr int kMsgFeedbackLine = 3015;
 
 constexpr int kMsgCopiedToClipboard = 10560;
+// The warnings of an export that could not be done.
+constexpr int kMsgClipboardNotSet = 10561;
+constexpr int kMsgFileNotWritten = 10562;  // followed by the path
 
 // The results dialog, its lists, table and exports.
 constexpr int kMsgTableTitle = 12000;  // "TABLE"

@@ -219,7 +219,7 @@ std::wstring ExpandEnvString(const std::wstring& text) {
   return std::wstring();
 }
 
-int CopyTextToClipboard(const std::wstring& text) {
+int CopyTextToClipboard(const std::wstring& text, HWND owner) {
   auto failure = []() {
     const DWORD error = GetLastError();
     return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_INVALID_DATA);
@@ -236,7 +236,7 @@ int CopyTextToClipboard(const std::wstring& text) {
   std::memcpy(data, text.c_str(), bytes);
   GlobalUnlock(block);
 
-  if (!OpenClipboard(nullptr)) {
+  if (!OpenClipboard(owner)) {
     const int error = failure();
     GlobalFree(block);
     return error;

@@ -37,9 +37,9 @@ void GetModuleFileVersion(std::wstring& output);
 // than a path, or names a variable that is not set.
 std::wstring ExpandEnvString(const std::wstring& text);
 
-// Puts the text on the clipboard. kStatusOk when it is there, otherwise an
-// error code (never 0).
-int CopyTextToClipboard(const std::wstring& text);
+// Puts the text on the clipboard, opened with the window as its owner (null:
+// no owner). kStatusOk when it is there, otherwise an error code (never 0).
+int CopyTextToClipboard(const std::wstring& text, HWND owner = nullptr);
 
 // Sets a menu item's text to a message of the table. Returns kStatusOk, or
 // kStatusFailed when the menu has no such item.

@@ -37,6 +37,7 @@ const std::vector<HostVerb>& HostVerbs() {
       {L"close", L"WINDOW", L"click the window's close box", CloseVerb, CloseReady},
       {L"answer", L"TEXT", L"the answer of the next box or dialog that asks", AnswerVerb, nullptr},
       {L"wait", L"MS", L"let windows and timers run for MS milliseconds", WaitVerb, nullptr},
+      {L"clipboard", L"", L"print the clipboard's text", ClipboardVerb, nullptr},
       {L"shot", L"WINDOW FILE.png", L"save a picture of a window with its children and popups", ShotVerb,
        ShotReady},
       {L"move", L"X,Y[,Z] [cycling]", L"move the cursor to a point of the drawing", MoveVerb, nullptr},

@@ -36,6 +36,8 @@ std::wstring HoldVerb(const std::wstring& arguments);
 std::wstring CloseVerb(const std::wstring& arguments);
 std::wstring AnswerVerb(const std::wstring& arguments);
 std::wstring WaitVerb(const std::wstring& arguments);
+// Prints the clipboard's Unicode text.
+std::wstring ClipboardVerb(const std::wstring& arguments);
 bool ClickReady(const std::wstring& arguments);
 bool MenuReady(const std::wstring& arguments);
 bool CloseReady(const std::wstring& arguments);

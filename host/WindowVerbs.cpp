@@ -6,6 +6,7 @@
 
 #include <win32/standin.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cwctype>
 #include <vector>
@@ -123,6 +124,18 @@ std::wstring KeyVerb(const std::wstring& arguments) {
     target = first;
   }
   return w32sim::PressKeys(target, words.back());
+}
+
+std::wstring ClipboardVerb(const std::wstring& arguments) {
+  if (!arguments.empty()) return L"usage: :clipboard";
+  const std::vector<UINT> formats = w32sim::ClipboardFormats();
+  if (std::find(formats.begin(), formats.end(), static_cast<UINT>(CF_UNICODETEXT)) == formats.end()) {
+    w32sim::ConsoleWrite(L"The clipboard holds no text.\n");
+    return L"";
+  }
+  // The text exactly as stored (line ends and tabs included), then a line end.
+  w32sim::ConsoleWrite(w32sim::ClipboardText() + L"\n");
+  return L"";
 }
 
 std::wstring WaitVerb(const std::wstring& arguments) {

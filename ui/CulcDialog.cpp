@@ -321,6 +321,8 @@ void CCulcDialog::PlaceWindow() {
 LRESULT CCulcDialog::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   acedRemoveFilterWinMsg(&ResultsDialogFilter);
   GetCurrentView(m_SavedView);
+  // The objects stay in the drawing, each region's in a group of its own.
+  GroupAllInsertedObjects();
   m_InsertedObjects.clear();
   int counter = 0;
   for (auto& entry : m_RegionTransients) {

@@ -92,6 +92,33 @@ struct InsertedObjects {
   std::deque<AcDbObjectId> m_Boundaries;
 };
 
+// The kinds of a recorded object.
+constexpr int kInsertedLabel = 0;
+constexpr int kInsertedBoundary = 1;
+
+// One exported row: the texts of the list's three columns (no unit names).
+struct ExportRow {
+  std::wstring m_IndexText;
+  std::wstring m_AreaText;
+  std::wstring m_PerimeterText;
+  const std::wstring& Text(int column) const {
+    return column == 0 ? m_IndexText : column == 1 ? m_AreaText : m_PerimeterText;
+  }
+};
+typedef std::deque<ExportRow> ExportRowDeque;
+// Per column (index, area, perimeter) the position of the first row whose
+// text in that column has the most characters.
+typedef std::deque<size_t> LongestTextRows;
+
+// The label commands' modes: index, area, perimeter as single-line text;
+// index and area, index and perimeter, all three as multi-line text.
+constexpr int kLabelIndex = 0;
+constexpr int kLabelArea = 1;
+constexpr int kLabelPerimeter = 2;
+constexpr int kLabelIndexArea = 3;
+constexpr int kLabelIndexPerimeter = 4;
+constexpr int kLabelIndexAreaPerimeter = 5;
+
 class CCulcDialog : public CDialogImpl<CCulcDialog>,
                     public CUpdateUI<CCulcDialog>,
                     public CDialogResize<CCulcDialog>,
@@ -149,6 +176,18 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
     COMMAND_ID_HANDLER(ID_REMOVE_FROM_LIST, OnRemoveFromList)
     COMMAND_ID_HANDLER(ID_MERGE_SELECTED, OnMergeSelected)
     COMMAND_ID_HANDLER(ID_REBUILD_INDEXES, OnRebuildIndexesCommand)
+    COMMAND_ID_HANDLER(ID_COPY_TO_CLIPBOARD, OnCopyToClipboard)
+    COMMAND_ID_HANDLER(ID_EXPORT_TXT, OnExportTxt)
+    COMMAND_ID_HANDLER(ID_EXPORT_CSV, OnExportCsv)
+    COMMAND_ID_HANDLER(ID_INSERT_INDEXES, OnInsertLabelsCommand)
+    COMMAND_ID_HANDLER(ID_INSERT_AREAS, OnInsertLabelsCommand)
+    COMMAND_ID_HANDLER(ID_INSERT_PERIMETERS, OnInsertLabelsCommand)
+    COMMAND_ID_HANDLER(ID_INSERT_INDEXES_AREAS, OnInsertLabelsCommand)
+    COMMAND_ID_HANDLER(ID_INSERT_INDEXES_PERIMETERS, OnInsertLabelsCommand)
+    COMMAND_ID_HANDLER(ID_INSERT_INDEXES_AREAS_PERIMETERS, OnInsertLabelsCommand)
+    COMMAND_ID_HANDLER(ID_INSERT_BOUNDARIES, OnInsertBoundaries)
+    COMMAND_ID_HANDLER(ID_INSERT_TABLE, OnInsertTable)
+    COMMAND_ID_HANDLER(ID_DELETE_INSERTED, OnRemoveInserted)
     CHAIN_MSG_MAP(CUpdateUI<CCulcDialog>)
     CHAIN_MSG_MAP(CDialogResize<CCulcDialog>)
     REFLECT_NOTIFICATIONS()
@@ -193,6 +232,43 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   void UpdateTotalRow();
   // Summary row "Selected:" := the sums over the loops.
   void UpdateSelectedRow(const LoopIteratorDeque& loops);
+
+  // --- Export -------------------------------------------------------------------
+  // The list's rows in list order, and with the flag the total row
+  // ("TOTAL:", the scaled totals); the longest texts per column. Returns 100.
+  int BuildExportRows(ExportRowDeque& rows, const bool& addTotal, LongestTextRows& longest);
+  // All rows with the total row, tab-aligned for tab stops every 8
+  // characters, the separator between rows (none after the last). 100.
+  int BuildTabbedText(const std::wstring& separator, std::wostream& out);
+  // Ctrl+C: the tabbed text on the clipboard, then the confirmation.
+  LRESULT OnCopyToClipboard(WORD, WORD, HWND, BOOL&);
+  // The tabbed text, or the rows as comma-separated fields, into a file the
+  // user names.
+  LRESULT OnExportTxt(WORD, WORD, HWND, BOOL&);
+  LRESULT OnExportCsv(WORD, WORD, HWND, BOOL&);
+
+  // --- Labels, boundaries, the table -------------------------------------------
+  LRESULT OnInsertLabelsCommand(WORD, WORD id, HWND, BOOL&);
+  // One label per row in the mode (kLabelIndex ...); the labels of earlier
+  // runs go first. Returns 100.
+  int OnInsertLabels(const int& mode);
+  // The closed polylines of every row's region (outline and islands).
+  LRESULT OnInsertBoundaries(WORD, WORD, HWND, BOOL&);
+  // Builds the table of the rows into m_pPendingTable and ends the pick
+  // prompt, whose loop places it.
+  LRESULT OnInsertTable(WORD, WORD, HWND, BOOL&);
+  // "Delete all inserted objects".
+  LRESULT OnRemoveInserted(WORD, WORD, HWND, BOOL&);
+  // Records a label (kInsertedLabel) or a boundary (kInsertedBoundary) of the
+  // region; a null id records nothing.
+  void RecordInsertedObject(const int& serial, const AcDbObjectId& id, const int& kind);
+  // Erases the recorded labels, with the flag also the boundaries and the
+  // tables. An object that is still in the drawing after a failed erase
+  // stays recorded. Returns 100.
+  int EraseInsertedObjects(const bool& all);
+  // One group per region of its labels and boundaries, when two or more of
+  // them are still in the drawing. Returns 100.
+  int GroupAllInsertedObjects();
 
   // --- Merge ------------------------------------------------------------------
   // Starts MergeWorker on m_MergeThread at normal priority. Returns 100.
@@ -283,6 +359,26 @@ int GetCurrentView(AcDbViewTableRecord& view);
 // plane's origin, X and Y to its axes, Z to its normal. Null and
 // non-entities are left alone. Returns 100.
 int TransformEntityFromPlane(AcDbEntity* entity, const AcGePlane& plane);
+// Appends the entity to the owner block table record under a lock of the
+// owner's document and closes it; id (also returned) is its new id. The
+// entity is taken over: on any failure it is deleted, id is null and a
+// warning is shown.
+AcDbObjectId AppendInsertedEntity(AcDbEntity* entity, AcDbObjectId& id, const AcDbObjectId& owner);
+// How an erase ended: the entity is gone (erased now, erased before, or no
+// entity at all), or it is still in the drawing.
+enum class EraseResult { kErased, kGone, kStillThere };
+// Erases the entity under a lock of its document; failures are shown as
+// warnings.
+EraseResult EraseEntityById(const AcDbObjectId& id);
+// An anonymous group of the ids that are still in the drawing, in order,
+// when two or more are. Returns 100.
+int GroupInsertedObjects(const std::vector<AcDbObjectId>& ids);
+// The contents of a multi-line label of two or three lines, centred, with a
+// line under the first or over the second, whichever is longer.
+std::wstring FormatLabelText(const std::wstring& line1, const std::wstring& line2, const std::wstring& line3);
+// The fixed height of the current text style, else the default text size.
+double GetCurrentTextHeight();
+
 // The colours of regions: each channel uniform over [low, 255], drawn blue,
 // green, red, from a Mersenne twister seeded with the time.
 class RegionColorGenerator {

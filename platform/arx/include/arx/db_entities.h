@@ -69,6 +69,11 @@ class AcDbText : public AcDbEntity {
   ACHAR* textString() const;
   const ACHAR* textStringConst() const { return m_Text.c_str(); }
   Acad::ErrorStatus setTextString(const ACHAR* text);
+  // The text as it is drawn: the control codes %%d, %%p and %%c become the
+  // degree, plus-minus and diameter signs, %%% a percent sign, %%nnn the
+  // character of that number; %%u and %%o (underline and overline
+  // switches) show nothing. A single % is itself.
+  std::wstring shownText() const;
   AcDbObjectId textStyle() const { return m_Style; }
   Acad::ErrorStatus setTextStyle(AcDbObjectId style);
   double height() const { return m_Height; }

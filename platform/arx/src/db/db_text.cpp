@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 
 #include "db_internal.h"
 
@@ -161,10 +162,42 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform) {
   return Acad::eOk;
 }
 
+std::wstring AcDbText::shownText() const {
+  std::wstring out;
+  const std::wstring& s = m_Text;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != L'%' || i + 2 >= s.size() || s[i + 1] != L'%') {
+      out += s[i];
+      continue;
+    }
+    const wchar_t code = s[i + 2];
+    switch (std::towlower(code)) {
+      case L'd': out += L'\u00B0'; break;
+      case L'p': out += L'\u00B1'; break;
+      case L'c': out += L'\u2300'; break;
+      case L'%': out += L'%'; break;
+      case L'u': case L'o': break;
+      default:
+        if (std::iswdigit(code)) {
+          size_t end = i + 2;
+          int value = 0;
+          while (end < s.size() && end < i + 5 && std::iswdigit(s[end])) value = value * 10 + (s[end++] - L'0');
+          out += static_cast<wchar_t>(value);
+          i = end - 1;
+          continue;
+        }
+        out += s.substr(i, 3);
+        break;
+    }
+    i += 2;
+  }
+  return out;
+}
+
 Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
   AcGeVector3d dx = DirectionInPlane(m_Normal, m_Rotation);
   AcGeVector3d dy = m_Normal.crossProduct(dx);
-  double width = static_cast<double>(m_Text.size()) * m_Height * kArxCharWidthFactor * m_WidthFactor;
+  double width = static_cast<double>(shownText().size()) * m_Height * kArxCharWidthFactor * m_WidthFactor;
   FrameBox(m_Position, dx, dy, 0.0, width, 0.0, m_Height, extents);
   return Acad::eOk;
 }

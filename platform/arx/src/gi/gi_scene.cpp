@@ -309,7 +309,7 @@ void AddText(const AcDbText* text, const Primitive& style, std::vector<Primitive
   double r = text->rotation();
   AcGeVector3d dx = (x * std::cos(r) + y * std::sin(r)).normal();
   AcGeVector3d dy = text->normal().normal().crossProduct(dx).normal();
-  std::wstring s = text->textStringConst();
+  std::wstring s = text->shownText();
   double h = text->height();
   if (s.empty() || !(h > 0.0)) return;
   Primitive p = TextBox(text->position(), dx, dy, s.size() * h * kCharWidth * text->widthFactor(), h, s);
