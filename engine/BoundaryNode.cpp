@@ -12,25 +12,15 @@ bool IsEnd(short end) { return end == 0 || end == 1; }
 
 CKvlBoundaryNode::CKvlBoundaryNode() : m_FarNodeId(-1), m_Element(), m_ArrivalEnd(0) {}
 
-CKvlBoundaryNode::CKvlBoundaryNode(const CKvlBoundaryNode& other)
-    : m_Payload(other.m_Payload),
-      m_FarNodeId(other.m_FarNodeId),
-      m_Element(other.m_Element),
-      m_ArrivalEnd(other.m_ArrivalEnd) {}
-
-CKvlBoundaryNode::CKvlBoundaryNode(const EdgeTuple& tuple, const boost::any& payload)
+CKvlBoundaryNode::CKvlBoundaryNode(const EdgeTuple& tuple, const NodePosition& payload)
     : m_Payload(payload),
       m_FarNodeId(boost::get<0>(tuple)),
       m_Element(boost::get<1>(tuple)),
-      m_ArrivalEnd(boost::get<2>(tuple)) {}
+      m_ArrivalEnd(boost::get<2>(tuple)),
+      m_ElementId(HasElement() ? (*m_Element)->m_Id : 0) {}
 
 CKvlBoundaryNode& CKvlBoundaryNode::Assign(const CKvlBoundaryNode& other) {
-  if (this != &other) {
-    m_Payload = other.m_Payload;
-    m_FarNodeId = other.m_FarNodeId;
-    m_Element = other.m_Element;
-    m_ArrivalEnd = other.m_ArrivalEnd;
-  }
+  *this = other;
   return *this;
 }
 

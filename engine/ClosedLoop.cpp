@@ -43,7 +43,61 @@ std::vector<double> RingCrossings(const LoopRing& ring, double y) {
   return xs;
 }
 
-AcGePoint3d FromPoint(const CKvlBoundaryNode& record) { return record.GetFromPoint(); }
+}  // namespace
+
+namespace {
+
+// Calls visit(point) for the boundary points of a traced loop in order: per
+// edge its from point and its inner points, never its arrival point (the
+// next edge starts there).
+template <class Visit>
+void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
+  for (const auto& entry : edges.left) {
+    const CKvlBoundaryNode& edge = entry.second;
+    if (!edge.HasElement()) continue;
+    CKvlElement* element = *edge.m_Element;
+    const AcGePoint3d from = edge.GetFromPoint();
+    switch (element->m_Type) {
+      case kLineElement:
+        visit(from);
+        break;
+      case kArcElement: {
+        boost::container::deque<AcGePoint3d> points;
+        element->GetDivisionPoints(m_DivPolygonLength, points);
+        if (points.empty()) break;
+        if (from.distanceTo(points.front()) < m_SubFuzz) {
+          for (size_t i = 0; i + 1 < points.size(); ++i) visit(points[i]);
+        } else {
+          for (size_t i = points.size() - 1; i >= 1; --i) visit(points[i]);
+        }
+        break;
+      }
+      case kSplineElement:
+      case kEllipseElement: {
+        boost::container::deque<AcGePoint2d> points;
+        element->GetDivisionPointList(points);
+        if (points.size() < 2) {
+          TraceDebug("\nPointDeque Size: %d, Type: %d", static_cast<int>(points.size()),
+                     static_cast<int>(element->m_Type));
+          EngineWarning(L"Error 182-12");
+          break;
+        }
+        const AcGePoint2d from2d = ToPoint2d(from);
+        const AcGePoint2d arrival = ToPoint2d(edge.GetEndPoint(edge.m_ArrivalEnd));
+        if (from2d.distanceTo(points.front()) < m_SubFuzz) {
+          for (size_t i = 0; i + 1 < points.size(); ++i) visit(ToPoint3d(points[i]));
+        } else if (arrival.distanceTo(points.front()) < m_SubFuzz) {
+          for (size_t i = points.size() - 1; i >= 1; --i) visit(ToPoint3d(points[i]));
+        } else {
+          EngineWarning(L"Error 182-11");
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace
 
@@ -74,15 +128,16 @@ CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
   m_Serial = ++g_LoopSerialCounter;
   // The records come over without their graph positions: the graph they
   // were traced in does not outlive the pass.
-  for (const auto& entry : edges.left) {
-    CKvlBoundaryNode record(entry.second);
-    record.m_Payload = boost::any();
-    m_Edges.insert(LoopBimap::value_type(entry.first, record));
-  }
-  edges.clear();
-  LoopPointMap points;
-  BuildLoopPointMap(m_Edges, points);
-  FillRingFromPointMap(m_Polygon.outer(), false, points);
+  m_Edges.left.swap(edges.left);
+  for (auto it = m_Edges.left.begin(); it != m_Edges.left.end(); ++it)
+    m_Edges.left.modify_data(it, [](CKvlBoundaryNode& record) { record.m_Payload = NodePosition(); });
+  // The ring of the points of BuildLoopPointMap in descending order (the
+  // ring runs against the traced direction), closed by its first point.
+  std::vector<EnginePoint> points;
+  VisitLoopPoints(m_Edges, [&points](const AcGePoint3d& p) { points.emplace_back(p.x, p.y); });
+  LoopRing& ring = m_Polygon.outer();
+  ring.assign(points.rbegin(), points.rend());
+  if (!ring.empty()) ring.push_back(ring.front());
   MeasureRing();
 }
 
@@ -219,53 +274,10 @@ double CKvlClosedLoop::GetPerimeter() {
   return m_NetPerimeter;
 }
 
+
 int BuildLoopPointMap(const LoopBimap& edges, LoopPointMap& out) {
   int key = 0;
-  for (const auto& entry : edges.left) {
-    const CKvlBoundaryNode& edge = entry.second;
-    if (!edge.HasElement()) continue;
-    CKvlElement* element = *edge.m_Element;
-    const AcGePoint3d from = FromPoint(edge);
-    switch (element->m_Type) {
-      case kLineElement:
-        out.emplace(key++, from);
-        break;
-      case kArcElement: {
-        boost::container::deque<AcGePoint3d> points;
-        element->GetDivisionPoints(m_DivPolygonLength, points);
-        if (points.empty()) break;
-        if (from.distanceTo(points.front()) < m_SubFuzz) {
-          for (size_t i = 0; i + 1 < points.size(); ++i) out.emplace(key++, points[i]);
-        } else {
-          for (size_t i = points.size() - 1; i >= 1; --i) out.emplace(key++, points[i]);
-        }
-        break;
-      }
-      case kSplineElement:
-      case kEllipseElement: {
-        boost::container::deque<AcGePoint2d> points;
-        element->GetDivisionPointList(points);
-        if (points.size() < 2) {
-          TraceDebug("\nPointDeque Size: %d, Type: %d", static_cast<int>(points.size()),
-                     static_cast<int>(element->m_Type));
-          EngineWarning(L"Error 182-12");
-          break;
-        }
-        const AcGePoint2d from2d = ToPoint2d(from);
-        const AcGePoint2d arrival = ToPoint2d(edge.GetEndPoint(edge.m_ArrivalEnd));
-        if (from2d.distanceTo(points.front()) < m_SubFuzz) {
-          for (size_t i = 0; i + 1 < points.size(); ++i) out.emplace(key++, ToPoint3d(points[i]));
-        } else if (arrival.distanceTo(points.front()) < m_SubFuzz) {
-          for (size_t i = points.size() - 1; i >= 1; --i) out.emplace(key++, ToPoint3d(points[i]));
-        } else {
-          EngineWarning(L"Error 182-11");
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  VisitLoopPoints(edges, [&out, &key](const AcGePoint3d& p) { out.emplace(key++, p); });
   return kStatusOk;
 }
 

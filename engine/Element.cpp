@@ -3,6 +3,7 @@
 #include "EngineServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -75,7 +76,9 @@ void CKvlElement::FinishCurve() {
   UpdateBoundingBox();
 }
 
-CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : m_Type(type), m_pCurve(curve) {
+CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : CKvlElement(Blank()) {
+  m_Type = type;
+  m_pCurve = curve;
   AssignId();
   if (!m_pCurve) {
     MakeEmpty();
@@ -88,18 +91,24 @@ CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : m_Type(type), m
   FinishCurve();
 }
 
-CKvlElement::CKvlElement(const std::vector<AcGePoint2d>& points) {
-  if (points.empty()) {
+CKvlElement::CKvlElement(const AcGePoint2d* points, std::size_t count) : CKvlElement(Blank()) {
+  if (count == 0) {
     MakeEmpty();
     return;
   }
-  SetCurveFromPoints(points);
+  SetCurve(points, count);
   // A non-finite point gives a curve all the same, but its box and length
-  // would not be numbers; the element is invalid and S-1 removes it.
+  // would not be numbers; the element is invalid, and the cleanup's removal
+  // of invalid elements drops it.
   if (!m_pCurve || m_IsInvalid) return;
   UpdateBoundingBox();
   UpdateLength();
 }
+
+CKvlElement::CKvlElement(const std::vector<AcGePoint2d>& points) : CKvlElement(points.data(), points.size()) {}
+
+CKvlElement::CKvlElement(const AcGePoint2d& start, const AcGePoint2d& end)
+    : CKvlElement(std::array<AcGePoint2d, 2>{start, end}.data(), 2) {}
 
 namespace {
 std::vector<AcGePoint2d> To2d(const std::vector<AcGePoint3d>& points) {
@@ -112,7 +121,9 @@ std::vector<AcGePoint2d> To2d(const std::vector<AcGePoint3d>& points) {
 
 CKvlElement::CKvlElement(const std::vector<AcGePoint3d>& points) : CKvlElement(To2d(points)) {}
 
-CKvlElement::CKvlElement(const AcGePoint2d& point) : m_Type(kPointElement), m_pPoint(new AcGePoint2d(point)) {
+CKvlElement::CKvlElement(const AcGePoint2d& point) : CKvlElement(Blank()) {
+  m_Type = kPointElement;
+  m_pPoint = new AcGePoint2d(point);
   AssignId();
   m_IsInvalid = !IsFinite(point);
   if (m_IsInvalid) return;
@@ -120,14 +131,14 @@ CKvlElement::CKvlElement(const AcGePoint2d& point) : m_Type(kPointElement), m_pP
   UpdateLength();
 }
 
-CKvlElement::CKvlElement(const CKvlElement& other)
-    : m_DivisionPoints(other.m_DivisionPoints),
-      m_Type(other.m_Type),
-      m_IsInvalid(other.m_IsInvalid),
-      m_Box(other.m_Box),
-      m_Length(other.m_Length),
-      m_ParamTol(other.m_ParamTol),
-      m_DivisionTree(other.m_DivisionTree) {
+CKvlElement::CKvlElement(const CKvlElement& other) : CKvlElement(Blank()) {
+  m_DivisionPoints = other.m_DivisionPoints;
+  m_Type = other.m_Type;
+  m_IsInvalid = other.m_IsInvalid;
+  m_Box = other.m_Box;
+  m_Length = other.m_Length;
+  m_ParamTol = other.m_ParamTol;
+  m_DivisionTree = other.m_DivisionTree;
   if (other.m_pCurve) m_pCurve = static_cast<AcGeCurve2d*>(other.m_pCurve->copy());
   if (other.m_pPoint) m_pPoint = new AcGePoint2d(*other.m_pPoint);
   AssignId();
@@ -139,15 +150,19 @@ CKvlElement::~CKvlElement() {
 }
 
 void CKvlElement::SetCurveFromPoints(const std::vector<AcGePoint2d>& points) {
+  SetCurve(points.data(), points.size());
+}
+
+void CKvlElement::SetCurve(const AcGePoint2d* points, std::size_t count) {
   m_IsInvalid = false;
-  for (const AcGePoint2d& p : points)
-    if (!IsFinite(p)) m_IsInvalid = true;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!IsFinite(points[i])) m_IsInvalid = true;
   delete m_pCurve;
   m_pCurve = nullptr;
-  if (points.size() == 2) {
+  if (count == 2) {
     m_Type = kLineElement;
     m_pCurve = new AcGeLineSeg2d(points[0], points[1]);
-  } else if (points.size() == 3) {
+  } else if (count == 3) {
     m_Type = kArcElement;
     m_pCurve = new AcGeCircArc2d(points[0], points[1], points[2]);
   } else {
@@ -235,10 +250,11 @@ void CKvlElement::UpdateLength() {
   const AcGeInterval interval = GetInterval();
   const double lower = interval.lowerBound(), upper = interval.upperBound();
   m_Length = m_pCurve->length(lower, upper, g_ElementTol.equalPoint());
-  // The parameter span of 0.45 x m_ElementalFuzz of length at the curve's
-  // mean speed. A curve without length has every parameter at one point:
-  // none of them lies inside, so the tolerance spans the whole interval.
-  const double tol = (upper - lower) * (m_ElementalFuzz / m_Length) * 0.45;
+  // The parameter span of kParamTolShare x m_ElementalFuzz of length at the
+  // curve's mean speed. A curve without length has every parameter at one
+  // point: none of them lies inside, so the tolerance spans the whole
+  // interval.
+  const double tol = (upper - lower) * (m_ElementalFuzz / m_Length) * kParamTolShare;
   if (m_Length > 0.0 && std::isfinite(tol))
     m_ParamTol = tol;
   else if (std::isfinite(upper - lower))

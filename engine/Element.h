@@ -10,9 +10,11 @@
 
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>
+#include <boost/container/flat_set.hpp>
 #include <boost/container/list.hpp>
 #include <boost/container/map.hpp>
 #include <boost/container/set.hpp>
+#include <boost/container/small_vector.hpp>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/thread/lock_guard.hpp>
@@ -21,7 +23,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,6 +57,10 @@ enum : ElementType {
   // conversion, a point vector of another size): always invalid.
   kEmptyElement = 6,
 };
+
+// The ordered set of an element's split parameters.
+typedef boost::container::flat_set<double, std::less<double>, boost::container::small_vector<double, 4>>
+    SplitParamSet;
 
 class CKvlElement;
 // A list of elements that owns them; elements move between lists by
@@ -86,6 +94,11 @@ typedef boost::container::map<int, AcGePoint3d> LoopPointMap;
 // A list of points, each with an opaque link destroyed with its pair.
 typedef std::list<std::pair<AcGePoint2d, boost::any>> LinkedPointList;
 
+// An element's parameter tolerance (m_ParamTol) spans this share of
+// m_ElementalFuzz of length along its curve: split parameters closer than
+// that are one, and a parameter that close to an end is no inner one.
+constexpr double kParamTolShare = 0.45;
+
 extern std::int32_t g_ElementIdCounter;  // the last id given; never reset
 extern boost::mutex g_ElementIdMutex;    // around the increment and its read
 extern boost::mutex g_CurveEvalMutex;    // end-point evaluation, database splits
@@ -107,12 +120,15 @@ class CKvlElement {
   // element keeps the position as its source link (except lines and
   // straight splines).
   explicit CKvlElement(RunCurveList::iterator source);
-  // Takes ownership of the curve.
+  // Takes ownership of the curve (and frees it when the construction
+  // fails).
   CKvlElement(AcGeCurve2d* curve, ElementType type);
   // Two points give a line segment, three an arc from the first through the
   // second to the third; other counts give an element without curve.
   explicit CKvlElement(const std::vector<AcGePoint2d>& points);
   explicit CKvlElement(const std::vector<AcGePoint3d>& points);
+  // A line segment from start to end, as the two-point vector gives it.
+  CKvlElement(const AcGePoint2d& start, const AcGePoint2d& end);
   // A point element.
   explicit CKvlElement(const AcGePoint2d& point);
   // A deep copy with a new id, without source link and split parameters.
@@ -158,17 +174,24 @@ class CKvlElement {
 
   // Splitting. The pieces are new elements appended to out; this element
   // stays as it is (SplitAtCollectedParams empties m_SplitParams).
-  int SplitAtParams(std::list<double>& params, CKvlElementList& out) const;
-  int SplitAtCollectedParams(CKvlElementList& out);
+  // `preferred` (ascending, may be null) names parameters to keep where the
+  // thinning below would otherwise drop them for a near neighbour that is not
+  // preferred: the intersection stage passes an element's crossings, so that
+  // the foot of a nearby end does not displace a true crossing.
+  int SplitAtParams(std::list<double>& params, CKvlElementList& out,
+                    const std::vector<double>* preferred = nullptr) const;
+  int SplitAtCollectedParams(CKvlElementList& out, const std::vector<double>* preferred = nullptr);
   // Sorts params and drops those closer than paramTol to the previous kept
   // one (at the end of the list the last one stays and the one before it
-  // goes). 700 for an empty list.
-  static int PrepareSplitParams(std::list<double>& params, const AcGeCurve2d* curve, double paramTol);
+  // goes; a preferred one displaces the kept one before it, the first
+  // excepted). 700 for an empty list.
+  static int PrepareSplitParams(std::list<double>& params, const AcGeCurve2d* curve, double paramTol,
+                                const std::vector<double>* preferred = nullptr);
   // The same with a tolerance given as a length along the curve; on a
   // closed curve the last parameter counts as the neighbour of the first
   // across the seam.
   static int PrepareSplitParamsByLength(std::list<double>& params, const AcGeCurve2d* curve,
-                                        double lengthTol);
+                                        double lengthTol, const std::vector<double>* preferred = nullptr);
 
   // The source link.
   AcRxObject* GetSourceCurve() const;
@@ -185,6 +208,9 @@ class CKvlElement {
   // element with neither curve nor point, or whose database curve cannot be
   // read, gives nothing and 700.
   int GetEndPoints(boost::container::deque<AcGePoint2d>& points) const;
+  // The same without a queue: 100 with both points, else 700 (a point
+  // element included) with the points untouched.
+  int GetEndPoints(AcGePoint2d& start, AcGePoint2d& end) const;
   AcGePoint2d GetMidPoint() const;
   AcGePoint2d GetCenter() const;
   AcGeInterval GetInterval() const;
@@ -193,11 +219,16 @@ class CKvlElement {
   int GetOutlineVertices(std::list<PolylineVertex>& vertices) const;
   bool IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
                      std::list<double>& paramsOnOther) const;
+  // The same into arrays, which a caller can reuse from one pair to the next.
+  bool IntersectWith(const CKvlElement& other, std::vector<double>& paramsOnThis,
+                     std::vector<double>& paramsOnOther) const;
 
   bool HasCurve() const { return m_pCurve != nullptr; }
 
-  // Members, in this order.
-  boost::container::set<double> m_SplitParams;
+  // Members, in this order. The split parameters are an ordered set without
+  // duplicates, kept in one array that holds a few without allocating: the
+  // intersection stage gives most elements one to three.
+  SplitParamSet m_SplitParams;
   DivisionEntryQueue m_DivisionPoints;
   ElementType m_Type = kEmptyElement;
   std::int32_t m_Id = 0;
@@ -211,6 +242,20 @@ class CKvlElement {
   boost::any m_Source;  // empty, or a RunCurveList::iterator
 
  private:
+  // Lines, arcs and elements without curve from points, and their id.
+  CKvlElement(const AcGePoint2d* points, std::size_t count);
+  void SetCurve(const AcGePoint2d* points, std::size_t count);
+  // The line pieces between the parameters (sorted, bounds included).
+  template <class Params>
+  int SplitLine(Params& params, CKvlElementList& out, const std::vector<double>* preferred) const;
+
+  // The constructor every other one delegates to: it leaves the members at
+  // their defaults. Once it has run the element counts as constructed, so a
+  // constructor whose body throws still runs the destructor, which frees the
+  // curve and the point the element already owns.
+  struct Blank {};
+  explicit CKvlElement(Blank) {}
+
   void AssignId();
   // What every constructor does once the curve is set: length, division
   // points of splines and elliptical arcs, box.
@@ -239,7 +284,8 @@ void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out);
 
 // Splits a 2D curve at the parameters (in order) into new curves appended to
 // out; the curve itself is kept. 700 when no piece was made.
-int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vector<AcGeCurve2d*>& out);
+int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params,
+                 std::vector<std::unique_ptr<AcGeCurve2d>>& out);
 
 // Database curves.
 // A new 2D NURBS curve of the spline (caller owns it) or null.

@@ -153,14 +153,19 @@ int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& s
 int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
                          CKvlElementList::iterator position, TraitQueue& traits, std::size_t entry) {
   CKvlElement* element = *position;
+  if (element->m_Type == kLineElement) {
+    // A line is its own trait; its box is the envelope of its ends.
+    AcGePoint2d a, b;
+    if (element->GetEndPoints(a, b) == kStatusOk) {
+      EngineBox box(ToEnginePoint(a), ToEnginePoint(a));
+      bg::expand(box, ToEnginePoint(b));
+      element->m_Box = box;
+      traits.emplace_back(EngineSegment(ToEnginePoint(a), ToEnginePoint(b)), entry);
+    }
+    return kStatusOk;
+  }
   std::deque<EngineSegment> segments;
   switch (element->m_Type) {
-    case kLineElement: {
-      boost::container::deque<AcGePoint2d> ends;
-      element->GetEndPoints(ends);
-      if (ends.size() >= 2) segments.emplace_back(ToEnginePoint(ends.front()), ToEnginePoint(ends.back()));
-      break;
-    }
     case kArcElement:
       if (element->m_pCurve) ArcSegments(element, arcMinimum, segments);
       break;
@@ -211,30 +216,52 @@ int GroupElements(CKvlElementList& list, std::list<ElementGroup>& groups, std::l
     CollectElementTraits(8.0, 4.0, it, traits, entries.size() - 1);
   }
   PointTree points(linkedPoints.begin(), linkedPoints.end());
-  TraitTree tree;
-  if (traits.empty()) {
-    TraceDebug("\nError!");
-  } else {
-    tree = TraitTree(traits.begin(), traits.end());
-  }
+  if (traits.empty()) TraceDebug("\nError!");
 
+  // The elements that have traits, by the box of their traits, and where
+  // each one's traits stand in the queue (an element's traits are appended
+  // together). An element joins a group when one of its traits meets the
+  // grown group box; the tree of the element boxes finds the candidates, and
+  // an element leaves it when it joins, so that no query meets it again.
+  typedef std::pair<EngineBox, std::size_t> EntryBox;
+  std::vector<std::pair<std::size_t, std::size_t>> traitRange(entries.size(), {0, 0});
+  for (std::size_t t = 0; t < traits.size(); ++t) {
+    auto& range = traitRange[traits[t].second];
+    if (range.first == range.second) range.first = t;
+    range.second = t + 1;
+  }
+  std::vector<EntryBox> boxes;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (traitRange[k].first != traitRange[k].second) boxes.emplace_back((*boost::get<0>(entries[k]))->m_Box, k);
+  bgi::rtree<EntryBox, bgi::quadratic<16, 4>> tree(boxes.begin(), boxes.end());
+  auto meets = [&traits, &traitRange](std::size_t entry, const EngineBox& box) {
+    for (std::size_t t = traitRange[entry].first; t < traitRange[entry].second; ++t)
+      if (bg::intersects(traits[t].first, box)) return true;
+    return false;
+  };
+
+  std::vector<EntryBox> candidates, joined;
   for (ElementEntry& seed : entries) {
     if (tree.empty()) break;
     if (!boost::get<1>(seed).empty()) continue;
     ElementGroup group;
     EngineBox groupBox = (*boost::get<0>(seed))->m_Box;
     for (;;) {
-      std::vector<ElementTrait> hits;
-      tree.query(bgi::intersects(GrowBox(groupBox, m_MainFuzz)), std::back_inserter(hits));
-      if (hits.empty()) break;
-      for (const ElementTrait& hit : hits) {
-        ElementEntry& entry = entries[hit.second];
+      const EngineBox reach = GrowBox(groupBox, m_MainFuzz);
+      candidates.clear();
+      joined.clear();
+      tree.query(bgi::intersects(reach), std::back_inserter(candidates));
+      for (const EntryBox& candidate : candidates)
+        if (meets(candidate.second, reach)) joined.push_back(candidate);
+      if (joined.empty()) break;
+      for (const EntryBox& member : joined) {
+        ElementEntry& entry = entries[member.second];
         // The group box holds every element already in the group, so the
         // new members' boxes are all it has to take in.
         if (group.insert(boost::get<0>(entry)).second) bg::expand(groupBox, (*boost::get<0>(entry))->m_Box);
         boost::get<1>(entry) = true;
       }
-      tree.remove(hits.begin(), hits.end());
+      tree.remove(joined.begin(), joined.end());
       if (tree.empty()) break;
     }
     CollectPointsInBox(points, links, groupBox, group);

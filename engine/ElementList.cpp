@@ -38,3 +38,10 @@ int DeleteElements(CKvlElementList& list) {
   list.clear();
   return kStatusOk;
 }
+
+std::unique_ptr<CKvlElement> MakeCurveElement(std::unique_ptr<AcGeCurve2d> curve, ElementType type) {
+  // The element's memory is allocated before the curve is handed over (the
+  // allocation comes before the arguments of the constructor), and the
+  // constructor frees the curve when it fails.
+  return std::unique_ptr<CKvlElement>(new CKvlElement(curve.release(), type));
+}

@@ -43,3 +43,6 @@ inline void AppendElement(CKvlElementList& list, std::unique_ptr<CKvlElement> el
   list.push_back(element.get());
   element.release();
 }
+// A new element of the type that takes over the curve; the curve is freed
+// when the element cannot be made.
+std::unique_ptr<CKvlElement> MakeCurveElement(std::unique_ptr<AcGeCurve2d> curve, ElementType type);

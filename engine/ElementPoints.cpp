@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "ElementList.h"
 #include "ElementSteps.h"
 #include "KvlException.h"
 
@@ -18,7 +19,7 @@ int RemoveCollinearPoints(std::list<AcGePoint2d>& points, double tolerance) {
 namespace {
 
 void AppendLine(const AcGePoint2d& a, const AcGePoint2d& b, CKvlElementList& out) {
-  out.push_back(new CKvlElement(std::vector<AcGePoint2d>{a, b}));
+  AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{a, b}));
 }
 
 }  // namespace
@@ -53,9 +54,9 @@ int PointsToElements(const std::list<AcGePoint2d>& points, CKvlElementList& out)
       // Every arc runs counter-clockwise from its start to its end.
       const double turn = (p0 - p1).crossProduct(p2 - p1);
       if (turn > 0.0)
-        out.push_back(new CKvlElement(std::vector<AcGePoint2d>{p2, p1, p0}));
+        AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{p2, p1, p0}));
       else
-        out.push_back(new CKvlElement(std::vector<AcGePoint2d>{p0, p1, p2}));
+        AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{p0, p1, p2}));
     } else {
       AppendLine(p1, p2, out);
       AppendLine(p0, p1, out);

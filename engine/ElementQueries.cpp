@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Element.h"
+#include "ElementList.h"
 #include "EngineServices.h"
 
 AcGeInterval CKvlElement::GetInterval() const {
@@ -48,16 +49,19 @@ int CKvlElement::GetEndPoints(boost::container::deque<AcGePoint2d>& points) cons
     points.push_back(*m_pPoint);
     return kStatusFailed;
   }
-  if (!m_Source.empty()) {
-    AcGePoint2d start, end;
-    if (!SourceEndPoints(start, end)) return kStatusFailed;
-    points.push_back(start);
-    points.push_back(end);
-    return kStatusOk;
-  }
+  AcGePoint2d start, end;
+  if (GetEndPoints(start, end) != kStatusOk) return kStatusFailed;
+  points.push_back(start);
+  points.push_back(end);
+  return kStatusOk;
+}
+
+int CKvlElement::GetEndPoints(AcGePoint2d& start, AcGePoint2d& end) const {
+  if (!m_pCurve) return kStatusFailed;
+  if (!m_Source.empty()) return SourceEndPoints(start, end) ? kStatusOk : kStatusFailed;
   const AcGeInterval interval = GetInterval();
-  points.push_back(m_pCurve->evalPoint(interval.lowerBound()));
-  points.push_back(m_pCurve->evalPoint(interval.upperBound()));
+  start = m_pCurve->evalPoint(interval.lowerBound());
+  end = m_pCurve->evalPoint(interval.upperBound());
   return kStatusOk;
 }
 
@@ -128,41 +132,58 @@ int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {
   return kStatusOk;
 }
 
-bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
-                                std::list<double>& paramsOnOther) const {
-  if (!m_pCurve) {
-    if (m_pPoint) EngineWarning(L"Critical elemental error!");
+namespace {
+
+// The host's intersection of two elements' curves (a point element against
+// a curve: the closest point's parameter) appended to two sequences that
+// pair up by index; true when it found any.
+template <class Params>
+bool IntersectElements(const CKvlElement& a, const CKvlElement& b, Params& onA, Params& onB) {
+  if (!a.m_pCurve) {
+    if (a.m_pPoint) EngineWarning(L"Critical elemental error!");
     return false;
   }
-  if (!other.m_pCurve) {
-    if (!other.m_pPoint) return false;
-    const AcGePoint2d closest = m_pCurve->closestPointTo(*other.m_pPoint, AcGeContext::gTol);
-    const double param = m_pCurve->paramOf(closest, AcGeContext::gTol);
+  if (!b.m_pCurve) {
+    if (!b.m_pPoint) return false;
+    const AcGePoint2d closest = a.m_pCurve->closestPointTo(*b.m_pPoint, AcGeContext::gTol);
+    const double param = a.m_pCurve->paramOf(closest, AcGeContext::gTol);
     if (!std::isfinite(param)) return false;
-    paramsOnThis.push_back(param);
+    onA.push_back(param);
     return true;
   }
-  const AcGeCurveCurveInt2d intersector(*m_pCurve, *other.m_pCurve, AcGeContext::gTol);
+  const AcGeCurveCurveInt2d intersector(*a.m_pCurve, *b.m_pCurve, AcGeContext::gTol);
   bool found = false;
   for (int i = 0; i < intersector.numIntPoints(); ++i) {
     double onThis = 0.0, onOther = 0.0;
     intersector.getIntParams(i, onThis, onOther);
-    // The two lists pair up by index; a pair that is not a number is left
-    // out whole.
+    // The two sequences pair up by index; a pair that is not a number is
+    // left out whole.
     if (!std::isfinite(onThis) || !std::isfinite(onOther)) continue;
-    paramsOnThis.push_back(onThis);
-    paramsOnOther.push_back(onOther);
+    onA.push_back(onThis);
+    onB.push_back(onOther);
     found = true;
   }
   return found;
 }
 
+}  // namespace
+
+bool CKvlElement::IntersectWith(const CKvlElement& other, std::list<double>& paramsOnThis,
+                                std::list<double>& paramsOnOther) const {
+  return IntersectElements(*this, other, paramsOnThis, paramsOnOther);
+}
+
+bool CKvlElement::IntersectWith(const CKvlElement& other, std::vector<double>& paramsOnThis,
+                                std::vector<double>& paramsOnOther) const {
+  return IntersectElements(*this, other, paramsOnThis, paramsOnOther);
+}
+
 void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
   if (!element || !element->m_pCurve || !element->m_pCurve->isKindOf(AcGe::kCircArc2d)) return;
-  CKvlElement* circle = nullptr;
+  std::unique_ptr<CKvlElement> circle;
   if (element->m_Type == kArcElement) {
     const auto* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
-    circle = new CKvlElement(new AcGeCircArc2d(arc->center(), arc->radius()), kCircleElement);
+    circle = MakeCurveElement(std::make_unique<AcGeCircArc2d>(arc->center(), arc->radius()), kCircleElement);
   } else if (element->m_Type != kCircleElement) {
     return;
   }
@@ -174,7 +195,6 @@ void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
   full.GetDivisionParams(divisionLength, params);
   int key = 0;
   for (double param : params) points.emplace(key++, ToPoint3d(full.GetPointAtParam(param)));
-  delete circle;
 }
 
 void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out) {
@@ -184,8 +204,8 @@ void SplitIntoHalfArcs(CKvlElement* element, CKvlElementList& out) {
   const AcGePoint2d c = arc->center();
   const double r = arc->radius();
   const AcGePoint2d right(c.x + r, c.y), left(c.x - r, c.y);
-  out.push_back(new CKvlElement(new AcGeCircArc2d(right, left, 1.0), kArcElement));
-  out.push_back(new CKvlElement(new AcGeCircArc2d(left, right, 1.0), kArcElement));
+  AppendElement(out, MakeCurveElement(std::make_unique<AcGeCircArc2d>(right, left, 1.0), kArcElement));
+  AppendElement(out, MakeCurveElement(std::make_unique<AcGeCircArc2d>(left, right, 1.0), kArcElement));
 }
 
 AcRxObject* CKvlElement::GetSourceCurve() const {

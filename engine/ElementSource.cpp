@@ -31,7 +31,8 @@ void CircleFrame(const AcGeVector3d& normal, AcGeVector2d& reference, bool& cloc
 
 }  // namespace
 
-CKvlElement::CKvlElement(RunCurveList::iterator source) : m_Source(source) {
+CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
+  m_Source = source;
   AcRxObject* object = *source;
   AcDbCurve* curve = AcDbCurve::cast(object);
   if (curve) {
@@ -305,7 +306,15 @@ int SplitSourceCurve(AcRxObject* object, std::list<double>& params, std::list<Ac
     for (int i = 0; i < pieces.length(); ++i) delete static_cast<AcRxObject*>(pieces[i]);
     return kStatusFailed;
   }
-  for (int i = 0; i < pieces.length(); ++i) out.push_back(static_cast<AcRxObject*>(pieces[i]));
+  // The pieces not yet in the caller's list are freed when the list cannot
+  // take one.
+  int appended = 0;
+  try {
+    for (; appended < pieces.length(); ++appended) out.push_back(static_cast<AcRxObject*>(pieces[appended]));
+  } catch (...) {
+    for (int i = appended; i < pieces.length(); ++i) delete static_cast<AcRxObject*>(pieces[i]);
+    throw;
+  }
   return kStatusOk;
 }
 
@@ -330,10 +339,10 @@ int SplitSelfIntersectingSpline(AcRxObject* object, std::list<AcRxObject*>& out)
   AcGeInterval interval(1e-12);
   nurbs->getInterval(interval);
   const double length = nurbs->length(interval.lowerBound(), interval.upperBound(), g_ElementTol.equalPoint());
-  // The parameter span of 0.45 x m_ElementalFuzz of length; before the
-  // first run, the span of 0.45 x 1e-5.
+  // The parameter span of kParamTolShare x m_ElementalFuzz of length; before
+  // the first run, of kParamTolShare x 1e-5.
   const double fuzz = m_ElementalFuzz > 0.0 ? m_ElementalFuzz : 1e-5;
-  double tol = interval.length() * fuzz / length * 0.45;
+  double tol = interval.length() * fuzz / length * kParamTolShare;
   if (!std::isfinite(tol)) tol = 0.0;
   CKvlElement::PrepareSplitParams(params, nurbs.get(), tol);
   SplitSourceCurve(spline, params, out);

@@ -2,8 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+
+#include <boost/container/small_vector.hpp>
 
 #include "Element.h"
+#include "ElementList.h"
 #include "ElementPoints.h"
 #include "EngineServices.h"
 
@@ -15,30 +19,55 @@ void DropNonFinite(std::list<double>& params) {
 
 }  // namespace
 
-int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol) {
+namespace {
+
+bool IsPreferred(const std::vector<double>* preferred, double param) {
+  return preferred != nullptr && std::binary_search(preferred->begin(), preferred->end(), param);
+}
+
+}  // namespace
+
+namespace {
+
+typedef boost::container::small_vector<double, 8> ParamArray;
+
+// The thinning of PrepareSplitParams on sorted finite parameters, into
+// `kept`: of two parameters closer than the tolerance the later goes, except
+// that a preferred one displaces a kept one before it that is neither
+// preferred nor the first, and that the last always stays, displacing the
+// one before it unless that is the first.
+template <class Sorted>
+void ThinSplitParams(const Sorted& sorted, double paramTol, const std::vector<double>* preferred, ParamArray& kept) {
+  kept.clear();
+  for (auto cur = sorted.begin(); cur != sorted.end(); ++cur) {
+    if (kept.empty() || *cur - kept.back() >= paramTol) {
+      kept.push_back(*cur);
+    } else if (std::next(cur) != sorted.end()) {
+      if (kept.size() > 1 && IsPreferred(preferred, *cur) && !IsPreferred(preferred, kept.back())) kept.back() = *cur;
+    } else if (kept.size() > 1) {
+      kept.back() = *cur;
+    } else {
+      kept.push_back(*cur);
+    }
+  }
+}
+
+}  // namespace
+
+int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol,
+                                    const std::vector<double>* preferred) {
   DropNonFinite(params);
   if (params.empty()) return kStatusFailed;
   params.sort();
   if (!std::isfinite(paramTol)) paramTol = 0.0;
-  auto prev = params.begin();
-  auto cur = std::next(prev);
-  while (cur != params.end()) {
-    if (*cur - *prev >= paramTol) {
-      prev = cur++;
-    } else if (std::next(cur) != params.end()) {
-      cur = params.erase(cur);
-    } else {
-      // Near the end the last parameter stays and the one before it goes,
-      // unless that one is the first.
-      if (prev != params.begin()) params.erase(prev);
-      break;
-    }
-  }
+  ParamArray kept;
+  ThinSplitParams(params, paramTol, preferred, kept);
+  params.assign(kept.begin(), kept.end());
   return kStatusOk;
 }
 
 int CKvlElement::PrepareSplitParamsByLength(std::list<double>& params, const AcGeCurve2d* curve,
-                                            double lengthTol) {
+                                            double lengthTol, const std::vector<double>* preferred) {
   DropNonFinite(params);
   if (params.empty()) return kStatusFailed;
   params.sort();
@@ -50,21 +79,31 @@ int CKvlElement::PrepareSplitParamsByLength(std::list<double>& params, const AcG
   if (!std::isfinite(tol)) tol = length > 0.0 ? 0.0 : interval.length();
   auto prev = params.begin();
   for (auto cur = std::next(prev); cur != params.end();) {
-    if (*cur - *prev < tol)
-      cur = params.erase(cur);
-    else
+    if (!(*cur - *prev < tol)) {
       prev = cur++;
+    } else if (IsPreferred(preferred, *cur) && !IsPreferred(preferred, *prev)) {
+      params.erase(prev);
+      prev = cur++;
+    } else {
+      cur = params.erase(cur);
+    }
   }
   // On a closed curve the last parameter and the first are neighbours
   // across the seam; the piece between them must not be shorter than the
   // others may be.
   if (params.size() > 1 && curve->isClosed(g_ClosedTol) &&
-      params.front() + interval.length() - params.back() < tol)
-    params.pop_back();
+      params.front() + interval.length() - params.back() < tol) {
+    if (IsPreferred(preferred, params.back()) && !IsPreferred(preferred, params.front())) {
+      params.pop_front();
+    } else {
+      params.pop_back();
+    }
+  }
   return kStatusOk;
 }
 
-int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) const {
+int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out,
+                               const std::vector<double>* preferred) const {
   if (params.empty()) return kStatusFailed;
   if (!m_pCurve) return kStatusFailed;
   if (IsClosed() && params.size() < 2) return kStatusFailed;
@@ -74,15 +113,15 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
   if (m_Type == kLineElement) {
     params.push_front(lower);
     params.push_back(upper);
-    PrepareSplitParams(params, m_pCurve, m_ParamTol);
-    for (auto p = params.begin(), q = std::next(p); q != params.end(); p = q++)
-      out.push_back(new CKvlElement(std::vector<AcGePoint2d>{GetPointAtParam(*p), GetPointAtParam(*q)}));
+    DropNonFinite(params);
+    params.sort();
+    SplitLine(params, out, preferred);
     params.clear();
     return kStatusOk;
   }
 
   if (m_Type == kCircleElement) {
-    PrepareSplitParamsByLength(params, m_pCurve, m_SubFuzz);
+    PrepareSplitParamsByLength(params, m_pCurve, m_SubFuzz, preferred);
     if (params.size() < 2) return kStatusFailed;
     const AcGePoint2d centre = GetCenter();
     for (auto a = params.begin(); a != params.end(); ++a) {
@@ -90,7 +129,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
       const double A = *a, B = seam ? params.front() : *std::next(a);
       const AcGePoint2d pa = GetPointAtParam(A), pb = GetPointAtParam(B);
       if (ArcSagitta(centre, pa, pb) <= m_SubFuzz) {
-        out.push_back(new CKvlElement(std::vector<AcGePoint2d>{pa, pb}));
+        AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{pa, pb}));
         continue;
       }
       double mid = (A + B) * 0.5;
@@ -98,7 +137,7 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
         mid = (A + B + (upper - lower)) * 0.5;
         if (mid > upper) mid = mid - upper + lower;
       }
-      out.push_back(new CKvlElement(std::vector<AcGePoint2d>{pa, GetPointAtParam(mid), pb}));
+      AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{pa, GetPointAtParam(mid), pb}));
     }
     params.clear();
     return kStatusOk;
@@ -107,45 +146,78 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out) 
   // Arcs, splines and elliptical arcs: the interior parameters only.
   params.push_front(lower);
   params.push_back(upper);
-  PrepareSplitParams(params, m_pCurve, m_ParamTol);
+  PrepareSplitParams(params, m_pCurve, m_ParamTol, preferred);
   params.pop_front();
   if (!params.empty()) params.pop_back();
 
   if (!m_Source.empty()) {
     std::list<AcRxObject*> pieces;
+    // The database pieces are the split's own until each has become an
+    // element; whatever is left of them goes on every way out.
+    struct PieceOwner {
+      std::list<AcRxObject*>& pieces;
+      ~PieceOwner() {
+        for (AcRxObject* piece : pieces) delete piece;
+      }
+    } owner{pieces};
     if (SplitSourceCurve(GetSourceCurve(), params, pieces) != kStatusOk) {
       params.clear();
       return kStatusFailed;
     }
-    for (AcRxObject* piece : pieces) {
-      RunCurveList holder(1, piece);
-      CKvlElement* element = new CKvlElement(holder.begin());
+    while (!pieces.empty()) {
+      RunCurveList holder(1, pieces.front());
+      std::unique_ptr<CKvlElement> element = std::make_unique<CKvlElement>(holder.begin());
       element->ReleaseSource();
-      delete piece;
-      out.push_back(element);
+      delete pieces.front();
+      pieces.pop_front();
+      AppendElement(out, std::move(element));
     }
     params.clear();
     return kStatusOk;
   }
 
-  std::vector<AcGeCurve2d*> pieces;
+  std::vector<std::unique_ptr<AcGeCurve2d>> pieces;
   if (SplitGeCurve(m_pCurve, params, pieces) != kStatusOk) {
     params.clear();
     return kStatusFailed;
   }
-  for (AcGeCurve2d* piece : pieces) out.push_back(new CKvlElement(piece, m_Type));
+  for (std::unique_ptr<AcGeCurve2d>& piece : pieces) AppendElement(out, MakeCurveElement(std::move(piece), m_Type));
   params.clear();
   return kStatusOk;
 }
 
-int CKvlElement::SplitAtCollectedParams(CKvlElementList& out) {
-  if (!m_pCurve || m_SplitParams.empty()) return kStatusFailed;
-  std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
-  m_SplitParams.clear();
-  return SplitAtParams(params, out);
+template <class Params>
+int CKvlElement::SplitLine(Params& params, CKvlElementList& out, const std::vector<double>* preferred) const {
+  double paramTol = m_ParamTol;
+  if (!std::isfinite(paramTol)) paramTol = 0.0;
+  ParamArray kept;
+  ThinSplitParams(params, paramTol, preferred, kept);
+  for (std::size_t k = 0; k + 1 < kept.size(); ++k)
+    AppendElement(out, std::make_unique<CKvlElement>(GetPointAtParam(kept[k]), GetPointAtParam(kept[k + 1])));
+  return kStatusOk;
 }
 
-int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vector<AcGeCurve2d*>& out) {
+int CKvlElement::SplitAtCollectedParams(CKvlElementList& out, const std::vector<double>* preferred) {
+  if (!m_pCurve || m_SplitParams.empty()) return kStatusFailed;
+  if (m_Type == kLineElement && !IsClosed()) {
+    // The set is sorted and its values are finite: the line's pieces come
+    // straight from it, between the bounds.
+    const AcGeInterval interval = GetInterval();
+    ParamArray params;
+    params.push_back(interval.lowerBound());
+    params.insert(params.end(), m_SplitParams.begin(), m_SplitParams.end());
+    params.push_back(interval.upperBound());
+    m_SplitParams.clear();
+    if (!std::is_sorted(params.begin(), params.end())) std::sort(params.begin(), params.end());
+    return SplitLine(params, out, preferred);
+  }
+  std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
+  m_SplitParams.clear();
+  return SplitAtParams(params, out, preferred);
+}
+
+int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params,
+                 std::vector<std::unique_ptr<AcGeCurve2d>>& out) {
   if (!curve || params.empty()) return kStatusFailed;
   AcGeInterval bounds(1e-12);
   curve->getInterval(bounds);
@@ -154,34 +226,45 @@ int SplitGeCurve(const AcGeCurve2d* curve, std::list<double>& params, std::vecto
   if (params.back() == bounds.upperBound()) params.pop_back();
   if (params.empty()) return kStatusFailed;
 
-  std::vector<AcGeCurve2d*> pieces;
+  std::vector<std::unique_ptr<AcGeCurve2d>> pieces;
+  // The curve that goes on being split: the caller's at first, then the
+  // second piece of the last split that had two.
   const AcGeCurve2d* current = curve;
-  AcGeCurve2d* ownedCurrent = nullptr;  // current, when it is a piece of ours
-  AcGeCurve2d* lastSecond = nullptr;    // the second piece of the last split
+  std::unique_ptr<AcGeCurve2d> rest;
+  // The second piece of the last split when it is not `rest` (its first
+  // piece was missing), and whether the last split's second piece is `rest`.
+  std::unique_ptr<AcGeCurve2d> spare;
+  bool lastIsRest = false;
   for (double p : params) {
     AcGeInterval interval(1e-12);
     current->getInterval(interval);
     if (!interval.contains(p)) continue;
-    AcGeCurve2d* first = nullptr;
-    AcGeCurve2d* second = nullptr;
-    current->getSplitCurves(p, first, second);
-    // A newer split result replaces the last one; its second piece is
-    // dropped unless it went on as the current curve.
-    if (lastSecond && lastSecond != ownedCurrent) delete lastSecond;
-    lastSecond = second;
-    if (!first) continue;
-    pieces.push_back(first);
+    AcGeCurve2d* firstPiece = nullptr;
+    AcGeCurve2d* secondPiece = nullptr;
+    current->getSplitCurves(p, firstPiece, secondPiece);
+    std::unique_ptr<AcGeCurve2d> first(firstPiece), second(secondPiece);
+    spare.reset();
+    lastIsRest = false;
+    if (!first) {
+      spare = std::move(second);
+      continue;
+    }
+    pieces.push_back(std::move(first));
     if (second) {
-      delete ownedCurrent;
-      ownedCurrent = second;
-      current = second;
+      rest = std::move(second);
+      current = rest.get();
+      lastIsRest = true;
     } else {
       EngineWarning(L"Error 33-458");
     }
   }
-  if (lastSecond) pieces.push_back(lastSecond);
-  if (ownedCurrent && ownedCurrent != lastSecond) delete ownedCurrent;
+  if (lastIsRest) {
+    pieces.push_back(std::move(rest));
+  } else if (spare) {
+    pieces.push_back(std::move(spare));
+  }
   if (pieces.empty()) return kStatusFailed;
-  out.insert(out.end(), pieces.begin(), pieces.end());
+  out.reserve(out.size() + pieces.size());
+  for (std::unique_ptr<AcGeCurve2d>& piece : pieces) out.push_back(std::move(piece));
   return kStatusOk;
 }

@@ -14,6 +14,10 @@
 #include "KvlException.h"
 #include "Settings.h"
 
+// Besides kStatusOk (done) and kStatusFailed (nothing done), the point grid
+// and the loop tracer answer this when they are given nothing to work on.
+constexpr int kStatusNothingToWorkOn = -111;
+
 // Shows an internal error code to the user.
 void EngineWarning(const std::wstring& text);
 // A diagnostic trace, for the debugger only (never for the user).

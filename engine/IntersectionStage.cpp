@@ -4,11 +4,15 @@
 #include "EngineServices.h"
 #include "Tolerances.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/function_output_iterator.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace bg = boost::geometry;
@@ -21,10 +25,6 @@ namespace {
 // more), whatever the coordinates and the fuzz.
 constexpr int kMaxBisections = 200;
 constexpr double kHalfPi = 1.57079632679489661923;
-
-CKvlElementList::iterator PositionOf(const ElementEntryQueue& entries, const ElementTrait& trait) {
-  return boost::get<0>(entries[trait.second]);
-}
 
 // Records a split parameter; one that is not a number never enters the set.
 void Record(CKvlElement* element, double param) {
@@ -51,14 +51,6 @@ void RecordWhenNear(CKvlElement* element, const AcGePoint2d& point) {
 
 EngineBox PointBox(const AcGePoint2d& p, double d) {
   return EngineBox(EnginePoint(p.x - d, p.y - d), EnginePoint(p.x + d, p.y + d));
-}
-
-// Every hit of the box in the trees into the set (one per element).
-template <class Trees>
-void QueryTrees(const Trees& trees, typename Trees::const_iterator from, const EngineBox& box, TraitHitSet& hits) {
-  for (auto tree = from; tree != trees.end(); ++tree)
-    tree->query(bgi::intersects(box), boost::make_function_output_iterator(
-                                          [&hits](const ElementTrait& trait) { hits.insert(trait); }));
 }
 
 double AngleBetween(const AcGeVector2d& v, const AcGeVector2d& w) {
@@ -123,74 +115,322 @@ NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
   return result;
 }
 
-// Everything the stage holds between its phases.
+
+// Sorts the list by box area and gathers the traits of its elements, point
+// and invalid elements skipped, band by band: a band begins with the element
+// of smallest area not yet placed and holds every following element whose
+// plain area is at most 1.2 times that first area; bandEnds receives the
+// number of traits gathered by the end of each band that has any, and
+// eachEntry sees every element that got an entry, in order, once its traits
+// are gathered. 700 for an empty list (after the warning "Error 35-76").
+template <class EachEntry>
+int CollectBandTraits(CKvlElementList& list, TraitQueue& traits, std::vector<std::size_t>& bandEnds,
+                      ElementEntryQueue& entries, EachEntry eachEntry) {
+  if (list.empty()) {
+    EngineWarning(L"Error 35-76");
+    return kStatusFailed;
+  }
+  if (list.size() >= 2) SortElementsByBoxArea(list);
+  std::size_t bandStart = traits.size();
+  double limit = PlainBoxArea(list.front()) * 1.2;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    CKvlElement* element = *it;
+    if (element->m_Type == kPointElement || element->m_IsInvalid) continue;
+    const double area = PlainBoxArea(element);
+    if (limit < area) {
+      // The element opens the next band.
+      if (traits.size() > bandStart) bandEnds.push_back(traits.size());
+      bandStart = traits.size();
+      limit = area * 1.2;
+    }
+    entries.push_back(ElementEntry(it, boost::any()));
+    CollectElementTraits(10.0, 6.0, it, traits, entries.size() - 1);
+    eachEntry(element);
+  }
+  if (traits.size() > bandStart) {
+    bandEnds.push_back(traits.size());
+  } else {
+    TraceDebug("\nError!");
+  }
+  return kStatusOk;
+}
+
+// Unites, for each point whose set is still held, the sets of every point
+// within m_ElementalFuzz of it into its own and lets the others go; the
+// points are back in world coordinates afterwards. `sets` tells whether
+// point i holds a set (Held) and moves the set of j into that of i (Unite).
+template <class Sets>
+int MergeNearPoints(GridPointVector& points, Sets& sets) {
+  if (points.size() < 2) return kStatusOk;
+  PointGrid grid(points);
+  const int status = grid.BuildStatus();
+  if (status == kStatusOk) {
+    GridHits hits;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (sets.Held(i) && FindNearRecord(grid, i, m_ElementalFuzz, hits) > 1) {
+        for (GridPoint* hit : hits) {
+          const auto j = static_cast<std::size_t>(hit - points.data());
+          if (j != i) sets.Unite(i, j);
+        }
+      }
+      PollCancel();
+    }
+  }
+  PointGrid::ShiftToWorld(points, GetThreadOrigin());
+  // A grid that could not be built merged nothing.
+  return status == kStatusOk ? kStatusOk : kStatusFailed;
+}
+
+// What the stage knows of each entry's element from the start, so that no
+// pair asks the curve again: its end points, its parameter bounds and
+// whether it is closed.
+struct EntryFacts {
+  CKvlElement* element = nullptr;
+  EngineBox box;  // the traits' envelope (the element's box after the collection)
+  AcGePoint2d start, end;
+  double lower = 0.0, upper = 0.0;
+  ElementType type = kEmptyElement;
+  bool hasEnds = false;
+  bool closed = false;
+};
+
+EntryFacts FactsOf(CKvlElement* element) {
+  EntryFacts facts;
+  facts.element = element;
+  facts.box = element->m_Box;
+  facts.type = element->m_Type;
+  facts.hasEnds = element->GetEndPoints(facts.start, facts.end) == kStatusOk;
+  const AcGeInterval interval = element->GetInterval();
+  facts.lower = interval.lowerBound();
+  facts.upper = interval.upperBound();
+  facts.closed = element->IsClosed();
+  return facts;
+}
+
+// A crossing of two elements: the point (on the first) and the entries of
+// the elements through it; emptied when it merges into another crossing.
+struct StageCrossing {
+  AcGePoint2d point;
+  boost::container::small_vector<std::uint32_t, 2> through;
+};
+
+// Everything the stage holds between its phases. The point elements and the
+// pieces have left the caller's list and not yet joined it again: whatever
+// way the stage ends early (a cancel, memory exhausted, an internal fault),
+// the state destroys them with everything else it holds.
 struct StageState {
   explicit StageState(CKvlElementList& l) : list(l), hitOrder(entryIds), hits(hitOrder) {}
-  // On a cancel: the point elements and the pieces are destroyed (they are no
-  // longer in the caller's list) and the indexes released.
-  void Release() {
+  ~StageState() {
     DeleteElements(points);
     DeleteElements(pieces);
-    trees.clear();
-    entries.clear();
-    worked.clear();
-    entryIds.clear();
-    crossings.clear();
   }
+  StageState(const StageState&) = delete;
+  StageState& operator=(const StageState&) = delete;
 
   CKvlElementList& list;
   CKvlElementList points;
   CKvlElementList pieces;
-  MainTreeList trees;
   ElementEntryQueue entries;
+  // The traits of every band in one tree: a query meets each trait once,
+  // however many bands there are.
+  TraitTree tree;
   // The id of each entry's element, in one array for the ordering of hits.
   std::vector<std::int32_t> entryIds;
-  GridPointVector crossings;
+  std::vector<EntryFacts> facts;
+  std::vector<StageCrossing> crossings;
+  // The parameters at which an entry's element crosses another, so that the
+  // split keeps them where a near neighbour would displace them.
+  std::vector<std::pair<std::uint32_t, double>> crossingParams;
+  // The tracks of lines that lie on one another, as a union-find forest over
+  // the entries (empty while no two such lines were met).
+  std::vector<std::size_t> trackParent;
   TraitHitLess hitOrder;
-  // The elements whose pairs step 4 has examined, by entry.
-  std::vector<char> worked;
-  // Scratch containers of the queries, reused from one to the next.
+  // Scratch containers, reused from one query or pair to the next.
   TraitHitSet hits;
-  boost::container::deque<AcGePoint2d> ends;
+  std::vector<double> on1, on2;
+
+  CKvlElement* ElementOf(std::size_t entry) const { return facts[entry].element; }
+
+  std::size_t TrackOf(std::size_t entry) {
+    if (trackParent.empty()) return entry;
+    while (trackParent[entry] != entry) entry = trackParent[entry] = trackParent[trackParent[entry]];
+    return entry;
+  }
+  void JoinTracks(std::size_t a, std::size_t b) {
+    if (trackParent.empty()) {
+      trackParent.resize(entries.size());
+      for (std::size_t k = 0; k < trackParent.size(); ++k) trackParent[k] = k;
+    }
+    a = TrackOf(a);
+    b = TrackOf(b);
+    if (a != b) trackParent[std::max(a, b)] = std::min(a, b);
+  }
 };
 
-// Runs one phase. A cancel and an internal fault release what the stage
-// holds and go on to the caller; any other code of the program's exception
-// ends the phase early.
+// Runs one phase. A cancel and an internal fault go on to the caller (the
+// state frees what it holds on the way); any other code of the program's
+// exception ends the phase early, with a trace, and the stage goes on with
+// the next phase.
 template <class Phase>
-void RunPhase(StageState& state, Phase phase) {
+void RunPhase(const char* name, Phase phase) {
   try {
     phase();
   } catch (const kvl_exception& e) {
     const int code = KvlErrorCode(e);
-    if (code == CancelledByUser || code == KvlInternalEngineError) {
-      state.Release();
-      throw;
-    }
+    if (code == CancelledByUser || code == KvlInternalEngineError) throw;
+    TraceDebug("\nIntersection stage: %s ended early (code %d)", name, code);
   }
 }
 
-// Rules a to c for one pair of elements.
-void ExaminePair(StageState& state, CKvlElementList::iterator first, CKvlElementList::iterator second) {
-  CKvlElement* e1 = *first;
-  CKvlElement* e2 = *second;
-  // a: crossings away from the ends of open elements.
-  std::list<double> on1, on2;
-  const bool met = e1->IntersectWith(*e2, on1, on2);
-  if (met && on1.size() == on2.size()) {
-    for (auto t1 = on1.begin(), t2 = on2.begin(); t1 != on1.end(); ++t1, ++t2) {
-      if (!e1->IsInnerParam(*t1) || !e2->IsInnerParam(*t2)) continue;
-      Record(e1, *t1);
-      Record(e2, *t2);
-      ElementGroup pair;
-      pair.insert(first);
-      pair.insert(second);
-      state.crossings.emplace_back(e1->GetPointAtParam(*t1), boost::any(pair));
+// Every element whose traits meet the box into the set (one hit per
+// element).
+void QueryTree(StageState& state, const EngineBox& box) {
+  state.hits.clear();
+  state.tree.query(bgi::intersects(box), boost::make_function_output_iterator(
+                                             [&state](const ElementTrait& trait) { state.hits.insert(trait); }));
+}
+
+// True for a parameter inside the element as CKvlElement::IsInnerParam has
+// it: every parameter of a closed element, else one more than the parameter
+// tolerance inside both bounds.
+bool IsInner(const EntryFacts& facts, const CKvlElement& element, double t) {
+  return facts.closed || (facts.lower + element.m_ParamTol < t && facts.upper - element.m_ParamTol > t);
+}
+
+// Lines that lie on one another. Two lines on one track that share a
+// stretch are not cut at each other's ends pair by pair: k such lines would
+// give about k squared pieces, most of them lying on each other. They join
+// one track instead, and the split cuts the stretch the track's lines cover
+// once, at every end and split point of them, into pieces that lie on
+// nothing else.
+
+// How far the ends of one line may lie from the other line for the two to
+// be on one track, as a share of m_ElementalFuzz: little enough that every
+// point of one lies where the node graph finds the other's.
+constexpr double kTrackReach = 0.01;
+
+bool OnOneTrack(const EntryFacts& a, const EntryFacts& b) {
+  const AcGeVector2d da = a.end - a.start, db = b.end - b.start;
+  const double la = da.length(), lb = db.length();
+  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  const double reach = kTrackReach * m_ElementalFuzz;
+  auto off = [](const AcGePoint2d& o, const AcGeVector2d& d, double l, const AcGePoint2d& p) {
+    return std::fabs(d.crossProduct(p - o)) / l;
+  };
+  if (!(off(a.start, da, la, b.start) <= reach && off(a.start, da, la, b.end) <= reach &&
+        off(b.start, db, lb, a.start) <= reach && off(b.start, db, lb, a.end) <= reach))
+    return false;
+  // A shared stretch longer than the split keeps apart; lines that only
+  // meet end to end stay as they are.
+  const AcGeVector2d u = da / la;
+  const double s0 = u.dotProduct(b.start - a.start), s1 = u.dotProduct(b.end - a.start);
+  const double shared = std::min(la, std::max(s0, s1)) - std::max(0.0, std::min(s0, s1));
+  return shared > kParamTolShare * m_ElementalFuzz;
+}
+
+// Cuts the stretch that the lines of one track cover at every end and split
+// point of its lines (points closer along the track than the split keeps
+// apart are one, an end taking the place of a split point), appends the
+// pieces and destroys the lines.
+void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
+  const double spacing = kParamTolShare * m_ElementalFuzz;
+  std::size_t longest = members.front();
+  for (std::size_t k : members)
+    if (state.ElementOf(k)->m_Length > state.ElementOf(longest)->m_Length) longest = k;
+  const AcGePoint2d origin = state.facts[longest].start;
+  const AcGeVector2d along = (state.facts[longest].end - origin).normal();
+  struct Mark {
+    double s;
+    AcGePoint2d point;
+    bool end;
+  };
+  std::vector<Mark> marks;
+  std::vector<std::pair<double, double>> spans;
+  for (std::size_t k : members) {
+    CKvlElement* line = state.ElementOf(k);
+    const AcGePoint2d a = state.facts[k].start, b = state.facts[k].end;
+    const double sa = along.dotProduct(a - origin), sb = along.dotProduct(b - origin);
+    marks.push_back({sa, a, true});
+    marks.push_back({sb, b, true});
+    spans.emplace_back(std::min(sa, sb), std::max(sa, sb));
+    for (double param : line->m_SplitParams) {
+      const AcGePoint2d p = line->GetPointAtParam(param);
+      marks.push_back({along.dotProduct(p - origin), p, false});
+    }
+    line->m_SplitParams.clear();
+  }
+  std::sort(marks.begin(), marks.end(), [](const Mark& x, const Mark& y) { return x.s < y.s; });
+  std::vector<double> from;       // where each cut begins along the track
+  std::vector<AcGePoint2d> cuts;  // and its point
+  std::vector<char> isEnd;
+  for (const Mark& mark : marks) {
+    if (from.empty() || !(mark.s - from.back() < spacing)) {
+      from.push_back(mark.s);
+      cuts.push_back(mark.point);
+      isEnd.push_back(mark.end);
+    } else if (mark.end && !isEnd.back()) {
+      cuts.back() = mark.point;
+      isEnd.back() = 1;
     }
   }
-  // b: near misses of closed elements.
-  const bool closed1 = e1->IsClosed(), closed2 = e2->IsClosed();
-  if (!met && (closed1 || closed2) && e1->m_pCurve && e2->m_pCurve) {
+  // How many lines cover the stretch after each cut.
+  auto cutAt = [&from](double s) {
+    return static_cast<std::size_t>(std::upper_bound(from.begin(), from.end(), s) - from.begin()) - 1;
+  };
+  std::vector<int> cover(cuts.size() + 1, 0);
+  for (const auto& span : spans) {
+    ++cover[cutAt(span.first)];
+    --cover[cutAt(span.second)];
+  }
+  int covering = 0;
+  for (std::size_t g = 0; g + 1 < cuts.size(); ++g) {
+    covering += cover[g];
+    if (covering > 0)
+      AppendElement(state.pieces, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{cuts[g], cuts[g + 1]}));
+  }
+  for (std::size_t k : members) {
+    const CKvlElementList::iterator position = boost::get<0>(state.entries[k]);
+    CKvlElement* line = *position;
+    state.list.erase(position);
+    delete line;
+  }
+}
+
+// The three tests of one pair of elements, in this order: where they cross,
+// where a closed one nearly meets the other, and where an end of one lies
+// near the other; two lines on one track join it instead.
+void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEntry) {
+  CKvlElement* e1 = state.ElementOf(firstEntry);
+  CKvlElement* e2 = state.ElementOf(secondEntry);
+  const EntryFacts& f1 = state.facts[firstEntry];
+  const EntryFacts& f2 = state.facts[secondEntry];
+  if (f1.type == kLineElement && f2.type == kLineElement && OnOneTrack(f1, f2)) {
+    state.JoinTracks(firstEntry, secondEntry);
+    return;
+  }
+  // Crossings away from the ends of open elements.
+  std::vector<double>& on1 = state.on1;
+  std::vector<double>& on2 = state.on2;
+  on1.clear();
+  on2.clear();
+  const bool met = e1->IntersectWith(*e2, on1, on2);
+  if (met && on1.size() == on2.size()) {
+    for (std::size_t k = 0; k < on1.size(); ++k) {
+      const double t1 = on1[k], t2 = on2[k];
+      if (!IsInner(f1, *e1, t1) || !IsInner(f2, *e2, t2)) continue;
+      Record(e1, t1);
+      Record(e2, t2);
+      state.crossingParams.emplace_back(static_cast<std::uint32_t>(firstEntry), t1);
+      state.crossingParams.emplace_back(static_cast<std::uint32_t>(secondEntry), t2);
+      StageCrossing crossing;
+      crossing.point = e1->GetPointAtParam(t1);
+      crossing.through.push_back(static_cast<std::uint32_t>(firstEntry));
+      crossing.through.push_back(static_cast<std::uint32_t>(secondEntry));
+      state.crossings.push_back(crossing);
+    }
+  }
+  // Near misses of closed elements.
+  if (!met && (f1.closed || f2.closed) && e1->m_pCurve && e2->m_pCurve) {
     AcGePoint2d onSecond;
     const AcGePoint2d onFirst = e1->m_pCurve->closestPointTo(*e2->m_pCurve, onSecond, AcGeContext::gTol);
     if (onFirst.distanceTo(onSecond) <= m_MainFuzz) {
@@ -199,78 +439,116 @@ void ExaminePair(StageState& state, CKvlElementList::iterator first, CKvlElement
       if (e2->GetParamAtPoint(onSecond, t)) Record(e2, t);
     }
   }
-  // c: ends of one near the other.
-  boost::container::deque<AcGePoint2d>& ends = state.ends;
-  ends.clear();
-  if (!closed1 && e1->GetEndPoints(ends) == kStatusOk)
-    for (const AcGePoint2d& q : ends) RecordWhenNear(e2, q);
-  ends.clear();
-  if (!closed2 && e2->GetEndPoints(ends) == kStatusOk)
-    for (const AcGePoint2d& q : ends) RecordWhenNear(e1, q);
+  // Ends of one near the other.
+  if (!f1.closed && f1.hasEnds) {
+    RecordWhenNear(e2, f1.start);
+    RecordWhenNear(e2, f1.end);
+  }
+  if (!f2.closed && f2.hasEnds) {
+    RecordWhenNear(e1, f2.start);
+    RecordWhenNear(e1, f2.end);
+  }
 }
 
-// Step 3: point elements on or near curves.
+// Point elements on or near curves.
 void PointsOnCurves(StageState& state) {
   for (CKvlElement* point : state.points) {
     const AcGePoint2d p = *point->m_pPoint;
-    TraitHitSet& hits = state.hits;
-    hits.clear();
-    QueryTrees(state.trees, state.trees.begin(), PointBox(p, m_MainFuzz), hits);
-    for (const ElementTrait& hit : hits) RecordWhenNear(*PositionOf(state.entries, hit), p);
+    QueryTree(state, PointBox(p, m_MainFuzz));
+    for (const ElementTrait& hit : state.hits) RecordWhenNear(state.ElementOf(hit.second), p);
     PollCancel();
   }
 }
 
-// Step 4: every pair of elements whose traits meet, examined once, by the
-// element whose band comes first. The bands are worked in order and each
-// band's elements in the order of their first trait in its tree; a worked
-// element is marked instead of having its traits taken out of the tree, so
-// the trees stay whole (they serve step 5 as they are) and a query simply
-// passes over the traits of worked elements.
+// Every pair of elements whose traits meet, examined once, by the element
+// that comes first in the order of box areas (the entries' order): each
+// element queries the tree with its box and pairs with the elements after
+// it, so that a large element is found through its short traits by the small
+// ones before it rather than through its whole box. Which element examines a
+// pair does not depend on the order in which the elements take their turn,
+// so they take it in the tree's own order, where neighbours follow each other
+// and the queries walk the same few branches.
 void ExamineAllPairs(StageState& state) {
-  std::vector<char>& worked = state.worked;
-  worked.assign(state.entries.size(), 0);
-  for (auto tree = state.trees.begin(); tree != state.trees.end(); ++tree) {
-    for (const ElementTrait& trait : *tree) {
-      const std::size_t own = trait.second;
-      if (worked[own]) continue;
-      worked[own] = 1;
-      const CKvlElementList::iterator first = boost::get<0>(state.entries[own]);
-      TraitHitSet& hits = state.hits;
-      hits.clear();
-      bool selfHit = false;
-      const EngineBox box = GrowBox((*first)->m_Box, m_MainFuzz);
-      for (auto other = tree; other != state.trees.end(); ++other) {
-        other->query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& hit) {
+  std::vector<char> done(state.entries.size(), 0);
+  for (const ElementTrait& trait : state.tree) {
+    const std::size_t own = trait.second;
+    if (done[own]) continue;
+    done[own] = 1;
+    TraitHitSet& hits = state.hits;
+    hits.clear();
+    bool selfHit = false;
+    const EngineBox box = GrowBox(state.facts[own].box, m_MainFuzz);
+    state.tree.query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& hit) {
                        if (hit.second == own) {
                          selfHit = true;
-                       } else if (!worked[hit.second]) {
+                       } else if (hit.second > own) {
                          hits.insert(hit);
                        }
                      }));
-      }
-      if (!selfHit) EngineWarning(L"Critical Error #3367");
-      for (const ElementTrait& hit : hits) ExaminePair(state, first, PositionOf(state.entries, hit));
-      PollCancel();
+    if (!selfHit) EngineWarning(L"Critical Error #3367");
+    for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.second);
+    PollCancel();
+  }
+}
+
+// The crossings merged, then the curves that pass near a crossing of two
+// others.
+void CrossingsNearThirdElements(StageState& state) {
+  std::vector<StageCrossing>& crossings = state.crossings;
+  GridPointVector points;
+  points.reserve(crossings.size());
+  for (const StageCrossing& crossing : crossings) points.emplace_back(crossing.point, boost::any());
+  struct Sets {
+    std::vector<StageCrossing>& crossings;
+    bool Held(std::size_t i) const { return !crossings[i].through.empty(); }
+    void Unite(std::size_t i, std::size_t j) {
+      auto& into = crossings[i].through;
+      for (std::uint32_t entry : crossings[j].through)
+        if (std::find(into.begin(), into.end(), entry) == into.end()) into.push_back(entry);
+      crossings[j].through.clear();
+    }
+  } sets{crossings};
+  MergeNearPoints(points, sets);
+  for (const StageCrossing& crossing : crossings) {
+    if (crossing.through.empty()) continue;
+    QueryTree(state, PointBox(crossing.point, m_MainFuzz));
+    for (const ElementTrait& hit : state.hits) {
+      const auto entry = static_cast<std::uint32_t>(hit.second);
+      if (std::find(crossing.through.begin(), crossing.through.end(), entry) == crossing.through.end())
+        RecordWhenNear(state.ElementOf(entry), crossing.point);
     }
     PollCancel();
   }
 }
 
-// Step 5: curves that pass near a crossing of two others.
-void CrossingsNearThirdElements(StageState& state) {
-  MergeIntersectionPoints(state.crossings);
-  for (const GridPoint& crossing : state.crossings) {
-    const ElementGroup* through = boost::any_cast<ElementGroup>(&crossing.payload);
-    if (through == nullptr) continue;
-    TraitHitSet& hits = state.hits;
-    hits.clear();
-    QueryTrees(state.trees, state.trees.begin(), PointBox(crossing.point, m_MainFuzz), hits);
-    for (const ElementTrait& hit : hits) {
-      const CKvlElementList::iterator position = PositionOf(state.entries, hit);
-      if (through->count(position) == 0) RecordWhenNear(*position, crossing.point);
+// Replaces every element that has split parameters by its pieces.
+void SplitElements(StageState& state) {
+  std::sort(state.crossingParams.begin(), state.crossingParams.end());
+  // The lines of each track, by the track's first entry.
+  std::map<std::size_t, std::vector<std::size_t>> tracks;
+  for (std::size_t k = 0; k < state.trackParent.size(); ++k) tracks[state.TrackOf(k)].push_back(k);
+  std::vector<double> preferred;
+  auto crossing = state.crossingParams.begin();
+  // Every element with split parameters has an entry, and the entries are in
+  // list order: the split runs over them. A track is cut where its first line
+  // stands.
+  for (std::size_t k = 0; k < state.entries.size(); ++k) {
+    preferred.clear();
+    for (; crossing != state.crossingParams.end() && crossing->first == k; ++crossing)
+      preferred.push_back(crossing->second);
+    if (!state.trackParent.empty()) {
+      const auto track = tracks.find(state.TrackOf(k));
+      if (track->second.size() > 1) {
+        if (track->first == k) SplitTrack(state, track->second);
+        continue;
+      }
     }
-    PollCancel();
+    const CKvlElementList::iterator position = boost::get<0>(state.entries[k]);
+    CKvlElement* element = *position;
+    if (element->SplitAtCollectedParams(state.pieces, &preferred) == kStatusOk) {
+      state.list.erase(position);
+      delete element;
+    }
   }
 }
 
@@ -314,56 +592,32 @@ NearPoint FindParamNearPoint(const CKvlElement& element, const AcGePoint2d& poin
 }
 
 int BuildElementTraitTrees(CKvlElementList& list, MainTreeList& trees, ElementEntryQueue& entries) {
-  if (list.empty()) {
-    EngineWarning(L"Error 35-76");
-    return kStatusFailed;
-  }
-  if (list.size() >= 2) SortElementsByBoxArea(list);
   TraitQueue traits;
-  double limit = PlainBoxArea(list.front()) * 1.2;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    CKvlElement* element = *it;
-    if (element->m_Type == kPointElement || element->m_IsInvalid) continue;
-    const double area = PlainBoxArea(element);
-    if (limit < area) {
-      // The element opens the next band.
-      if (!traits.empty()) trees.emplace_back(traits.begin(), traits.end());
-      traits.clear();
-      limit = area * 1.2;
-    }
-    entries.push_back(ElementEntry(it, boost::any()));
-    CollectElementTraits(10.0, 6.0, it, traits, entries.size() - 1);
-  }
-  if (!traits.empty()) {
-    trees.emplace_back(traits.begin(), traits.end());
-  } else {
-    TraceDebug("\nError!");
+  std::vector<std::size_t> bandEnds;
+  if (CollectBandTraits(list, traits, bandEnds, entries, [](CKvlElement*) {}) != kStatusOk) return kStatusFailed;
+  std::size_t from = 0;
+  for (std::size_t end : bandEnds) {
+    trees.emplace_back(traits.begin() + from, traits.begin() + end);
+    from = end;
   }
   return kStatusOk;
 }
 
 int MergeIntersectionPoints(GridPointVector& points) {
-  if (points.size() < 2) return kStatusOk;
-  PointGrid grid(points);
-  if (grid.BuildStatus() == kStatusOk) {
-    GridHits hits;
-    for (size_t i = 0; i < points.size(); ++i) {
-      ElementGroup* own = boost::any_cast<ElementGroup>(&points[i].payload);
-      if (own != nullptr && !own->empty() && FindNearRecord(grid, i, m_ElementalFuzz, hits) > 1) {
-        for (GridPoint* hit : hits) {
-          if (hit == &points[i]) continue;
-          if (const ElementGroup* other = boost::any_cast<ElementGroup>(&hit->payload)) {
-            own->insert(other->begin(), other->end());
-            hit->payload = boost::any();
-          }
-        }
-      }
-      PollCancel();
+  struct Sets {
+    GridPointVector& points;
+    bool Held(std::size_t i) const {
+      const ElementGroup* own = boost::any_cast<ElementGroup>(&points[i].payload);
+      return own != nullptr && !own->empty();
     }
-  }
-  // The crossings are used again where they are: back to world coordinates.
-  PointGrid::ShiftToWorld(points, GetThreadOrigin());
-  return kStatusOk;
+    void Unite(std::size_t i, std::size_t j) {
+      if (const ElementGroup* other = boost::any_cast<ElementGroup>(&points[j].payload)) {
+        boost::any_cast<ElementGroup&>(points[i].payload).insert(other->begin(), other->end());
+        points[j].payload = boost::any();
+      }
+    }
+  } sets{points};
+  return MergeNearPoints(points, sets);
 }
 
 int SplitElementsAtIntersections(CKvlElementList& list) {
@@ -373,33 +627,29 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
     list.splice(list.end(), state.points);
     return kStatusFailed;
   }
-  BuildElementTraitTrees(list, state.trees, state.entries);
-  state.entryIds.reserve(state.entries.size());
-  for (const ElementEntry& entry : state.entries) state.entryIds.push_back((*boost::get<0>(entry))->m_Id);
-
-  RunPhase(state, [&state] { PointsOnCurves(state); });
-  RunPhase(state, [&state] { ExamineAllPairs(state); });
-  RunPhase(state, [&state] { CrossingsNearThirdElements(state); });
+  {
+    TraitQueue traits;
+    std::vector<std::size_t> bandEnds;
+    auto facts = [&state](CKvlElement* element) {
+      state.facts.push_back(FactsOf(element));
+      state.entryIds.push_back(element->m_Id);
+    };
+    if (CollectBandTraits(list, traits, bandEnds, state.entries, facts) != kStatusOk) {
+      // Nothing could be indexed: the list is left as it came, point
+      // elements at its end.
+      list.splice(list.end(), state.points);
+      return kStatusFailed;
+    }
+    state.tree = TraitTree(traits.begin(), traits.end());
+  }
+  RunPhase("points on curves", [&state] { PointsOnCurves(state); });
+  RunPhase("pairs", [&state] { ExamineAllPairs(state); });
+  RunPhase("crossings near third elements", [&state] { CrossingsNearThirdElements(state); });
 
   state.crossings.clear();
-  state.trees.clear();
-  state.entries.clear();
-  state.entryIds.clear();
-  for (auto it = list.begin(); it != list.end();) {
-    CKvlElement* element = *it;
-    if (element->SplitAtCollectedParams(state.pieces) == kStatusOk) {
-      it = list.erase(it);
-      delete element;
-    } else {
-      ++it;
-    }
-  }
-  try {
-    if (!state.pieces.empty()) RemoveInvalidElements(state.pieces);
-  } catch (const kvl_exception&) {
-    state.Release();
-    throw;
-  }
+  state.tree.clear();
+  SplitElements(state);
+  if (!state.pieces.empty()) RemoveInvalidElements(state.pieces);
   list.splice(list.end(), state.pieces);
   list.splice(list.end(), state.points);
   return kStatusOk;

@@ -1,6 +1,6 @@
-// Stage S-5 of the cleanup pipeline: shallow arcs become lines, then the
-// elements of one group are cut where they meet, so that afterwards they meet
-// only at their end points.
+// The intersection split of the cleanup pipeline: shallow arcs become lines,
+// then the elements of one group are cut where they meet, so that afterwards
+// they meet only at their end points.
 #pragma once
 
 #include "ElementGrouping.h"
@@ -43,10 +43,13 @@ int FlattenShallowArcs(CKvlElementList& list);
 
 // Splits the elements of the list where they cross, where an end of one lies
 // near another, where a point element lies near a curve and where a curve
-// passes near a crossing of two others; the pieces replace the split
-// elements at the end of the list, followed by the point elements. 700 when
-// the list holds nothing but point elements (it is then unchanged), else 100.
-// Throws kvl_exception 755 on cancel after destroying what it holds.
+// passes near a crossing of two others; lines that lie on one another are
+// cut once where the stretch they cover has an end or a split point, so no
+// two pieces lie on each other. The pieces replace the split elements at the
+// end of the list, followed by the point elements. 700 when the list holds
+// nothing but point elements (it is then unchanged), else 100. Throws
+// kvl_exception 755 on cancel and an internal fault's code as it is, after
+// destroying what it holds (memory running out as well).
 int SplitElementsAtIntersections(CKvlElementList& list);
 
 // Sorts the list by box area and indexes the traits of its elements (point

@@ -36,10 +36,7 @@ GraphMark MarkOf(const CKvlNodeGraph& graph) {
 }
 
 // The id of the node that a record's payload names, or -1.
-int NodeIdOf(const boost::any& payload) {
-  const CKvlNodeGraph::iterator* node = PayloadNode(payload);
-  return node ? (*node)->first : -1;
-}
+int NodeIdOf(const NodePosition& payload) { return payload.empty() ? -1 : payload.m_Id; }
 
 // After a step that changed nothing, the first part goes, so that the pass
 // ends whatever the graph holds.
@@ -54,7 +51,7 @@ void EnsureProgress(CKvlNodeGraph& graph, const GraphMark& before, int edgeNode,
 // Removes an edge from both its nodes and prunes what dangles; the edge's own
 // payload names its node.
 void RemoveEdge(CKvlNodeGraph& graph, const CKvlBoundaryNode& edge, const GraphMark& before) {
-  const boost::any node = edge.m_Payload;
+  const NodePosition node = edge.m_Payload;
   const int id = NodeIdOf(node);
   const size_t records = id >= 0 ? RecordsAt(graph, id) : 0;
   RemoveClosingEdge(node, graph, edge);

@@ -222,41 +222,59 @@ uint32_t PointGrid::CollectInCell(uint32_t cell, uint32_t queryIndex, const doub
   result.clear();
   if (cell >= m_CellCount || m_QueryPoints == nullptr || queryIndex >= m_QueryPoints->size()) return 0;
   try {
-    const AcGePoint2d& q = (*m_QueryPoints)[queryIndex].point;
-    if (m_Crowded) {
-      auto crowded = m_Crowded->trees.find(cell);
-      if (crowded != m_Crowded->trees.end()) {
-        const CellBox near(CellPoint(q.x - radius, q.y - radius), CellPoint(q.x + radius, q.y + radius));
-        crowded->second.query(bgi::intersects(near), boost::make_function_output_iterator([&](const CellValue& v) {
-                                if (q.distanceTo(v.second->point) <= radius) result.push_back(v.second);
-                              }));
-        return static_cast<uint32_t>(result.size());
-      }
-    }
-    for (int k = m_CellOffsets[cell]; k < m_CellOffsets[cell + 1]; ++k) {
-      GridPoint* record = m_CellEntries[k];
-      // A distance that is not finite is never within the radius.
-      if (q.distanceTo(record->point) <= radius) result.push_back(record);
-    }
+    AppendInCell(cell, (*m_QueryPoints)[queryIndex].point, radius, result);
   } catch (...) {
     EngineWarning(L"Error #PO04");
   }
   return static_cast<uint32_t>(result.size());
 }
 
+void PointGrid::AppendInCell(uint32_t cell, const AcGePoint2d& q, double radius, GridHits& result) const {
+  if (m_Crowded) {
+    auto crowded = m_Crowded->trees.find(cell);
+    if (crowded != m_Crowded->trees.end()) {
+      const CellBox near(CellPoint(q.x - radius, q.y - radius), CellPoint(q.x + radius, q.y + radius));
+      crowded->second.query(bgi::intersects(near), boost::make_function_output_iterator([&](const CellValue& v) {
+                              if (q.distanceTo(v.second->point) <= radius) result.push_back(v.second);
+                            }));
+      return;
+    }
+  }
+  for (int k = m_CellOffsets[cell]; k < m_CellOffsets[cell + 1]; ++k) {
+    GridPoint* record = m_CellEntries[k];
+    // A distance that is not finite is never within the radius.
+    if (q.distanceTo(record->point) <= radius) result.push_back(record);
+  }
+}
+
+bool PointGrid::CellOutOfReach(long column, long row, const AcGePoint2d& q, double radius) const {
+  // The cell's rectangle, widened by a hair of a cell so that a point whose
+  // index rounding put into the cell is never left out.
+  const double n = static_cast<double>(m_CellsPerSide);
+  const double w = m_Extent.x / n, h = m_Extent.y / n;
+  const double slackX = 1e-9 * w, slackY = 1e-9 * h;
+  const double x0 = column * w - slackX, x1 = (column + 1) * w + slackX;
+  const double y0 = row * h - slackY, y1 = (row + 1) * h + slackY;
+  const double dx = q.x < x0 ? x0 - q.x : (q.x > x1 ? q.x - x1 : 0.0);
+  const double dy = q.y < y0 ? y0 - q.y : (q.y > y1 ? q.y - y1 : 0.0);
+  return dx > radius || dy > radius;
+}
+
 int PointGrid::CollectInRing(uint32_t ring, uint32_t cell, uint32_t queryIndex, const double& radius,
                              GridHits& result) {
   if (ring == 0 || m_CellsPerSide == 0) return kStatusOk;
+  if (m_QueryPoints == nullptr || queryIndex >= m_QueryPoints->size()) return kStatusOk;
   try {
     const long n = m_CellsPerSide;
     const long k = ring;
     const long cx = cell / m_CellsPerSide;
     const long cy = cell % m_CellsPerSide;
-    GridHits local;
+    const AcGePoint2d q = (*m_QueryPoints)[queryIndex].point;
+    // Cells that lie farther than the radius hold no hit; passing over them
+    // leaves the hits and their order as they are.
     auto visit = [&](long x, long y) {
-      if (x < 0 || x >= n || y < 0 || y >= n) return;
-      CollectInCell(static_cast<uint32_t>(n * x + y), queryIndex, radius, local);
-      result.insert(result.end(), local.begin(), local.end());
+      if (x < 0 || x >= n || y < 0 || y >= n || CellOutOfReach(x, y, q, radius)) return;
+      AppendInCell(static_cast<uint32_t>(n * x + y), q, radius, result);
     };
     for (long dx = -k; dx <= k; ++dx) {
       visit(cx + dx, cy - k);
@@ -289,10 +307,14 @@ int PointGrid::ShiftToWorld(GridPointVector& points, const AcGePoint2d& origin) 
 uint32_t FindNearRecord(PointGrid& grid, size_t index, double radius, GridHits& result) {
   result.clear();
   if (index >= grid.m_Points->size()) return 0;
-  GridPointVector query(1, (*grid.m_Points)[index]);
-  grid.m_QueryPoints = &query;
+  // The query point is all a query reads of its record: the payload stays
+  // behind.
+  if (grid.m_OwnQuery.empty()) grid.m_OwnQuery.resize(1);
+  grid.m_OwnQuery.front().point = (*grid.m_Points)[index].point;
+  GridPointVector* const caller = grid.m_QueryPoints;
+  grid.m_QueryPoints = &grid.m_OwnQuery;
   grid.FindWithinRadius(radius, result);
-  grid.m_QueryPoints = nullptr;
+  grid.m_QueryPoints = caller;
   return static_cast<uint32_t>(result.size());
 }
 

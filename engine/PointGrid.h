@@ -10,6 +10,8 @@
 
 #include <arx/ge_point2d.h>
 
+#include "EngineServices.h"
+
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>
 #include <boost/container/vector.hpp>
@@ -40,7 +42,7 @@ constexpr int kCrowdedCell = 32;
 // Build result of a grid that indexes nothing: an empty vector, or a point or
 // a bound that is not finite. Such a grid leaves the vector untouched, records
 // (0, 0) as the thread's origin and answers every query with nothing.
-constexpr int kGridNotIndexed = -111;
+constexpr int kGridNotIndexed = kStatusNothingToWorkOn;
 
 class PointGrid {
  public:
@@ -92,8 +94,16 @@ class PointGrid {
   AcGePoint2d m_Origin;
 
  private:
+  friend uint32_t FindNearRecord(PointGrid& grid, size_t index, double radius, GridHits& result);
   // How many rings of cells a query of this radius must look at.
   uint32_t RingsFor(double radius) const;
+  // Appends the records of the cell within the radius of q.
+  void AppendInCell(uint32_t cell, const AcGePoint2d& q, double radius, GridHits& result) const;
+  // True when no point of the cell can lie within the radius of q.
+  bool CellOutOfReach(long column, long row, const AcGePoint2d& q, double radius) const;
+
+  // The query vector of FindNearRecord, one record kept from query to query.
+  GridPointVector m_OwnQuery;
 
   int m_BuildStatus;
 };

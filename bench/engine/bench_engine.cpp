@@ -1,12 +1,18 @@
-// The intersection stage on N lines of a generated city-block plan, beside
+// The engine's first half on generated plans: the intersection stage, the
+// node graph (build and copy) and both tracing passes, phase by phase, beside
 // GEOS's noder on the same lines.
 //
-//   bench_engine [N ...]      default: 1000 10000 100000
+//   bench_engine [--no-special] [--no-geos] [--rounds R] [N ...]
+//       default: 5 rounds of 1000 10000 100000, with GEOS and the special plans
 //
-// Prints the processor time of each size (the best of several runs in
-// alternating rounds) and per line, the number of pieces, the growth
-// from 1e4 to 1e5 lines (which must stay under 15 times; the program fails
-// when it does not) and the ratio to GEOS.
+// The city-block plans of N lines give the processor time of each phase
+// (the best of several runs in alternating rounds), the pieces, nodes,
+// outlines and faces found, the growth of the whole first half from 1e4 to
+// 1e5 lines (at most 12 times) and its ratio to GEOS (at most one half); the
+// program fails when either limit is missed. Two plans that used to cost
+// far more than their size follow: 400 overlapping collinear segments and
+// 10 000 separate squares.
+#include <algorithm>
 #include <ctime>
 #include <malloc.h>
 #include <cstdio>
@@ -17,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "CityPlan.h"
 #include "ElementList.h"
-#include "ElementPoints.h"
 #include "IntersectionStage.h"
+#include "LoopTracer.h"
+#include "NodeGraph.h"
 #include "Settings.h"
 #include "Tolerances.h"
 
@@ -29,44 +37,28 @@
 
 namespace {
 
-struct Line {
-  AcGePoint2d a, b;
-};
+typedef PlanLine Line;
 
-// A plan of square blocks in rows and columns, nine lines each, drawn the
-// way plans are: block outlines whose sides overshoot the corners a little
-// (so they cross there), a lot line across the block, a lot line that ends on
-// it, a footpath across both, and the street centre lines below and left of
-// the block, which meet their neighbours end to end. Sizes and positions are
-// jittered; the same N always gives the same plan.
-std::vector<Line> CityPlan(size_t count) {
-  std::mt19937 rng(static_cast<unsigned>(count));
-  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
-  const double block = 100.0, street = 20.0, pitch = block + street, overshoot = 0.4;
-  const size_t perBlock = 9;
-  const size_t blocks = (count + perBlock - 1) / perBlock;
-  size_t side = 1;
-  while (side * side < blocks) ++side;
+// Segments on one line, each overlapping most of the others: segment k runs
+// from k to k + count on the x axis.
+std::vector<Line> CollinearPlan(size_t count) {
   std::vector<Line> lines;
-  lines.reserve(blocks * perBlock);
-  for (size_t k = 0; k < blocks; ++k) {
-    const double x0 = (k % side) * pitch + 2 * jitter(rng), y0 = (k / side) * pitch + 2 * jitter(rng);
-    const double x1 = x0 + block + 3 * jitter(rng), y1 = y0 + block + 3 * jitter(rng);
-    const double o = overshoot * (1.5 + jitter(rng));
-    lines.push_back({{x0 - o, y0}, {x1 + o, y0}});
-    lines.push_back({{x1, y0 - o}, {x1, y1 + o}});
-    lines.push_back({{x1 + o, y1}, {x0 - o, y1}});
-    lines.push_back({{x0, y1 + o}, {x0, y0 - o}});
-    const double xm = x0 + (x1 - x0) * (0.4 + 0.2 * (jitter(rng) + 1) / 2);
-    const double ym = y0 + (y1 - y0) * (0.3 + 0.4 * (jitter(rng) + 1) / 2);
-    lines.push_back({{xm, y0 - o}, {xm + 3 * jitter(rng), y1 + o}});
-    lines.push_back({{x0 - o, ym}, {xm + (lines.back().b.x - xm) * (ym - y0 + o) / (y1 - y0 + 2 * o), ym}});
-    lines.push_back({{x0 + 7, y0 + 4}, {x1 - 5, y1 - 9}});
-    const double sx = (k % side) * pitch - street / 2, sy = (k / side) * pitch - street / 2;
-    lines.push_back({{sx, sy}, {sx + pitch, sy}});
-    lines.push_back({{sx, sy}, {sx, sy + pitch}});
+  for (size_t k = 0; k < count; ++k) lines.push_back({{double(k), 0.0}, {double(k + count), 0.0}});
+  return lines;
+}
+
+// Unit squares in rows and columns, one unit apart.
+std::vector<Line> SquaresPlan(size_t squares) {
+  size_t side = 1;
+  while (side * side < squares) ++side;
+  std::vector<Line> lines;
+  for (size_t k = 0; k < squares; ++k) {
+    const double x = 2.0 * (k % side), y = 2.0 * (k / side);
+    lines.push_back({{x, y}, {x + 1, y}});
+    lines.push_back({{x + 1, y}, {x + 1, y + 1}});
+    lines.push_back({{x + 1, y + 1}, {x, y + 1}});
+    lines.push_back({{x, y + 1}, {x, y}});
   }
-  lines.resize(count);
   return lines;
 }
 
@@ -89,30 +81,112 @@ double ThreadSeconds() {
   return now.tv_sec + 1e-9 * now.tv_nsec;
 }
 
+// The phases of the first half, in the order they run.
+enum Phase { kStage, kGraph, kOutlines, kFaces, kPhases };
+const char* const kPhaseNames[kPhases] = {"stage", "graph", "outlines", "faces"};
+
 struct Run {
-  double seconds = 0.0;
-  size_t pieces = 0;
+  double seconds[kPhases] = {};
+  double total = 0.0;
+  size_t pieces = 0, nodes = 0, outlines = 0, faces = 0;
 };
+
+// Pass 1: outer outlines on the copy, dropping the parts inside an outline
+// found so far, as the island outlines do.
+size_t OutlinePass(CKvlNodeGraph& graph) {
+  size_t outlines = 0;
+  LoopBimap walk;
+  CKvlBoundaryNode repeated;
+  bool tailCut = false;
+  PointLoopIndex maps;
+  while (!graph.empty()) {
+    TraceLoop(graph, walk, kTraceOuterOutline, tailCut, repeated);
+    RemoveLoopNodes(graph, walk);
+    if (walk.size() > 1) {
+      ++outlines;
+      LoopPointMap map;
+      int key = 0;
+      for (const auto& entry : walk.left) map[key++] = entry.second.GetFromPoint();
+      maps.Add(map);
+    }
+    walk.clear();
+    PruneComponentsInsidePointLoops(graph, maps);
+  }
+  return outlines;
+}
+
+// Pass 2: faces on the graph itself, removing each face's first edge (or the
+// repeated edge after a tail cut).
+size_t FacePass(CKvlNodeGraph& graph) {
+  size_t faces = 0;
+  LoopBimap walk;
+  bool tailCut = false;
+  while (!graph.empty()) {
+    CKvlBoundaryNode closing;
+    TraceLoop(graph, walk, kTraceFace, tailCut, closing);
+    auto node = closing.m_Payload;
+    if (!tailCut && walk.size() > 1) {
+      closing = walk.left.find(1.0f)->second;
+      node = closing.m_Payload;
+      ++faces;
+    } else if (tailCut) {
+      node = walk.left.begin()->second.m_Payload;
+    }
+    walk.clear();
+    RemoveClosingEdge(node, graph, closing);
+  }
+  return faces;
+}
 
 Run RunEngine(const std::vector<Line>& lines, int repeats) {
   Run best;
   for (int r = 0; r < repeats; ++r) {
+    Run run;
     CKvlElementList list;
     for (const Line& line : lines) list.push_back(new CKvlElement(std::vector<AcGePoint2d>{line.a, line.b}));
-    const double start = ThreadSeconds();
+    double start = ThreadSeconds();
+    auto lap = [&run, &start](Phase phase) {
+      const double now = ThreadSeconds();
+      run.seconds[phase] = now - start;
+      start = now;
+    };
     SplitElementsAtIntersections(list);
-    const double seconds = ThreadSeconds() - start;
-    if (r == 0 || seconds < best.seconds) best.seconds = seconds;
-    best.pieces = list.size();
+    lap(kStage);
+    CKvlNodeGraph faces = BuildNodeGraph(list);
+    CKvlNodeGraph outlines = CopyNodeGraph(faces);
+    lap(kGraph);
+    run.pieces = list.size();
+    run.nodes = faces.size();
+    run.outlines = OutlinePass(outlines);
+    lap(kOutlines);
+    run.faces = FacePass(faces);
+    lap(kFaces);
+    for (double s : run.seconds) run.total += s;
+    if (r == 0) {
+      best = run;
+    } else {
+      for (int p = 0; p < kPhases; ++p) best.seconds[p] = std::min(best.seconds[p], run.seconds[p]);
+      best.total = std::min(best.total, run.total);
+    }
     DeleteElements(list);
   }
   return best;
 }
 
+void Keep(std::map<size_t, Run>& best, size_t n, const Run& run) {
+  if (!best.count(n)) {
+    best[n] = run;
+    return;
+  }
+  Run& kept = best[n];
+  for (int p = 0; p < kPhases; ++p) kept.seconds[p] = std::min(kept.seconds[p], run.seconds[p]);
+  kept.total = std::min(kept.total, run.total);
+}
+
 #if MRVT_WITH_GEOS
-Run RunGeos(const std::vector<Line>& lines, int repeats) {
+double RunGeos(const std::vector<Line>& lines, int repeats, size_t& pieces) {
   GEOSContextHandle_t context = GEOS_init_r();
-  Run best;
+  double best = 0.0;
   for (int r = 0; r < repeats; ++r) {
     std::vector<GEOSGeometry*> parts;
     parts.reserve(lines.size());
@@ -127,8 +201,8 @@ Run RunGeos(const std::vector<Line>& lines, int repeats) {
     const double start = ThreadSeconds();
     GEOSGeometry* noded = GEOSNode_r(context, all);
     const double seconds = ThreadSeconds() - start;
-    if (r == 0 || seconds < best.seconds) best.seconds = seconds;
-    best.pieces = noded ? static_cast<size_t>(GEOSGetNumGeometries_r(context, noded)) : 0;
+    if (r == 0 || seconds < best) best = seconds;
+    pieces = noded ? static_cast<size_t>(GEOSGetNumGeometries_r(context, noded)) : 0;
     if (noded) GEOSGeom_destroy_r(context, noded);
     GEOSGeom_destroy_r(context, all);
   }
@@ -137,16 +211,40 @@ Run RunGeos(const std::vector<Line>& lines, int repeats) {
 }
 #endif
 
+void PrintPhases(const char* name, const Run& run) {
+  std::printf("%-22s", name);
+  for (double s : run.seconds) std::printf(" %9.4f", s);
+  std::printf(" %9.4f | %8zu %8zu %8zu %8zu\n", run.total, run.pieces, run.nodes, run.outlines, run.faces);
+}
+
+void PrintHeader() {
+  std::printf("%-22s", "plan");
+  for (const char* name : kPhaseNames) std::printf(" %9s", name);
+  std::printf(" %9s | %8s %8s %8s %8s\n", "total", "pieces", "nodes", "outlines", "faces");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<size_t> sizes;
+  bool special = true, withGeos = MRVT_WITH_GEOS;
+  int rounds = 5;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::printf("usage: %s [N ...]   (default 1000 10000 100000)\n", argv[0]);
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::printf("usage: %s [--no-special] [--no-geos] [--rounds R] [N ...]   (default 5 rounds of 1000 10000 100000)\n",
+                  argv[0]);
       return 0;
     }
-    sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    if (arg == "--no-special") {
+      special = false;
+    } else if (arg == "--no-geos") {
+      withGeos = false;
+    } else if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    }
   }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   // The heap keeps the pages a run frees, so that no run pays for fresh pages
@@ -154,53 +252,71 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
 
-  std::printf("Intersection stage on a generated city-block plan (processor seconds, best of the runs)\n");
+  std::printf("The engine's first half on generated plans (processor seconds, best of the runs)\n\n");
   std::fflush(stdout);
-#if MRVT_WITH_GEOS
-  std::printf("%9s %10s %12s %9s | %10s %12s %9s | %8s\n", "lines", "engine s", "us per line", "pieces", "GEOS s",
-              "us per line", "pieces", "ratio");
-#else
-  std::printf("%9s %10s %12s %9s   (GEOS not installed: run bench/engine/setup)\n", "lines", "engine s",
-              "us per line", "pieces");
-#endif
   // The sizes take turns round after round, so that a busy spell of the
   // machine slows every size alike; each keeps its best run.
-  const int rounds = 5;
   std::map<size_t, std::vector<Line>> plans;
   for (size_t n : sizes) plans[n] = CityPlan(n);
-  std::map<size_t, Run> engine, geos;
-  auto keepBest = [](std::map<size_t, Run>& best, size_t n, const Run& run) {
-    if (!best.count(n) || run.seconds < best[n].seconds) best[n] = run;
-  };
+  std::map<size_t, Run> engine;
+  std::map<size_t, double> geos;
+  std::map<size_t, size_t> geosPieces;
   for (int round = 0; round < rounds; ++round) {
     for (size_t n : sizes) {
       SetTolerancesFor(plans[n]);
       const int repeats = n <= 1000 ? 5 : n <= 10000 ? 2 : 1;
-      keepBest(engine, n, RunEngine(plans[n], repeats));
+      Keep(engine, n, RunEngine(plans[n], repeats));
 #if MRVT_WITH_GEOS
-      keepBest(geos, n, RunGeos(plans[n], repeats));
+      if (withGeos) {
+        const double g = RunGeos(plans[n], repeats, geosPieces[n]);
+        if (!geos.count(n) || g < geos[n]) geos[n] = g;
+      }
 #endif
     }
   }
-  for (size_t n : sizes) {
-    const Run& e = engine[n];
+  std::printf("City-block plans\n");
+  PrintHeader();
+  for (size_t n : sizes) PrintPhases((std::to_string(n) + " lines").c_str(), engine[n]);
 #if MRVT_WITH_GEOS
-    const Run& g = geos[n];
-    std::printf("%9zu %10.4f %12.2f %9zu | %10.4f %12.2f %9zu | %7.2fx\n", n, e.seconds, 1e6 * e.seconds / n,
-                e.pieces, g.seconds, 1e6 * g.seconds / n, g.pieces, e.seconds / g.seconds);
-#else
-    std::printf("%9zu %10.4f %12.2f %9zu\n", n, e.seconds, 1e6 * e.seconds / n, e.pieces);
-#endif
+  if (withGeos) {
+    std::printf("\nGEOS's noder on the same lines\n%-22s %9s %9s %9s\n", "plan", "GEOS s", "pieces", "ratio");
+    for (size_t n : sizes)
+      std::printf("%-22s %9.4f %9zu %8.2fx\n", (std::to_string(n) + " lines").c_str(), geos[n], geosPieces[n],
+                  engine[n].total / geos[n]);
   }
+#else
+  std::printf("(GEOS not installed: run bench/engine/setup)\n");
+#endif
 
   int status = 0;
   if (engine.count(10000) && engine.count(100000)) {
-    const double growth = engine[100000].seconds / engine[10000].seconds;
-    std::printf("growth 1e4 -> 1e5: engine %.2fx (limit 15x: %s)", growth, growth < 15.0 ? "met" : "EXCEEDED");
-    if (geos.count(10000) && geos.count(100000))
-      std::printf(", GEOS %.2fx", geos[100000].seconds / geos[10000].seconds);
+    const double growth = engine[100000].total / engine[10000].total;
+    std::printf("\ngrowth 1e4 -> 1e5: first half %.2fx (limit 12x: %s)", growth, growth <= 12.0 ? "met" : "EXCEEDED");
+    for (int p = 0; p < kPhases; ++p)
+      std::printf(", %s %.2fx", kPhaseNames[p], engine[100000].seconds[p] / engine[10000].seconds[p]);
     std::printf("\n");
-    if (!(growth < 15.0)) status = 1;
+    if (!(growth <= 12.0)) status = 1;
+  }
+#if MRVT_WITH_GEOS
+  if (engine.count(100000) && geos.count(100000)) {
+    const double ratio = engine[100000].total / geos[100000];
+    std::printf("1e5 lines beside GEOS: %.2fx (limit 0.5x: %s)\n", ratio, ratio <= 0.5 ? "met" : "EXCEEDED");
+    if (!(ratio <= 0.5)) status = 1;
+  }
+#endif
+
+  if (special) {
+    std::printf("\nPlans that once cost far more than their size (one run each)\n");
+    PrintHeader();
+    const std::pair<const char*, std::vector<Line>> cases[] = {
+        {"400 collinear overlaps", CollinearPlan(400)},
+        {"10000 separate squares", SquaresPlan(10000)},
+    };
+    for (const auto& c : cases) {
+      SetTolerancesFor(c.second);
+      PrintPhases(c.first, RunEngine(c.second, 1));
+      std::fflush(stdout);
+    }
   }
   return status;
 }

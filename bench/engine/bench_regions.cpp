@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "CityPlan.h"
 #include "ProcessingDriver.h"
 #include "RunContext.h"
 #include "Settings.h"
@@ -68,48 +69,16 @@ Curve Arc(AcGePoint2d centre, double radius, double start, double end) {
   return c;
 }
 
-// Square blocks in rows and columns, nine lines each, drawn the way plans
-// are: block outlines whose sides overshoot the corners a little, a lot line
-// across the block, a lot line that overshoots it, a footpath across the
-// first below the second whose ends lie inside the block, and
-// the street centre lines below and left of the block, which meet their
-// neighbours end to end. Jittered; the same N always gives the same plan, and
-// no two crossings come within the tolerances of each other (where they do,
-// the engine joins them and GEOS does not).
-std::vector<Curve> CityPlan(size_t count) {
-  std::mt19937 rng(static_cast<unsigned>(count));
-  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
-  const double block = 100.0, street = 20.0, pitch = block + street, overshoot = 0.4;
-  const size_t perBlock = 9;
-  const size_t blocks = (count + perBlock - 1) / perBlock;
-  size_t side = 1;
-  while (side * side < blocks) ++side;
+// The city plan (CityPlan.h) with its crossings apart.
+std::vector<Curve> CityCurves(size_t count) {
   std::vector<Curve> curves;
-  for (size_t k = 0; k < blocks; ++k) {
-    const double x0 = (k % side) * pitch + 2 * jitter(rng), y0 = (k / side) * pitch + 2 * jitter(rng);
-    const double x1 = x0 + block + 3 * jitter(rng), y1 = y0 + block + 3 * jitter(rng);
-    const double o = overshoot * (1.5 + jitter(rng));
-    curves.push_back(Line({x0 - o, y0}, {x1 + o, y0}));
-    curves.push_back(Line({x1, y0 - o}, {x1, y1 + o}));
-    curves.push_back(Line({x1 + o, y1}, {x0 - o, y1}));
-    curves.push_back(Line({x0, y1 + o}, {x0, y0 - o}));
-    const double xm = x0 + (x1 - x0) * (0.4 + 0.2 * (jitter(rng) + 1) / 2);
-    const double ym = y0 + (y1 - y0) * (0.3 + 0.4 * (jitter(rng) + 1) / 2);
-    const double xt = xm + 3 * jitter(rng);
-    curves.push_back(Line({xm, y0 - o}, {xt, y1 + o}));
-    curves.push_back(Line({x0 - o, ym}, {xm + (xt - xm) * (ym - y0 + o) / (y1 - y0 + 2 * o) + o, ym}));
-    curves.push_back(Line({x0 + 7, y0 + 4}, {x1 - 5, y0 + 20}));
-    const double sx = (k % side) * pitch - street / 2, sy = (k / side) * pitch - street / 2;
-    curves.push_back(Line({sx, sy}, {sx + pitch, sy}));
-    curves.push_back(Line({sx, sy}, {sx, sy + pitch}));
-  }
-  curves.resize(count);
+  for (const PlanLine& line : CityPlan(count, LotLines::kApart)) curves.push_back(Line(line.a, line.b));
   return curves;
 }
 
 // The city plan of N - 4 lines inside a frame 50 units around it ("framed").
 std::vector<Curve> FramedCityPlan(size_t count) {
-  std::vector<Curve> curves = CityPlan(count - 4);
+  std::vector<Curve> curves = CityCurves(count - 4);
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (const Curve& c : curves) {
     minX = std::min({minX, c.a.x, c.b.x});
@@ -295,7 +264,7 @@ int main(int argc, char** argv) {
     sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
-  const Plan plans[] = {{"city", CityPlan}, {"framed", FramedCityPlan}, {"circles", CirclesPlan}};
+  const Plan plans[] = {{"city", CityCurves}, {"framed", FramedCityPlan}, {"circles", CirclesPlan}};
   auto chosen = [&only, &plans](int p) { return only.empty() || only == plans[p].name; };
 
   std::printf("Whole processing, curves to measured regions (processor seconds, best of %d rounds;\n", rounds);

@@ -21,7 +21,7 @@ LoopBimap WalkAlong(const CKvlElementList& elements) {
   LoopBimap walk;
   float order = 0.0f;
   for (auto it = elements.begin(); it != elements.end(); ++it)
-    walk.insert(LoopBimap::value_type(order++, CKvlBoundaryNode(EdgeTuple(-1, it, 1), boost::any())));
+    walk.insert(LoopBimap::value_type(order++, CKvlBoundaryNode(EdgeTuple(-1, it, 1), NodePosition())));
   return walk;
 }
 
@@ -31,7 +31,7 @@ LoopBimap WalkAgainst(const CKvlElementList& elements) {
   float order = 0.0f;
   for (auto it = elements.end(); it != elements.begin();) {
     --it;
-    walk.insert(LoopBimap::value_type(order++, CKvlBoundaryNode(EdgeTuple(-1, it, 0), boost::any())));
+    walk.insert(LoopBimap::value_type(order++, CKvlBoundaryNode(EdgeTuple(-1, it, 0), NodePosition())));
   }
   return walk;
 }
@@ -230,7 +230,7 @@ TEST_F(ClosedLoops, QuarterArcBulgesFollowTheTraversal) {
     float rank = 0.0f;
     for (auto it : order)
       walk.insert(LoopBimap::value_type(
-          rank++, CKvlBoundaryNode(EdgeTuple(-1, it, it == std::next(sides.begin()) ? arcEnd : lineEnd), boost::any())));
+          rank++, CKvlBoundaryNode(EdgeTuple(-1, it, it == std::next(sides.begin()) ? arcEnd : lineEnd), NodePosition())));
     PolylineVertexList vertices;
     EdgesToVertices(walk, vertices);
     ASSERT_EQ(vertices.size(), 3u) << c.name;
@@ -287,8 +287,8 @@ TEST_F(ClosedLoops, LastArcIsFittedToTheFirstVertex) {
   // The lower half, clockwise from (1, 0) to (-1, 0).
   elements.push_back(new CKvlElement(new AcGeCircArc2d(P(0, 0), 1, 0, kPi, AcGeVector2d(1, 0), true), kArcElement));
   LoopBimap walk;
-  walk.insert(LoopBimap::value_type(0.0f, CKvlBoundaryNode(EdgeTuple(-1, elements.begin(), 1), boost::any())));
-  walk.insert(LoopBimap::value_type(1.0f, CKvlBoundaryNode(EdgeTuple(-1, std::next(elements.begin()), 0), boost::any())));
+  walk.insert(LoopBimap::value_type(0.0f, CKvlBoundaryNode(EdgeTuple(-1, elements.begin(), 1), NodePosition())));
+  walk.insert(LoopBimap::value_type(1.0f, CKvlBoundaryNode(EdgeTuple(-1, std::next(elements.begin()), 0), NodePosition())));
   CKvlClosedLoop loop(walk);
   const auto polylines = PolylineVertices(loop, kOutputPolylines);
   ASSERT_EQ(polylines.size(), 1u);
@@ -303,9 +303,7 @@ TEST_F(ClosedLoops, LastArcIsFittedToTheFirstVertex) {
 // the polylines; 2 the hatch alone, with one external and one default loop
 // per island, each boundary closed by its first vertex; others nothing.
 TEST_F(ClosedLoops, OutputModes) {
-  AddPolygon(elements, Square(0, 0, 20, 10));
-  AddPolygon(elements, Square(2, 2, 4, 4));
-  AddPolygon(elements, Square(4, 2, 6, 4));
+  AddFrameWithTouchingSquares(elements);
   elements.push_back(MakeCircle(P(14, 5), 2));
   CKvlElementList halves;
   SplitIntoHalfArcs(elements.back(), halves);

@@ -62,6 +62,39 @@ TEST_F(ElementSplit, PrepareSplitParamsByLengthOnAnOpenCurve) {
   EXPECT_EQ((std::list<double>{0.1, 0.5, 0.56, 0.9}), params);
 }
 
+TEST_F(ElementSplit, PreferredParamsDisplaceTheirNearNeighbours) {
+  // Of two parameters closer than the tolerance, a preferred one stays in
+  // place of the other; the bounds of a line's list stay all the same.
+  std::unique_ptr<AcGeCircArc2d> unit(new AcGeCircArc2d(P(0, 0), 1.0));
+  struct Case {
+    const char* name;
+    bool byLength;  // the circle's thinning by length (0.1 of length is 0.1 in angle)
+    std::list<double> in;
+    std::vector<double> preferred;
+    std::list<double> out;
+  };
+  const Case cases[] = {
+      {"the later of two is preferred", false, {0.0, 0.4, 0.45, 1.0}, {0.45}, {0.0, 0.45, 1.0}},
+      {"the earlier is preferred, as the plain rule keeps it", false, {0.0, 0.4, 0.45, 1.0}, {0.4}, {0.0, 0.4, 1.0}},
+      {"both preferred: the plain rule", false, {0.0, 0.4, 0.45, 1.0}, {0.4, 0.45}, {0.0, 0.4, 1.0}},
+      {"the lower bound is not displaced", false, {0.0, 0.05, 0.5, 1.0}, {0.05}, {0.0, 0.5, 1.0}},
+      {"a chain: the preferred one stays, then the rule goes on from it", false, {0.0, 0.4, 0.45, 0.52, 1.0},
+       {0.45}, {0.0, 0.45, 1.0}},
+      {"on a circle", true, {1.0, 1.05, 3.0}, {1.05}, {1.05, 3.0}},
+      {"across a circle's seam", true, {0.02, 3.0, 6.25}, {6.25}, {3.0, 6.25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::list<double> params = c.in;
+    if (c.byLength) {
+      EXPECT_EQ(kStatusOk, CKvlElement::PrepareSplitParamsByLength(params, unit.get(), 0.1, &c.preferred));
+    } else {
+      EXPECT_EQ(kStatusOk, CKvlElement::PrepareSplitParams(params, nullptr, 0.1, &c.preferred));
+    }
+    EXPECT_EQ(c.out, params);
+  }
+}
+
 TEST_F(ElementSplit, LinePieces) {
   CKvlElement* line = Keep(MakeLine(P(0, 0), P(8, 0)));
   CKvlElementList pieces;
@@ -195,18 +228,17 @@ TEST_F(ElementSplit, CollectedParamsAreConsumedWhateverTheResult) {
 
 TEST_F(ElementSplit, GeCurvePieces) {
   std::unique_ptr<AcGeCurve2d> arc(new AcGeCircArc2d(P(0, 0), 1.0, 0.0, 3.0));
-  std::vector<AcGeCurve2d*> pieces;
+  std::vector<std::unique_ptr<AcGeCurve2d>> pieces;
   // A first parameter exactly at the lower bound is dropped, one outside
   // the curve skipped.
   std::list<double> params = {0.0, 1.0, 2.0, 5.0};
   EXPECT_EQ(kStatusOk, SplitGeCurve(arc.get(), params, pieces));
   ASSERT_EQ(3u, pieces.size());
   double total = 0.0;
-  for (AcGeCurve2d* piece : pieces) {
+  for (const auto& piece : pieces) {
     AcGeInterval interval;
     piece->getInterval(interval);
     total += piece->length(interval.lowerBound(), interval.upperBound());
-    delete piece;
   }
   EXPECT_NEAR(3.0, total, 1e-12);
   pieces.clear();

@@ -25,9 +25,8 @@ inline std::vector<std::string> GraphProblems(const CKvlNodeGraph& graph) {
   for (auto node = graph.begin(); node != graph.end(); ++node) {
     if (node->second.size() < 2) say(node->first, "fewer than two records");
     for (const CKvlBoundaryNode& record : node->second) {
-      const CKvlNodeGraph::iterator* own = PayloadNode(record.m_Payload);
-      if (own == nullptr || (*own)->first != node->first || &(*own)->second != &node->second)
-        say(node->first, "payload does not name the record's own node");
+      if (record.m_Payload.m_Id != node->first) say(node->first, "payload does not name the record's own node");
+      if (record.m_ElementId != (*record.m_Element)->m_Id) say(node->first, "record keeps another element's id");
       if (record.m_FarNodeId == node->first) say(node->first, "record leads back to its node");
       auto far = graph.find(record.m_FarNodeId);
       if (far == graph.end()) {
@@ -43,18 +42,36 @@ inline std::vector<std::string> GraphProblems(const CKvlNodeGraph& graph) {
   return problems;
 }
 
-// The signed area of a walk's polygon, the from points in walk order (line
-// edges only).
-inline double WalkArea(const LoopBimap& walk) {
-  std::vector<AcGePoint3d> points;
-  for (const auto& entry : walk.left) points.push_back(entry.second.GetFromPoint());
-  double twice = 0.0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const AcGePoint3d& a = points[i];
-    const AcGePoint3d& b = points[(i + 1) % points.size()];
-    twice += a.x * b.y - b.x * a.y;
+// The signed area an edge adds to its walk, exactly: the integral of
+// (x dy - y dx) / 2 along the element in the walk's direction (for an arc,
+// the centre's share of the chord plus the sector its sweep covers).
+inline double EdgeArea(const CKvlBoundaryNode& record) {
+  const CKvlElement* e = *record.m_Element;
+  const AcGePoint2d a = e->GetStartPoint(), b = e->GetEndPoint();
+  double area = (a.x * b.y - b.x * a.y) / 2.0;
+  if ((e->m_Type == kArcElement || e->m_Type == kCircleElement) && e->m_pCurve->isKindOf(AcGe::kCircArc2d)) {
+    const auto* arc = static_cast<const AcGeCircArc2d*>(e->m_pCurve);
+    const AcGePoint2d c = arc->center();
+    const double sweep = (arc->endAng() - arc->startAng()) * (arc->isClockWise() ? -1.0 : 1.0);
+    area = (c.x * (b.y - a.y) - c.y * (b.x - a.x) + arc->radius() * arc->radius() * sweep) / 2.0;
   }
-  return twice / 2.0;
+  return record.m_ArrivalEnd == 1 ? area : -area;
+}
+
+// The signed area of a walk, counter-clockwise positive: its edges, and the
+// straight steps between the ends that meet in one node (they lie up to the
+// fuzz apart, which matters for a sliver face).
+inline double WalkArea(const LoopBimap& walk) {
+  double area = 0.0;
+  for (auto entry = walk.left.begin(); entry != walk.left.end(); ++entry) {
+    area += EdgeArea(entry->second);
+    auto next = std::next(entry);
+    if (next == walk.left.end()) next = walk.left.begin();
+    const AcGePoint3d a = entry->second.GetEndPoint(entry->second.m_ArrivalEnd);
+    const AcGePoint3d b = next->second.GetFromPoint();
+    area += (a.x * b.y - b.x * a.y) / 2.0;
+  }
+  return area;
 }
 
 // What the two passes of the processing driver found.
@@ -107,7 +124,7 @@ inline PassResult RunFacePass(CKvlNodeGraph& graph, int bound = 100000) {
       break;
     }
     CKvlBoundaryNode closing;
-    boost::any node;
+    NodePosition node;
     TraceLoop(graph, walk, kTraceFace, tailCut, closing);
     if (!tailCut && walk.size() > 1) {
       closing = walk.left.find(1.0f)->second;

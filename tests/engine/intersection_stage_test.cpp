@@ -1,11 +1,18 @@
 // The intersection stage: random line arrangements checked with an
-// independent segment intersector, the rules one by one, shallow arcs, the
-// spline search, and cancellation at every poll.
+// independent segment intersector and the length they cover, the rules one by
+// one, lines that lie on one another, shallow arcs, the spline search, and
+// cancellation and memory exhaustion at every step.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+
+#include <new>
+#include <set>
 
 #include "EngineFaults.h"
 #include "IntersectionStage.h"
+#include "failing_allocations.h"
 #include "graph_fixtures.h"
 
 using namespace elementtest;
@@ -34,6 +41,56 @@ bool Crossing(const Segment& s, const Segment& t, AcGePoint2d& at) {
 
 double NearestEnd(const Segment& s, const AcGePoint2d& p) { return std::min(p.distanceTo(s.a), p.distanceTo(s.b)); }
 
+// The stretches of the segments along each line they lie on, for segments
+// that are axis-parallel (exactly) or lie on a line of their own.
+std::map<std::pair<int, double>, std::vector<std::pair<double, double>>> Tracks(const std::vector<Segment>& lines) {
+  std::map<std::pair<int, double>, std::vector<std::pair<double, double>>> tracks;
+  int own = 2;
+  for (const Segment& s : lines) {
+    if (s.a.y == s.b.y) {
+      tracks[{0, s.a.y}].emplace_back(std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x));
+    } else if (s.a.x == s.b.x) {
+      tracks[{1, s.a.x}].emplace_back(std::min(s.a.y, s.b.y), std::max(s.a.y, s.b.y));
+    } else {
+      tracks[{own++, 0.0}].emplace_back(0.0, s.a.distanceTo(s.b));
+    }
+  }
+  return tracks;
+}
+
+// The length the segments cover, stretches that lie on one another counted
+// once.
+double CoveredLength(const std::vector<Segment>& lines) {
+  double total = 0.0;
+  for (auto& track : Tracks(lines)) {
+    std::vector<std::pair<double, double>>& spans = track.second;
+    std::sort(spans.begin(), spans.end());
+    double from = spans.front().first, to = spans.front().second;
+    for (const auto& span : spans) {
+      if (span.first > to) {
+        total += to - from;
+        from = span.first;
+      }
+      to = std::max(to, span.second);
+    }
+    total += to - from;
+  }
+  return total;
+}
+
+// The longest stretch that two segments on one line share.
+double LongestOverlap(const std::vector<Segment>& lines) {
+  double longest = 0.0;
+  for (auto& track : Tracks(lines)) {
+    const auto& spans = track.second;
+    for (size_t i = 0; i < spans.size(); ++i)
+      for (size_t j = i + 1; j < spans.size(); ++j)
+        longest = std::max(longest, std::min(spans[i].second, spans[j].second) -
+                                        std::max(spans[i].first, spans[j].first));
+  }
+  return longest;
+}
+
 class IntersectionStageTest : public ElementTest {
  protected:
   void TearDown() override {
@@ -57,6 +114,41 @@ class IntersectionStageTest : public ElementTest {
     for (const CKvlElement* e : m_Owned)
       if (e->HasCurve()) count += (e->GetStartPoint().distanceTo(p) <= d) + (e->GetEndPoint().distanceTo(p) <= d);
     return count;
+  }
+  // Counts the places where the stage can be made to fail (a plain run with
+  // arm(0), then seen()), then makes each fail in turn on a fresh plan:
+  // arm(k), run(). Afterwards a plain run gives the pieces it gave at first.
+  template <class Build, class Arm, class Seen, class Run>
+  void AtEveryFailurePoint(Build build, Arm arm, Seen seen, Run run, long atLeast) {
+    build();
+    arm(0);
+    SplitElementsAtIntersections(m_Owned);
+    const long places = seen();
+    const size_t pieces = m_Owned.size();
+    ASSERT_GT(places, atLeast);
+    for (long k = 1; k <= places; ++k) {
+      SCOPED_TRACE(k);
+      build();
+      arm(k);
+      run();
+    }
+    arm(0);
+    build();
+    SplitElementsAtIntersections(m_Owned);
+    EXPECT_EQ(m_Owned.size(), pieces);
+  }
+  // A small plan of every kind the stage meets: k rows and k columns of
+  // lines, a circle, an arc and two point elements on or near them.
+  void MixedPlan(int k) {
+    DeleteElements(m_Owned);
+    for (int i = 0; i < k; ++i) {
+      Line(P(0, i), P(4, i + 0.5));
+      Line(P(i, -1), P(i + 0.3, 5));
+    }
+    Keep(MakeCircle(P(2, 2), 0.7));
+    Keep(MakeArc(P(1, 1), 0.5, 0.2, 2.5));
+    Keep(new CKvlElement(P(2.5, 0.6)));
+    Keep(new CKvlElement(P(3.5, 3.0)));
   }
   size_t CountOfType(ElementType type) const {
     size_t count = 0;
@@ -91,7 +183,7 @@ TEST_F(IntersectionStageTest, AfterTheStageNoTwoLinesCrossAwayFromTheirEnds) {
     }
     Keep(new CKvlElement(P(coordinate(rng), coordinate(rng))));
     const std::vector<Segment> before = Lines();
-    const double length = TotalLength();
+    const double length = CoveredLength(before);
     std::vector<AcGePoint2d> crossings;
     for (size_t i = 0; i < before.size(); ++i)
       for (size_t j = i + 1; j < before.size(); ++j) {
@@ -103,7 +195,9 @@ TEST_F(IntersectionStageTest, AfterTheStageNoTwoLinesCrossAwayFromTheirEnds) {
 
     EXPECT_EQ(SplitElementsAtIntersections(m_Owned), 100);
 
+    // The pieces cover what the lines covered, each stretch once.
     EXPECT_NEAR(TotalLength(), length, 1e-9 * length);
+    EXPECT_LE(LongestOverlap(Lines()), m_ElementalFuzz);
     EXPECT_EQ(CountOfType(kPointElement), 1u);
     EXPECT_EQ(m_Owned.back()->m_Type, kPointElement);
     // Every crossing of the input is a common end of two pieces of each line.
@@ -140,13 +234,21 @@ TEST_F(IntersectionStageTest, TheRulesOnSmallArrangements) {
       {"a point 0.9 of the tolerance from a line splits it", {{P(0, 0), P(2, 0)}}, {P(1.2, 0.9 * m)}, 3,
        {P(1.2, 0)}},
       {"a point at the tolerance does not", {{P(0, 0), P(2, 0)}}, {P(1.2, m)}, 2, {}},
+      {"two copies of a line become one", {{P(0, 0), P(10, 0)}, {P(0, 0), P(10, 0)}}, {}, 1, {}},
+      {"a line and its reverse become one", {{P(0, 0), P(10, 0)}, {P(10, 0), P(0, 0)}}, {}, 1, {}},
+      {"overlapping lines on one track: cut at each other's ends, the shared stretch once",
+       {{P(0, 0), P(10, 0)}, {P(5, 0), P(15, 0)}}, {}, 3, {P(5, 0), P(10, 0)}},
+      {"a line lying inside another", {{P(0, 0), P(10, 0)}, {P(2, 0), P(3, 0)}}, {}, 3, {P(2, 0), P(3, 0)}},
+      {"lines on one track meeting end to end stay two", {{P(0, 0), P(5, 0)}, {P(5, 0), P(10, 0)}}, {}, 2, {P(5, 0)}},
+      {"a line crossing the shared stretch of two",
+       {{P(0, 0), P(10, 0)}, {P(5, 0), P(15, 0)}, {P(7, -1), P(7, 1)}}, {}, 6, {P(5, 0), P(7, 0), P(10, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DeleteElements(m_Owned);
     for (const Segment& s : c.lines) Line(s.a, s.b);
     for (const AcGePoint2d& p : c.points) Keep(new CKvlElement(p));
-    const double length = TotalLength();
+    const double length = CoveredLength(Lines());
     EXPECT_EQ(SplitElementsAtIntersections(m_Owned), 100);
     EXPECT_EQ(m_Owned.size(), c.elements);
     EXPECT_NEAR(TotalLength(), length, 1e-12);
@@ -160,6 +262,17 @@ TEST_F(IntersectionStageTest, TheRulesOnSmallArrangements) {
   EXPECT_EQ(EndsNear(P(1, 0), 1e-9), 2u);
 }
 
+TEST_F(IntersectionStageTest, ManyLinesOnOneTrackGiveOnePiecePerStretch) {
+  // Line k runs from k to k + 50: 100 distinct ends, 99 stretches between
+  // them, each covered and each one piece.
+  const int k = 50;
+  for (int i = 0; i < k; ++i) Line(P(i, 0), P(i + k, 0));
+  SplitElementsAtIntersections(m_Owned);
+  EXPECT_EQ(m_Owned.size(), static_cast<size_t>(2 * k - 1));
+  EXPECT_NEAR(TotalLength(), 2 * k - 1, 1e-9);
+  EXPECT_LE(LongestOverlap(Lines()), 0.0);
+}
+
 TEST_F(IntersectionStageTest, PointElementsOnlyLeaveTheListAsItWas) {
   CKvlElement* a = Keep(new CKvlElement(P(0, 0)));
   CKvlElement* b = Keep(new CKvlElement(P(1, 0)));
@@ -170,7 +283,7 @@ TEST_F(IntersectionStageTest, PointElementsOnlyLeaveTheListAsItWas) {
 }
 
 TEST_F(IntersectionStageTest, ALineNearACircleIsSplitWhereItComesClosest) {
-  // Rule b: no crossing, but the circle passes within the tolerance.
+  // A near miss: no crossing, but the circle passes within the tolerance.
   Keep(MakeCircle(P(0, 0), 1.0));
   Line(P(-2, 1 + 0.5 * m_MainFuzz), P(2, 1 + 0.5 * m_MainFuzz));
   SplitElementsAtIntersections(m_Owned);
@@ -207,14 +320,26 @@ TEST_F(IntersectionStageTest, ACurvePassingNearACrossingIsSplitThereToo) {
 }
 
 TEST_F(IntersectionStageTest, MergedCrossingsAreBackInWorldCoordinates) {
-  ElementGroup empty;
+  // Two crossings half the fuzz apart unite their element sets in the first;
+  // one far away keeps its own. Afterwards every point is where it was.
+  std::vector<CKvlElementList::iterator> e;
+  for (int i = 0; i < 6; ++i) e.push_back(m_Owned.insert(m_Owned.end(), MakeLine(P(i, 0), P(i, 1))));
+  auto group = [](std::initializer_list<CKvlElementList::iterator> members) { return ElementGroup(members); };
+  const AcGePoint2d at[] = {P(1e4 + 5, 5), P(1e4 + 5 + 0.5 * m_ElementalFuzz, 5), P(1e4 + 7, 1)};
   GridPointVector crossings;
-  crossings.emplace_back(P(5, 5), boost::any(empty));
-  crossings.emplace_back(P(5 + 0.5 * m_ElementalFuzz, 5), boost::any(empty));
-  crossings.emplace_back(P(7, 1), boost::any(empty));
-  MergeIntersectionPoints(crossings);
-  EXPECT_EQ(crossings[0].point.x, 5.0);
-  EXPECT_EQ(crossings[2].point.y, 1.0);
+  crossings.emplace_back(at[0], boost::any(group({e[0], e[1]})));
+  crossings.emplace_back(at[1], boost::any(group({e[2], e[3]})));
+  crossings.emplace_back(at[2], boost::any(group({e[4], e[5]})));
+  EXPECT_EQ(MergeIntersectionPoints(crossings), 100);
+  const ElementGroup* first = boost::any_cast<ElementGroup>(&crossings[0].payload);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, group({e[0], e[1], e[2], e[3]}));
+  EXPECT_TRUE(crossings[1].payload.empty());
+  EXPECT_EQ(boost::any_cast<ElementGroup>(crossings[2].payload), group({e[4], e[5]}));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(crossings[k].point.x, at[k].x, 1e-9) << k;
+    EXPECT_NEAR(crossings[k].point.y, at[k].y, 1e-9) << k;
+  }
 }
 
 TEST_F(IntersectionStageTest, ShallowArcsBecomeLines) {
@@ -274,41 +399,51 @@ TEST_F(IntersectionStageTest, TheSplineSearchEndsWhenTheFuzzIsBelowTheParameters
 }
 
 TEST_F(IntersectionStageTest, ACancelAtAnyPollLeavesNothingBehind) {
-  auto build = [this] {
-    DeleteElements(m_Owned);
-    for (int i = 0; i < 4; ++i) {
-      Line(P(0, i), P(4, i + 0.5));
-      Line(P(i, -1), P(i + 0.3, 5));
-    }
-    Keep(MakeCircle(P(2, 2), 0.7));
-    Keep(MakeArc(P(1, 1), 0.5, 0.2, 2.5));
-    Keep(new CKvlElement(P(2.5, 0.6)));
-    Keep(new CKvlElement(P(3.5, 3.0)));
-  };
-  build();
-  engine_test::CancelAtPoll(0);
-  SplitElementsAtIntersections(m_Owned);
-  const long polls = engine_test::PollsSeen();
-  const size_t pieces = m_Owned.size();
-  ASSERT_GT(polls, 20);
-  for (long k = 1; k <= polls; ++k) {
-    SCOPED_TRACE(k);
-    build();
-    g_CancelRequested = false;
-    engine_test::CancelAtPoll(k);
-    try {
-      SplitElementsAtIntersections(m_Owned);
-      ADD_FAILURE() << "no cancel";
-    } catch (const kvl_exception& e) {
-      EXPECT_EQ(KvlErrorCode(e), CancelledByUser);
-    }
-    // What is left in the list is the caller's to destroy (the next build
-    // and TearDown do); the sanitizers report anything else left alive or
-    // destroyed twice.
-  }
+  // What is left in the list after a cancel is the caller's to destroy (the
+  // next plan and TearDown do); the sanitizers report anything else left
+  // alive or destroyed twice.
+  AtEveryFailurePoint([this] { MixedPlan(4); },
+                      [](long k) {
+                        g_CancelRequested = false;
+                        engine_test::CancelAtPoll(k);
+                      },
+                      [] { return engine_test::PollsSeen(); },
+                      [this] {
+                        try {
+                          SplitElementsAtIntersections(m_Owned);
+                          ADD_FAILURE() << "no cancel";
+                        } catch (const kvl_exception& e) {
+                          EXPECT_EQ(KvlErrorCode(e), CancelledByUser);
+                        }
+                      },
+                      20);
   g_CancelRequested = false;
-  engine_test::ResetPolls();
-  build();
-  SplitElementsAtIntersections(m_Owned);
-  EXPECT_EQ(m_Owned.size(), pieces);
+}
+
+TEST_F(IntersectionStageTest, MemoryRunningOutAtAnyAllocationLeavesNothingBehind) {
+  // Each allocation of the stage fails in turn. Whatever the stage makes of
+  // that (it ends with std::bad_alloc, or a step that catches the failure
+  // goes on with what it has), the caller's list holds each element once,
+  // and the sanitizers report any element, piece or curve that nobody owns
+  // any more.
+  int failed = 0;
+  AtEveryFailurePoint(
+      [this] {
+        MixedPlan(2);
+        Keep(MakeSpline({P(0, -0.5), P(1, 1), P(2, -0.2), P(3, 1.2), P(4, 0.3)}));
+      },
+      [](long k) { enginetest::FailAllocationAt(k); }, [] { return enginetest::AllocationsSeen(); },
+      [this, &failed] {
+        try {
+          SplitElementsAtIntersections(m_Owned);
+        } catch (const std::bad_alloc&) {
+          ++failed;
+        }
+        enginetest::FailAllocationAt(0);
+        const std::set<CKvlElement*> distinct(m_Owned.begin(), m_Owned.end());
+        EXPECT_EQ(distinct.size(), m_Owned.size());
+        for (const CKvlElement* e : m_Owned) EXPECT_TRUE(e->HasCurve() || e->m_pPoint != nullptr);
+      },
+      100);
+  EXPECT_GT(failed, 0);
 }

@@ -27,6 +27,16 @@ inline std::vector<AcGePoint2d> Square(double x0, double y0, double x1, double y
   return {P(x0, y0), P(x1, y0), P(x1, y1), P(x0, y1)};
 }
 
+// A 20 x 10 frame holding the squares [2, 4] x [2, 4] and [4, 6] x [2, 4],
+// which share a side (drawn once, as the cleanup stages leave it).
+inline void AddFrameWithTouchingSquares(CKvlElementList& list) {
+  AddPolygon(list, Square(0, 0, 20, 10));
+  AddPolygon(list, Square(2, 2, 4, 4));
+  list.push_back(elementtest::MakeLine(P(4, 2), P(6, 2)));
+  list.push_back(elementtest::MakeLine(P(6, 2), P(6, 4)));
+  list.push_back(elementtest::MakeLine(P(6, 4), P(4, 4)));
+}
+
 // The face pass over the elements, as the driver runs it: every face of
 // non-negative area becomes a loop of the list.
 inline void TraceFaces(const CKvlElementList& elements, CKvlClosedLoopList& loops) {

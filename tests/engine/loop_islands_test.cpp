@@ -95,8 +95,8 @@ TEST_F(LoopIslands, SmallLoops) {
   flat.push_back(MakeLine(P(20, 0), P(21, 0)));
   flat.push_back(MakeLine(P(21, 0), P(20, 0)));
   LoopBimap walk;
-  walk.insert(LoopBimap::value_type(0.0f, CKvlBoundaryNode(EdgeTuple(-1, flat.begin(), 1), boost::any())));
-  walk.insert(LoopBimap::value_type(1.0f, CKvlBoundaryNode(EdgeTuple(-1, std::next(flat.begin()), 1), boost::any())));
+  walk.insert(LoopBimap::value_type(0.0f, CKvlBoundaryNode(EdgeTuple(-1, flat.begin(), 1), NodePosition())));
+  walk.insert(LoopBimap::value_type(1.0f, CKvlBoundaryNode(EdgeTuple(-1, std::next(flat.begin()), 1), NodePosition())));
   loops.emplace_back(walk);
   ASSERT_EQ(loops.back().GetArea(), -1.0);
   const double threshold = 1e-5;
@@ -139,9 +139,7 @@ TEST_F(LoopIslands, OuterLoopSelection) {
 // The outlines of a loop's islands: a circle gives its own, two squares that
 // share a side give their common outer outline.
 TEST_F(LoopIslands, IslandOutlinesOfTouchingIslands) {
-  AddPolygon(elements, Square(0, 0, 20, 10));
-  AddPolygon(elements, Square(2, 2, 4, 4));
-  AddPolygon(elements, {P(4, 2), P(6, 2), P(6, 4), P(4, 4)});
+  AddFrameWithTouchingSquares(elements);
   CKvlElement* circle = Keep(MakeCircle(P(14, 5), 2));
   TraceFaces(elements, loops);
   loops.emplace_back(circle);

@@ -1,5 +1,7 @@
 // Loop tracing: walks on squares, grids and joined squares, angle ties, the
 // graph reductions, walks that cannot be made, and cancellation.
+#include <cmath>
+#include <random>
 #include <set>
 
 #include "graph_fixtures.h"
@@ -276,14 +278,54 @@ TEST_F(LoopTracerTest, ClosingEdgeWithoutANodeOrOnABrokenGraph) {
   CKvlNodeGraph graph = BuildNodeGraph(m_Owned);
   const CKvlBoundaryNode edge = *graph.begin()->second.begin();
   // No node reference, or the empty record: nothing happens.
-  RemoveClosingEdge(boost::any(), graph, edge);
-  RemoveClosingEdge(edge.m_Payload, graph, CKvlBoundaryNode());
+  EXPECT_EQ(RemoveClosingEdge(NodePosition(), graph, edge), 100);
+  EXPECT_EQ(RemoveClosingEdge(edge.m_Payload, graph, CKvlBoundaryNode()), 100);
   EXPECT_EQ(graph.size(), 4u);
-  // The far node is gone: only the edge's own record goes, with the chains.
+  // The far node is gone: only the edge's own record goes, with the chains,
+  // and the caller learns that the graph was broken.
   graph.erase(edge.m_FarNodeId);
-  RemoveClosingEdge(edge.m_Payload, graph, edge);
+  EXPECT_EQ(RemoveClosingEdge(edge.m_Payload, graph, edge), 700);
   EXPECT_TRUE(Traced(L"\nWarning: Internal Error #131-2"));
   EXPECT_EQ(graph.count(0), 0u);
+}
+
+TEST_F(LoopTracerTest, OperationsThatCannotDoTheirWorkSaySo) {
+  Grid(2);
+  const CKvlNodeGraph built = BuildNodeGraph(m_Owned);
+  CKvlBoundaryNode arriving, first;
+  CKvlNodeGraph empty;
+  EXPECT_EQ(ChooseStartEdges(empty, kTraceFace, arriving, first), 700);
+  EXPECT_TRUE(Traced(L"\nWarning: Internal Error #107"));
+  EXPECT_FALSE(first.HasElement());
+  CKvlNodeGraph graph = CopyNodeGraph(built);
+  EXPECT_EQ(ChooseStartEdges(graph, kTraceFace, arriving, first), 100);
+  // The node the walk comes back from is gone.
+  graph.erase(arriving.m_Payload.m_Id);
+  EXPECT_EQ(ChooseStartEdges(graph, kTraceFace, arriving, first), 700);
+  // A walk that cannot be made.
+  LoopBimap walk;
+  bool tailCut = false;
+  CKvlBoundaryNode repeated;
+  EXPECT_EQ(TraceLoop(graph, walk, kTraceFace, tailCut, repeated), 700);
+  EXPECT_TRUE(walk.empty());
+  // Nothing to remove.
+  graph = CopyNodeGraph(built);
+  EXPECT_EQ(RemoveLoopNodes(graph, LoopBimap()), 700);
+  EXPECT_TRUE(Traced(L"\nWarning: Internal Error #338"));
+  EXPECT_EQ(graph.size(), built.size());
+  // A record whose payload names a node the graph does not have cannot be
+  // copied.
+  graph = CopyNodeGraph(built);
+  CKvlNodeRecords& records = graph.begin()->second;
+  CKvlBoundaryNode stray = *records.begin();
+  records.erase(records.begin());
+  stray.m_Payload = NodePosition(9999);
+  records.insert(stray);
+  CKvlNodeGraph copy;
+  EXPECT_EQ(CopyNodeGraph(graph, copy), 700);
+  EXPECT_TRUE(Traced(L"\nWarning: Critical Node Error!"));
+  EXPECT_EQ(copy.begin()->second.size() + 1, graph.begin()->second.size());
+  EXPECT_EQ(CopyNodeGraph(built, copy), 100);
 }
 
 TEST_F(LoopTracerTest, ACancelAtAnyPollEmptiesTheWalkOrTheGraph) {
@@ -333,4 +375,36 @@ TEST_F(LoopTracerTest, ACancelAtAnyPollEmptiesTheWalkOrTheGraph) {
       EXPECT_TRUE(g.empty());
     }
   }
+}
+
+TEST_F(LoopTracerTest, AnIndexOfOutlinesAnswersAsTheirPointMaps) {
+  // Star-shaped outlines, short ones and long ones (whose sides the index
+  // keeps in rows), queried at random points and at the heights of their
+  // vertices, where the half-open rule decides.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  LoopPointMapList maps;
+  PointLoopIndex index;
+  std::vector<AcGePoint3d> queries;
+  for (int k = 0; k < 12; ++k) {
+    const int points = k % 3 == 0 ? 400 : 5 + k;
+    const double cx = 10 * unit(rng), cy = 10 * unit(rng);
+    LoopPointMap map;
+    for (int i = 0; i < points; ++i) {
+      const double a = 2 * kPi * i / points, r = 1 + 2 * unit(rng);
+      map[i] = Q(cx + r * std::cos(a), cy + r * std::sin(a));
+      if (i % 7 == 0) queries.push_back(Q(cx + (unit(rng) - 0.5) * 6, map[i].y));
+    }
+    maps.push_back(map);
+    index.Add(map);
+  }
+  for (int i = 0; i < 4000; ++i) queries.push_back(Q(-2 + 16 * unit(rng), -2 + 16 * unit(rng)));
+  int inside = 0;
+  for (const AcGePoint3d& q : queries) {
+    bool expected = false;
+    for (const LoopPointMap& map : maps) expected = expected || PointInPointMap(map, q);
+    inside += expected;
+    ASSERT_EQ(index.Contains(q), expected) << q.x << " " << q.y;
+  }
+  EXPECT_GT(inside, 100);
 }

@@ -223,7 +223,7 @@ TEST_F(NodeGraphTest, PruningABrokenGraphReportsAndStops) {
     node->second.erase(node->second.begin());
     graph.erase(node->second.begin()->m_FarNodeId);
     NodeDeleteSet deleteSet;
-    PruneDeadEndChain(graph, node, deleteSet);
+    EXPECT_EQ(PruneDeadEndChain(graph, node, deleteSet), 700);
     EXPECT_TRUE(Traced(L"\nWarning: Internal Error #116-1"));
     EXPECT_TRUE(deleteSet.empty());
   }
@@ -235,7 +235,7 @@ TEST_F(NodeGraphTest, PruningABrokenGraphReportsAndStops) {
     node->second.erase(node->second.begin());
     graph.at(kept.m_FarNodeId).erase(kept);
     NodeDeleteSet deleteSet;
-    PruneDeadEndChain(graph, node, deleteSet);
+    EXPECT_EQ(PruneDeadEndChain(graph, node, deleteSet), 700);
     EXPECT_TRUE(Traced(L"\nWarning: Internal Error #115-1"));
     EXPECT_EQ(node->second.size(), 1u);
   }
@@ -274,16 +274,16 @@ TEST_F(NodeGraphTest, RecordPointsVectorsAndBulges) {
   CKvlElementList::const_iterator line = m_Owned.insert(m_Owned.end(), MakeLine(P(0, 0), P(4, 0)));
   CKvlElementList::const_iterator arc = m_Owned.insert(m_Owned.end(), MakeArc(P(0, 0), 1.0, 0.0, kPi / 2));
   const AcGeTol tight;
-  const CKvlBoundaryNode forward(EdgeTuple(1, line, 1), boost::any());
-  const CKvlBoundaryNode backward(EdgeTuple(0, line, 0), boost::any());
+  const CKvlBoundaryNode forward(EdgeTuple(1, line, 1), NodePosition());
+  const CKvlBoundaryNode backward(EdgeTuple(0, line, 0), NodePosition());
   EXPECT_TRUE(forward.GetFromPoint().isEqualTo(AcGePoint3d(0, 0, 0), tight));
   EXPECT_TRUE(forward.GetEndPoint(forward.m_ArrivalEnd).isEqualTo(AcGePoint3d(4, 0, 0), tight));
   EXPECT_TRUE(forward.GetLeavingVector().isEqualTo(AcGeVector3d(4, 0, 0), tight));
   EXPECT_TRUE(backward.GetLeavingVector().isEqualTo(AcGeVector3d(-4, 0, 0), tight));
   EXPECT_EQ(forward.GetBulge(), 0.0);
 
-  const CKvlBoundaryNode withArc(EdgeTuple(1, arc, 1), boost::any());
-  const CKvlBoundaryNode againstArc(EdgeTuple(0, arc, 0), boost::any());
+  const CKvlBoundaryNode withArc(EdgeTuple(1, arc, 1), NodePosition());
+  const CKvlBoundaryNode againstArc(EdgeTuple(0, arc, 0), NodePosition());
   const double c8 = std::cos(kPi / 8), s8 = std::sin(kPi / 8);
   EXPECT_TRUE(withArc.GetEndVector(0).isEqualTo(AcGeVector3d(c8 - 1, s8, 0), tight));
   EXPECT_TRUE(withArc.GetEndVector(1).isEqualTo(AcGeVector3d(s8, c8 - 1, 0), tight));
@@ -300,18 +300,18 @@ TEST_F(NodeGraphTest, RecordPointsVectorsAndBulges) {
   EXPECT_TRUE(empty.GetLeavingVector().isZeroLength());
 }
 
-TEST_F(NodeGraphTest, ACopiedOrAssignedRecordOwnsItsPayload) {
+TEST_F(NodeGraphTest, AnAssignedRecordTakesEveryField) {
   CKvlElementList::const_iterator line = m_Owned.insert(m_Owned.end(), MakeLine(P(0, 0), P(4, 0)));
-  CKvlBoundaryNode original(EdgeTuple(3, line, 1), boost::any(std::vector<int>{1, 2, 3}));
-  {
-    CKvlBoundaryNode copy(original);
-    CKvlBoundaryNode assigned;
-    assigned.Assign(original);
-    boost::any_cast<std::vector<int>&>(copy.m_Payload).push_back(4);
-    boost::any_cast<std::vector<int>&>(assigned.m_Payload).clear();
-    EXPECT_EQ(assigned.m_FarNodeId, 3);
-    EXPECT_EQ(assigned.m_Element, line);
-    EXPECT_EQ(assigned.m_ArrivalEnd, 1);
-  }
-  EXPECT_EQ(boost::any_cast<std::vector<int>&>(original.m_Payload), (std::vector<int>{1, 2, 3}));
+  CKvlBoundaryNode original(EdgeTuple(3, line, 1), NodePosition(7));
+  original.m_Bearing = 1.5;
+  original.m_Rank = 2;
+  CKvlBoundaryNode assigned;
+  assigned.Assign(original);
+  EXPECT_EQ(assigned.m_Payload, NodePosition(7));
+  EXPECT_EQ(assigned.m_FarNodeId, 3);
+  EXPECT_EQ(assigned.m_Element, line);
+  EXPECT_EQ(assigned.m_ArrivalEnd, 1);
+  EXPECT_EQ(assigned.m_Bearing, 1.5);
+  EXPECT_EQ(assigned.m_Rank, 2);
+  EXPECT_TRUE(CKvlBoundaryNode().m_Payload.empty());
 }

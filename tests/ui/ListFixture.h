@@ -26,6 +26,23 @@ struct Notification {
 
 constexpr int kListId = 1248;
 
+// The width of `text` in the system message font (the list's font),
+// measured apart from the list.
+inline int MessageFontWidth(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
 class ListTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,9 +69,7 @@ class ListTest : public ::testing::Test {
   // A window at (100, 100) whose client area holds the list at its origin,
   // `size` big, with `rows` rows named "Row 0" ... of counts 0, 10, 20 ...
   void Make(int rows, SIZE size = SIZE{260, 200}) {
-    RegisterParentClass();
-    m_Parent = CreateWindowExW(0, L"MrvtListTestParent", L"List test", WS_POPUP | WS_VISIBLE, 100, 100,
-                               size.cx + 40, size.cy + 40, nullptr, nullptr, nullptr, this);
+    RegisterParent(size);
     ASSERT_NE(m_Parent, nullptr);
     RECT place{0, 0, size.cx, size.cy};
     ASSERT_NE(list.Create(m_Parent, place, L"", 0, 0, static_cast<UINT>(kListId)), nullptr);
@@ -62,6 +77,13 @@ class ListTest : public ::testing::Test {
     for (int i = 0; i < rows; ++i) list.AddItem(TestRow{L"Row " + std::to_wstring(i), i * 10, L"note"});
     w32sim::PumpMessages();
     notes.clear();
+  }
+
+  // The window alone, for a test that makes a list of its own in it.
+  void RegisterParent(SIZE size = SIZE{260, 200}) {
+    RegisterParentClass();
+    m_Parent = CreateWindowExW(0, L"MrvtListTestParent", L"List test", WS_POPUP | WS_VISIBLE, 100, 100,
+                               size.cx + 40, size.cy + 40, nullptr, nullptr, nullptr, this);
   }
 
   int Row() const { return list.RowHeight(); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <vector>
 
 struct TestRow {
   std::wstring name;
@@ -98,6 +99,28 @@ class CTestListData : public CListImpl<CTestListData> {
   void SetSmoothScroll(BOOL on) { m_SmoothScroll = on; }
   void SetThemedDrawing(BOOL on) { m_ThemedDrawing = on; }
   void SetRowHeight(int height) { m_RowHeight = m_HeaderHeight = height; }
+
+  // The header drag and the title tip.
+  CDragDrop<CListImpl<CTestListData>>& DragDrop() { return m_DragDrop; }
+  CTitleTip& TitleTip() { return m_TitleTip; }
+  HWND DropArrowsWindow() const { return m_DropArrows.m_hWnd; }
+  CLIPFORMAT HeaderFormat() const { return m_HeaderClipboardFormat; }
+  int DragColumn() const { return m_DragColumn; }
+  int DropPosition() const { return m_DropPosition; }
+  // As BeginDragColumn sets it, for a drop target called directly.
+  void SetDragColumn(int position) { m_DragColumn = position; }
+  // The data index of each column in display order.
+  std::vector<int> ColumnOrder() const {
+    std::vector<int> order;
+    for (const CListColumn& c : m_Columns) order.push_back(c.m_Index);
+    return order;
+  }
+  // The columns back in the order they were added.
+  void RestoreColumnOrder() {
+    std::stable_sort(m_Columns.begin(), m_Columns.end(),
+                     [](const CListColumn& a, const CListColumn& b) { return a.m_Index < b.m_Index; });
+    Invalidate();
+  }
 
  private:
   std::deque<TestRow> m_Rows;

@@ -32,6 +32,14 @@ struct Geometry {
   int x = 0, y = 0, width = 0, height = 0, rows = 0, row = 0, header = 0;
 };
 
+// Where the probe says its list's client area lies in its pictures.
+bool ReadGeometry(const std::string& out, Geometry* g) {
+  size_t at = out.find("list probe: client ");
+  return at != std::string::npos &&
+         std::sscanf(out.c_str() + at, "list probe: client %d,%d %dx%d, %d rows of %d, header %d", &g->x, &g->y,
+                     &g->width, &g->height, &g->rows, &g->row, &g->header) == 7;
+}
+
 }  // namespace
 
 TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereTheyShould) {
@@ -58,11 +66,7 @@ TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereThe
       testsupport::RunCadhost("--module " + testpaths::Lib("liblist_probe.so"), script);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   Geometry g;
-  size_t at = run.out.find("list probe: client ");
-  ASSERT_NE(at, std::string::npos) << run.out;
-  ASSERT_EQ(std::sscanf(run.out.c_str() + at, "list probe: client %d,%d %dx%d, %d rows of %d, header %d", &g.x, &g.y,
-                        &g.width, &g.height, &g.rows, &g.row, &g.header),
-            7);
+  ASSERT_TRUE(ReadGeometry(run.out, &g)) << run.out;
   EXPECT_EQ(g.rows, 30);
   // What the list told its window: the selection, the releases; the band
   // and the wheel tell nothing but the band's first row.
@@ -111,4 +115,61 @@ TEST(ListEndToEnd, CloseClicksTheCloseBox) {
   EXPECT_NE(run.out.find("list probe: client"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("there is no window \"List probe\""), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("there is no window \"nowhere\""), std::string::npos) << run.out;
+}
+
+// Moving columns by dragging header items: a press, moves and a release as
+// separate lines with a picture while the button is held, then a whole drag
+// in one line. The model's rows keep their data and their column order
+// while the list shows the columns in the new order.
+TEST(ListEndToEnd, HeaderItemsDraggedWithThePointerMoveTheirColumnsAndTheArrowsShowMidDrag) {
+  const std::string dir = testsupport::ScratchDir();
+  auto shot = [&](const std::string& name) { return ":shot \"List probe\" " + dir + "/" + name + ".png\n"; };
+  // The list: Name 0..80, Count 80..160, Note 160..250 (client coordinates).
+  std::string script = "LISTPROBE\nLISTPROBEDUMP\n" + shot("start") +
+                       ":press \"List probe\" 1248 40 10\n" +    // Name ...
+                       ":drag-to \"List probe\" 1248 48 10\n" +  // ... dragged ...
+                       ":drag-to \"List probe\" 1248 130 10\n" + // ... over Count's right half
+                       shot("mid") + ":release\n" + shot("after") + "LISTPROBEDUMP\n" +
+                       ":drag \"List probe\" 1248 200 10 10 10\n" +  // Note before Count
+                       shot("last") + "LISTPROBEDUMP\nQUIT\n";
+  testsupport::HostRun run = testsupport::RunCadhost("--module " + testpaths::Lib("liblist_probe.so"), script);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  Geometry g;
+  ASSERT_TRUE(ReadGeometry(run.out, &g)) << run.out;
+
+  // Three dumps: the columns as shown, and the rows unchanged each time.
+  const char* shown[] = {"list columns: Name | Count | Note", "list columns: Count | Name | Note",
+                         "list columns: Note | Count | Name"};
+  size_t from = 0;
+  for (const char* columns : shown) {
+    from = run.out.find(columns, from);
+    ASSERT_NE(from, std::string::npos) << columns << "\n" << run.out;
+    size_t rows = run.out.find("list row 0: Area_1,0,outer wall\nlist row 1: Area_2,37,hall\nlist row 2: Area_3,74,kitchen",
+                               from);
+    EXPECT_EQ(rows, run.out.find('\n', from) + 1) << run.out;
+  }
+
+  Png start = Load(dir + "/start.png"), mid = Load(dir + "/mid.png"), after = Load(dir + "/after.png"),
+      last = Load(dir + "/last.png");
+  for (const Png* p : {&start, &mid, &after, &last}) ASSERT_GT(p->width, 0);
+  ASSERT_EQ(mid.width, start.width);  // the arrows lie inside the window here
+  auto red = [](const Png& p, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
+      for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += p.At(x, y) == 0xFF0000;
+    return n;
+  };
+  // Mid-drag: red arrows above and below the header at the boundary after
+  // Count (x 160), nowhere else; none before or after the drag.
+  int boundary = g.x + 160, headerBottom = g.y + g.header;
+  EXPECT_GT(red(mid, boundary - 7, g.y - 10, boundary + 6, g.y), 15);
+  EXPECT_GT(red(mid, boundary - 7, headerBottom, boundary + 6, headerBottom + 10), 15);
+  EXPECT_EQ(red(mid, 0, 0, mid.width, mid.height),
+            red(mid, boundary - 7, g.y - 10, boundary + 6, g.y) +
+                red(mid, boundary - 7, headerBottom, boundary + 6, headerBottom + 10));
+  for (const Png* p : {&start, &after, &last}) EXPECT_EQ(red(*p, 0, 0, p->width, p->height), 0);
+  // After the drop Count's cells stand where Name's stood, pixel for pixel
+  // (their text one pixel further in, as the first column's is).
+  for (int y = headerBottom; y < g.y + g.height; ++y)
+    for (int x = g.x + 8; x < g.x + 70; ++x) ASSERT_EQ(after.At(x, y), start.At(x + 79, y)) << x << "," << y;
 }

@@ -300,21 +300,8 @@ TEST_F(ListTest, DraggingADividerSizesTheColumnAndADoubleClickFitsItsWidestText)
   EXPECT_EQ(list.SortedColumn(), -1);  // sizing is no click on the column
   // The widest text in the system message font, measured apart.
   list.SetColumnWidth(0, 30);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
   int widest = 0;
-  for (const std::wstring& text : Names()) {
-    SIZE size;
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    widest = std::max(widest, static_cast<int>(size.cx));
-  }
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(font);
+  for (const std::wstring& text : Names()) widest = std::max(widest, MessageFontWidth(text));
   notes.clear();
   POINT divider{30, Header() / 2};
   DoubleClick(divider);
@@ -356,15 +343,17 @@ TEST_F(ListTest, TheWindowGivesBackItsImagesAndThemesAndTheClassesGoAtUnload) {
   list.DestroyWindow();
   EXPECT_EQ(list.ImageList(), nullptr);
   EXPECT_EQ(list.HeaderTheme(), nullptr);
-  // A class a dialog template names is registered and goes at unload; a
-  // module loaded again registers it anew.
+  // A class a dialog template names is registered and goes at unload, and
+  // so do the classes of the drop arrows and the title tip the list made; a
+  // module loaded again registers them anew.
   for (int round = 0; round < 2; ++round) {
     ASSERT_NE(CTestListData::RegisterWindowClass(), 0);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), CTestListData::kListClassName, &wc));
-    EXPECT_EQ(UnregisterWindowClasses(), 1);
-    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), CTestListData::kListClassName, &wc));
+    EXPECT_EQ(UnregisterWindowClasses(), round == 0 ? 3 : 1);
+    for (const wchar_t* name : {CTestListData::kListClassName, L"DropArrows", L"TitleTip"})
+      EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) << w32sim::ToUtf8(name);
   }
 }
 

@@ -220,9 +220,10 @@ TEST_F(ListTest, AHeaderPressBecomesAColumnDragBeyondFourPixelsAndThenDoesNotSor
     list.AddItem(TestRow{L"a", 1, L""});  // unsorted
     w32sim::AdvanceClock(1000);
     POINT on{110, Header() / 2};
-    Press(on);
-    MoveTo(Offset(on, c.dx, 0));
-    Release(Offset(on, c.dx, 0));
+    // A drag runs the drag loop until the release: the moves come from
+    // timers that it serves.
+    PressAndPlay(Screen(on), {{10, Screen(Offset(on, c.dx, 0)), false}, {10, Screen(Offset(on, c.dx, 0)), true}});
+    w32sim::RunMessagesFor(50);
     EXPECT_EQ(list.SortedColumn(), c.sorts ? 1 : -1);
     EXPECT_EQ(GetCapture(), nullptr);
   }

@@ -37,7 +37,10 @@ BOOL CListImpl<T>::Initialise() {
   this->ModifyStyle(WS_BORDER, WS_CLIPCHILDREN);
   this->ModifyStyleEx(WS_EX_CLIENTEDGE, WS_EX_STATICEDGE, SWP_FRAMECHANGED);
   // Without a drop target the list only lacks the header drag.
-  m_DragDrop.Register(this->m_hWnd, m_HeaderClipboardFormat);
+  if (m_DragDrop.Register(this)) {
+    m_DragDrop.m_DropTarget->AddSupportedFormat(m_HeaderClipboardFormat);
+    m_DragDrop.AddDataFormat(m_HeaderClipboardFormat);
+  }
   if (!m_ToolTip.IsWindow()) {
     if (!m_ToolTip.Create(this->m_hWnd)) return FALSE;
     m_ToolTip.SetMaxTipWidth(32767);

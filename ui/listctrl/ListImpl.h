@@ -31,6 +31,15 @@
 // Selection. A set of row numbers, an anchor for Shift ranges, a focus row
 // and, in focus-sub-item mode, a focus column (a display position).
 //
+// Header drag. A header item pressed and dragged beyond 4 pixels starts an
+// OLE drag of the list's own header format (m_DragColumn: the column's
+// display position). The list is its own drop target: it shows the drop
+// arrows at the boundary under the cursor where the column would move
+// (m_DropPosition: the display position it would be inserted before) and
+// moves the column record on the drop. Only the display order changes: a
+// column keeps its data index, so its cells go with it, and the rows, their
+// data and the sort are untouched.
+//
 // The file holds the class and its message map; the operations are in
 // ListCore.inl (columns, metrics, hit tests, scroll ranges, sizing, sorting),
 // ListSelection.inl (selection and keys), ListMouse.inl (mouse and scrolling)
@@ -49,6 +58,7 @@
 #include <vector>
 
 #include "ListCompanions.h"
+#include "ListDrawing.h"
 #include "ListTypes.h"
 #include "ListWindowClasses.h"
 #include "resource.h"
@@ -174,6 +184,7 @@ class CListImpl : public CWindowImpl<CListImpl<T>>, public CDoubleBufferImpl<CLi
   void EndSmoothScroll();
   void BeginDragColumn();
   HBITMAP MakeDragImage(int position) const;
+  BOOL ShowDropArrows(POINT point);
   BOOL ShowTitleTip(int item, int position, POINT point);
   void HideTitleTip(BOOL resetCell);
 
@@ -198,6 +209,11 @@ class CListImpl : public CWindowImpl<CListImpl<T>>, public CDoubleBufferImpl<CLi
   }
 
  protected:
+  // The header drag's data object and drop target read and move the drag
+  // state and the columns.
+  template <class> friend class CDataObjectT;
+  template <class> friend class CDropTargetT;
+
   BOOL m_ShowHeader = TRUE;
   BOOL m_ThemedDrawing = TRUE;
   BOOL m_SortEnabled = TRUE;

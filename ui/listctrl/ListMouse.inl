@@ -1,7 +1,7 @@
 // CListImpl<T>: the mouse (presses and releases on the header and the rows,
-// hover, column sizing, the start of a column drag, the rubber band), the
-// wheel, the scroll bars, the scrolling animation and bringing a cell into
-// view. Included by ListImpl.h.
+// hover, column sizing, a column drag and where its drop arrows stand, the
+// rubber band, the title tip), the wheel, the scroll bars, the scrolling
+// animation and bringing a cell into view. Included by ListImpl.h.
 #pragma once
 
 template <class T>
@@ -590,13 +590,15 @@ void CListImpl<T>::BeginDragColumn() {
   RECT column;
   if (!GetColumnRect(m_PressedColumn, column)) return;
   m_DragColumn = m_PressedColumn;
-  ListDragImage image;
-  image.m_Bitmap = MakeDragImage(m_PressedColumn);
-  image.m_Size = SIZE{column.right - column.left, m_HeaderHeight};
-  image.m_Hotspot = POINT{image.m_Size.cx / 2, image.m_Size.cy / 2};
-  image.m_Transparent = m_Colours[ListColourBackground];
-  m_DragDrop.DoDragDrop(image);
-  if (image.m_Bitmap) ::DeleteObject(image.m_Bitmap);
+  m_DropPosition = -1;
+  SHDRAGIMAGE image{};
+  image.hbmpDragImage = MakeDragImage(m_PressedColumn);
+  image.sizeDragImage = SIZE{column.right - column.left, m_HeaderHeight};
+  image.ptOffset = POINT{image.sizeDragImage.cx / 2, image.sizeDragImage.cy / 2};
+  image.crColorKey = m_Colours[ListColourBackground];
+  m_DragDrop.DoDragDrop(image.hbmpDragImage ? &image : nullptr);
+  // Still ours unless the drag-image service took it.
+  if (image.hbmpDragImage) ::DeleteObject(image.hbmpDragImage);
   m_DropArrows.Hide();
   if (m_ButtonDown) {
     ReleaseOwnCapture();
@@ -609,6 +611,36 @@ void CListImpl<T>::BeginDragColumn() {
     InvalidateHeader();
   }
   m_DragColumn = -1;
+  m_DropPosition = -1;
+}
+
+template <class T>
+BOOL CListImpl<T>::ShowDropArrows(POINT point) {
+  int hot = m_HotColumn;
+  m_HotColumn = m_DropPosition = -1;
+  if (!m_ShowHeader) return FALSE;
+  int position = -1;
+  BOOL onDivider = FALSE;
+  RECT column;
+  if (HitTestHeader(point, position, onDivider) && GetColumnRect(position, column)) {
+    m_HotColumn = position;
+    // The right half of a column is the boundary after it.
+    m_DropPosition = point.x >= column.left + (column.right - column.left) / 2 ? position + 1 : position;
+  }
+  if (IsThemed() && m_HotColumn != hot) InvalidateHeader();
+  // Before the dragged column or right after it is where it already is.
+  if (m_DropPosition == m_DragColumn || m_DropPosition == m_DragColumn + 1) m_DropPosition = -1;
+  if (m_DropPosition == -1) {
+    m_DropArrows.Hide();
+    return FALSE;
+  }
+  RECT edge;
+  POINT at{0, m_HeaderHeight / 2};
+  if (m_DropPosition < GetColumnCount() && GetColumnRect(m_DropPosition, edge)) at.x = edge.left;
+  else if (GetColumnRect(GetColumnCount() - 1, edge)) at.x = edge.right;
+  this->ClientToScreen(&at);
+  m_DropArrows.Show(at);
+  return TRUE;
 }
 
 template <class T>

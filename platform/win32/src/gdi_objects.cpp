@@ -2,6 +2,7 @@
 // pens, brushes, bitmaps and palettes, GetObject, SelectObject and
 // DeleteObject, and the surfaces behind bitmaps.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "gdi_core.h"
@@ -227,6 +228,11 @@ size_t LiveGdiObjects() {
   Guard g(detail::gdi::Mutex());
   return detail::gdi::LiveObjectCount();
 }
+
+namespace {
+std::atomic<size_t> g_staleDeletes{0};
+}
+size_t StaleGdiDeletes() { return g_staleDeletes; }
 }  // namespace w32sim
 
 namespace {
@@ -391,6 +397,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
   Guard g(Mutex());
   std::shared_ptr<Object> o = FindObject(object);
   if (!o || o->kind == Kind::DC || o->kind == Kind::Icon) {
+    if (!o && object) ++w32sim::g_staleDeletes;  // deleted before, or never made
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -1,6 +1,7 @@
 // COM basics: the interface identifiers, initialisation (counted, nothing
-// to start), CoCreateInstance without registered classes, task memory,
-// streams on global memory, and the storage medium helpers.
+// to start), CoCreateInstance (no class is registered; the drag-image
+// service answers when a test turns it on), task memory, streams on global
+// memory, and the storage medium helpers.
 #include <win32/ole2.h>
 #include <win32/shlobj.h>
 #include <win32/standin.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+
+#include "ole_internal.h"
 
 extern "C" {
 const IID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
@@ -167,9 +170,13 @@ void WINAPI CoUninitialize() {
 HRESULT WINAPI OleInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 void WINAPI OleUninitialize() { CoUninitialize(); }
 
-HRESULT WINAPI CoCreateInstance(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID* object) {
+HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object) {
   if (!object) return E_POINTER;
   *object = nullptr;
+  if (clsid == CLSID_DragDropHelper && (context & CLSCTX_INPROC_SERVER)) {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    if (w32sim::detail::CreateDragImageHelper(iid, object)) return S_OK;
+  }
   return REGDB_E_CLASSNOTREG;
 }
 

@@ -98,6 +98,10 @@ uint64_t EarliestTimerLocked(const ThreadQueue* q) {
 // priority. WM_PAINT stays until the window is validated.
 bool TakeMessageLocked(ThreadQueue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   Manager& m = WM();
+  if (q->handedOut) {
+    q->lastActivityRealMs = RealNowMs();
+    q->handedOut = false;
+  }
   for (auto* list : {&q->posted, &q->input}) {
     for (auto it = list->begin(); it != list->end(); ++it) {
       if (!InRange(it->message, first, last) || !WindowMatchesLocked(filter, it->hwnd)) continue;
@@ -106,6 +110,7 @@ bool TakeMessageLocked(ThreadQueue* q, MSG* out, HWND filter, UINT first, UINT l
         if (list == &q->input) UpdateKeyState(q->keys, *it);
         list->erase(it);
         q->lastActivityRealMs = RealNowMs();
+        q->handedOut = true;
       }
       return true;
     }
@@ -206,6 +211,11 @@ ThreadQueue* QueueLocked(DWORD thread, bool create) {
   return q.get();
 }
 
+void NoteThreadActivity() {
+  Lock lock(WM().mutex);
+  if (ThreadQueue* q = QueueLocked(Me(), false)) q->lastActivityRealMs = RealNowMs();
+}
+
 void NotifyQueueLocked(ThreadQueue* queue) {
   if (queue) queue->wake.notify_all();
 }
@@ -287,7 +297,10 @@ void ServeSentMessages() {
     LRESULT result = sm->call ? sm->call() : CallProc(sm->hwnd, sm->message, sm->wParam, sm->lParam);
     lock.lock();
     q = QueueLocked(Me(), false);
-    if (q) --q->sendDepth;
+    if (q) {
+      --q->sendDepth;
+      q->lastActivityRealMs = RealNowMs();
+    }
     sm->result = result;
     sm->done = true;
     NotifyQueueLocked(QueueLocked(sm->sender, false));

@@ -174,14 +174,25 @@ TEST(GeIntersect, FarFromTheOrigin) {
     for (AcGePoint2d p : c.expected) moved.push_back(p.transformBy(far));
     AcGeCurveCurveInt2d cci(*a, *b);
     ASSERT_EQ(cci.numIntPoints(), static_cast<int>(moved.size())) << c.name;
+    std::vector<AcGePoint2d> found;
     for (int k = 0; k < cci.numIntPoints(); ++k) {
       AcGePoint2d p = cci.intPoint(k);
+      found.push_back(p);
       double t1, t2;
       cci.getIntParams(k, t1, t2);
       EXPECT_TRUE(a->isOn(p) && b->isOn(p)) << c.name;
       double u;
       EXPECT_TRUE(b->isOn(p, u)) << c.name;
     }
+    // The points are the expected points moved along, one for one, to a few
+    // units in the last place of coordinates this large.
+    auto nearest = [](const std::vector<AcGePoint2d>& among, const AcGePoint2d& p) {
+      double best = 1e300;
+      for (const AcGePoint2d& q : among) best = std::min(best, q.distanceTo(p));
+      return best;
+    };
+    for (const AcGePoint2d& p : found) EXPECT_LE(nearest(moved, p), 1e-8) << c.name << " found " << p.x << "," << p.y;
+    for (const AcGePoint2d& e : moved) EXPECT_LE(nearest(found, e), 1e-8) << c.name << " expected " << e.x << "," << e.y;
   }
 }
 

@@ -1,8 +1,9 @@
 // OLE drag and drop driven by the host's input: a drag from one window to
 // another ends in Drop, one that ends over nothing or over a target that
 // refuses ends in DragLeave, Escape cancels; every COM object's references
-// come back to 0. And the COM helpers: registration errors, the missing
-// drag-image service, duplicated and released storage media.
+// come back to 0, and input queued all at once drives a drag as it would one
+// by one. And the COM helpers: registration errors, the drag-image service
+// (missing unless a test turns it on), duplicated and released media.
 #include <win32/ole2.h>
 #include <win32/shlobj.h>
 
@@ -254,6 +255,70 @@ TEST_F(OleDrag, EscapeCancelsTheDragWithDragLeave) {
   EXPECT_EQ(drop->Story(), L"enter leave");
   w32sim::KeyEvent(VK_ESCAPE, false);
   w32sim::PumpMessages();
+}
+
+TEST_F(OleDrag, APressAMoveAndAReleaseQueuedTogetherDriveADragThatTheMoveBegins) {
+  // A window that starts a drag when the mouse moves with the button down,
+  // as a list does with a header item; the script queues all the input
+  // before any of it is handled.
+  HRESULT hr = E_FAIL;
+  DWORD effect = 0xFF;
+  auto* data = new DataObject(format, source);
+  auto* from = new DropSource();
+  HWND dragger = MakeWindow(
+      [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_LBUTTONDOWN) SetCapture(w);
+        if (m == WM_MOUSEMOVE && (wp & MK_LBUTTON) && hr == E_FAIL) {
+          hr = S_FALSE;
+          hr = DoDragDrop(data, from, DROPEFFECT_MOVE, &effect);
+          ReleaseCapture();
+        }
+        return DefWindowProcW(w, m, wp, lp);
+      },
+      WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 300, 200, 500});
+  w32sim::MoveCursor(POINT{50, 350});
+  w32sim::MouseButton(POINT{50, 350}, 0, true);
+  w32sim::MoveCursor(POINT{60, 350});
+  w32sim::MoveCursor(POINT{350, 50});
+  w32sim::MouseButton(POINT{350, 50}, 0, false);
+  w32sim::PumpMessages();
+  EXPECT_EQ(hr, DRAGDROP_S_DROP);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE));
+  EXPECT_EQ(drop->Story(), L"enter over drop");
+  EXPECT_EQ(drop->dropped.x, 350);
+  DestroyWindow(dragger);
+  data->Release();
+  from->Release();
+}
+
+TEST_F(OleDrag, TheDragImageServiceIsThereOnlyWhenATestTurnsItOnAndTakesTheBitmap) {
+  void* helper = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper, &helper),
+            REGDB_E_CLASSNOTREG);
+  w32sim::UseDragImageService(true);
+  w32sim::ClearDragImageCalls();
+  size_t gdi = w32sim::LiveGdiObjects();
+  IDragSourceHelper* images = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                             reinterpret_cast<void**>(&images)),
+            S_OK);
+  IDropTargetHelper* target = nullptr;
+  ASSERT_EQ(images->QueryInterface(IID_IDropTargetHelper, reinterpret_cast<void**>(&target)), S_OK);
+  EXPECT_EQ(w32sim::LiveDragImageHelpers(), 1u);
+  auto* data = new DataObject(format, source);
+  SHDRAGIMAGE image{SIZE{30, 20}, POINT{15, 10}, CreateCompatibleBitmap(nullptr, 30, 20), RGB(255, 255, 255)};
+  EXPECT_EQ(images->InitializeFromBitmap(&image, data), S_OK);
+  POINT at{350, 50};
+  EXPECT_EQ(target->DragEnter(this->target, data, &at, DROPEFFECT_MOVE), S_OK);
+  EXPECT_EQ(target->Drop(data, &at, DROPEFFECT_MOVE), S_OK);
+  EXPECT_EQ(w32sim::DragImageCalls(), (std::vector<std::wstring>{L"InitializeFromBitmap 30x20", L"DragEnter", L"Drop"}));
+  EXPECT_EQ(target->Release(), 1u);
+  EXPECT_EQ(w32sim::LiveGdiObjects(), gdi + 1);  // the service holds the bitmap ...
+  EXPECT_EQ(images->Release(), 0u);
+  EXPECT_EQ(w32sim::LiveGdiObjects(), gdi);  // ... and deletes it when it goes
+  EXPECT_EQ(w32sim::LiveDragImageHelpers(), 0u);
+  data->Release();
+  w32sim::UseDragImageService(false);
 }
 
 TEST_F(OleDrag, RegistrationsAndTheComHelpers) {

@@ -180,8 +180,8 @@ void CALLBACK ThreadTimer(HWND, UINT, UINT_PTR id, DWORD) {
 INT_PTR CALLBACK TimerProc(HWND dlg, UINT m, WPARAM wp, LPARAM) {
   switch (m) {
     case WM_INITDIALOG:
-      SetTimer(dlg, 7, 100, nullptr);
-      SetTimer(nullptr, 0, 250, ThreadTimer);
+      SetTimer(dlg, 7, 10000, nullptr);
+      SetTimer(nullptr, 0, 25000, ThreadTimer);
       PostMessageW(dlg, WM_APP, 0, 0);
       return TRUE;
     case WM_APP:
@@ -207,12 +207,13 @@ TEST_F(WindowTest, AModalLoopUnderTheManualClockRunsPostedMessagesThenTimersInTi
   auto realStart = std::chrono::steady_clock::now();
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_TEST), nullptr, TimerProc, 0), IDOK);
   g_timerRun = nullptr;
-  std::vector<std::string> expected = {"posted at 0", "timer at 100", "timer at 200", "thread timer at 250",
-                                       "timer at 300"};
+  std::vector<std::string> expected = {"posted at 0", "timer at 10000", "timer at 20000", "thread timer at 25000",
+                                       "timer at 30000"};
   EXPECT_EQ(run.events, expected);
-  EXPECT_EQ(w32sim::ClockNow() - run.start, 300u);
-  // The loop moved the clock instead of sleeping.
-  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(250));
+  EXPECT_EQ(w32sim::ClockNow() - run.start, 30000u);
+  // The loop moved the clock instead of sleeping through the 30 s (the bound
+  // leaves room for a sanitizer build on a loaded machine).
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(10));
 }
 
 TEST_F(WindowTest, TheManualClockMovesOnlyWhenAdvancedOrSlept) {

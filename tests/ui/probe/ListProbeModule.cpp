@@ -2,8 +2,10 @@
 // window "List probe" holding the test list (control 1248) with 30 rows, so
 // that a script can drive the list with the host's pointer and key verbs and
 // save pictures of it. The list's notifications are written to the command
-// line ("list: -1501 row 3 column 1"). The product's module has no such
-// command; cadhost loads this one with --module.
+// line ("list: -1501 row 3 column 1"). LISTPROBEDUMP writes the columns as
+// the list shows them and the first rows as the model holds them, in its
+// own column order, as an export would write them. The product's module has
+// no such commands; cadhost loads this one with --module.
 #include <arx/ed.h>
 #include <arx/rx.h>
 #include <win32/windows.h>
@@ -88,6 +90,22 @@ void OpenProbeWindow() {
              list.GetItemCount(), list.RowHeight(), list.HeaderHeight());
 }
 
+void DumpProbeList() {
+  if (!g_Window || !g_Window->IsWindow()) {
+    acutPrintf(L"\nThere is no list probe window.");
+    return;
+  }
+  CTestListData& list = g_Window->m_List;
+  static const wchar_t* kTitles[] = {L"Name", L"Count", L"Note"};
+  std::wstring columns;
+  for (int dataIndex : list.ColumnOrder()) columns += std::wstring(columns.empty() ? L"" : L" | ") + kTitles[dataIndex];
+  acutPrintf(L"\nlist columns: %s", columns.c_str());
+  for (int row = 0; row < 3; ++row) {
+    const TestRow& r = list.Rows()[static_cast<size_t>(row)];
+    acutPrintf(L"\nlist row %d: %s,%d,%s", row, r.name.c_str(), r.count, r.note.c_str());
+  }
+}
+
 void CloseProbeWindow() {
   if (g_Window && g_Window->IsWindow()) g_Window->DestroyWindow();
   g_Window.reset();
@@ -112,9 +130,12 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
       linker->unlockApplication(appId);
       linker->registerAppMDIAware(appId);
     }
-    if (AcEdCommandStack* stack = CommandStack())
+    if (AcEdCommandStack* stack = CommandStack()) {
       stack->addCommand(kGroup, L"LISTPROBE", L"LISTPROBE", ACRX_CMD_MODAL, OpenProbeWindow, nullptr, -1,
                         _Module.GetModuleInstance());
+      stack->addCommand(kGroup, L"LISTPROBEDUMP", L"LISTPROBEDUMP", ACRX_CMD_MODAL, DumpProbeList, nullptr, -1,
+                        _Module.GetModuleInstance());
+    }
   } else if (message == AcRx::kUnloadAppMsg) {
     CloseProbeWindow();
     if (AcEdCommandStack* stack = CommandStack()) stack->removeGroup(kGroup);

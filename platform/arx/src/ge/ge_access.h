@@ -4,6 +4,8 @@
 #include <arx/ge_curve2d.h>
 #include <arx/ge_curve3d.h>
 
+#include <memory>
+
 #include "ge_core.h"
 
 namespace acge {
@@ -154,9 +156,13 @@ void SplitCurve(const Curve& c, double param, Curve*& piece1, Curve*& piece2) {
     case 2:
       piece1 = CurveAccess::piece(c, e.lo, e.hi);
       break;
-    default:
-      piece1 = CurveAccess::piece(c, e.lo, param);
+    default: {
+      // The first piece is handed out only once the second exists, so that
+      // running out of memory for the second loses nothing.
+      std::unique_ptr<Curve> first(CurveAccess::piece(c, e.lo, param));
       piece2 = CurveAccess::piece(c, param, e.hi);
+      piece1 = first.release();
+    }
   }
 }
 

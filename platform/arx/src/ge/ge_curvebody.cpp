@@ -86,9 +86,9 @@ void NurbCurve<Self, D>::getEval(Eval<D>& e) const {
 
 template <class Self, int D>
 typename NurbCurve<Self, D>::Curve* NurbCurve<Self, D>::piece(double lo, double hi) const {
-  Self* c = new Self(static_cast<const Self&>(*this));
+  std::unique_ptr<Self> c(new Self(static_cast<const Self&>(*this)));
   c->m_Def = m_Def.restricted(lo, hi);
-  return c;
+  return c.release();
 }
 
 template class NurbCurve<AcGeNurbCurve2d, 2>;

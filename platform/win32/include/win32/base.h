@@ -146,6 +146,12 @@ template <class H>
 inline uint32_t MrvtHandleValue(H handle) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
 }
+// The platform's conversions of a handle to and from 32 bits, for handles
+// that travel in 4 bytes.
+inline ULONG HandleToULong(const void* handle) { return static_cast<ULONG>(reinterpret_cast<uintptr_t>(handle)); }
+inline HANDLE ULongToHandle(ULONG value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
+#define HandleToUlong HandleToULong
+#define UlongToHandle ULongToHandle
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))

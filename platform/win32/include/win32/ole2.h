@@ -1,7 +1,8 @@
 // COM and OLE basics: GUIDs, IUnknown, streams on global memory, data
 // objects with FORMATETC and STGMEDIUM, drop sources and targets, and OLE
 // drag and drop. No COM class is registered in the stand-in, so
-// CoCreateInstance reports REGDB_E_CLASSNOTREG for every class.
+// CoCreateInstance reports REGDB_E_CLASSNOTREG for every class (a test can
+// turn the shell's drag-image service on, shlobj.h).
 #pragma once
 
 #include <win32/base.h>

@@ -1,7 +1,7 @@
 // The shell's drag-image service: its interfaces and class, declared so that
 // drop sources and targets can ask for it. The stand-in registers no such
 // class; CoCreateInstance of CLSID_DragDropHelper fails and drags go
-// without images.
+// without images, unless a test turns the service on.
 #pragma once
 
 #include <win32/ole2.h>

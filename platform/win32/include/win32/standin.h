@@ -291,6 +291,9 @@ std::wstring SaveWindowPicture(HWND window, const std::wstring& path);
 // GDI objects alive (pens, brushes, fonts, bitmaps, regions, palettes, icons
 // and device contexts; stock objects not counted), for leak checks.
 size_t LiveGdiObjects();
+// DeleteObject calls on a handle that is no object (one deleted before): a
+// count that stays flat shows that every object is deleted once.
+size_t StaleGdiDeletes();
 // UxTheme: off by default, so OpenThemeData returns null and controls draw
 // their flat look. On, the classes "HEADER" and "PROGRESS" open and
 // DrawThemeBackground fills a part's rectangle with one colour per state,
@@ -300,5 +303,14 @@ bool TestThemeOn();
 COLORREF TestThemeColor(const std::wstring& themeClass, int part, int state);
 // OLE: drop targets registered with RegisterDragDrop and not revoked.
 size_t RegisteredDropTargets();
+// The shell's drag-image service, off by default (CoCreateInstance of
+// CLSID_DragDropHelper fails). On, its objects answer IDragSourceHelper and
+// IDropTargetHelper: InitializeFromBitmap takes the bitmap (deleted with the
+// object's last reference), and every call is recorded by its method's
+// name ("DragEnter", "InitializeFromBitmap 60x20" with the image's size).
+void UseDragImageService(bool on);
+size_t LiveDragImageHelpers();
+std::vector<std::wstring> DragImageCalls();
+void ClearDragImageCalls();
 
 }  // namespace w32sim
