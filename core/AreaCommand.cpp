@@ -12,6 +12,7 @@
 #include "AppContext.h"
 #include "DataDialog.h"
 #include "MessageIds.h"
+#include "ResultsLoop.h"
 #include "RunContext.h"
 #include "SettingsRecord.h"
 #include "TextServices.h"
@@ -39,8 +40,7 @@ void RunAreaCommand() {
       const INT_PTR result = dialog->DoModal(GetActiveWindow());
       if (result != kDataDialogCancelled) {
         Sleep(kAfterProcessingMs);
-        // At state 2 the interactive stage starts here; until it lands the
-        // run ends with the regions found.
+        if (g_ProcessState == 2) RunResultsLoop(run.get());
       }
       dialog.reset();
       acedSSSetFirst(nullptr, nullptr);

@@ -66,18 +66,7 @@ AcDbObjectId LookupBlockRecord(std::wstring name, AcDbDatabase* database) {
 
 int PlaneToWcs(AcDbEntity* entity) {
   try {
-    const AcGePlane working = g_WorkingPlane;
-    const AcGePlane xy = AcGePlane::kXYPlane;
-    AcGePoint3d workingOrigin, xyOrigin;
-    AcGeVector3d workingX, workingY, xyX, xyY;
-    working.getCoordSystem(workingOrigin, workingX, workingY);
-    xy.getCoordSystem(xyOrigin, xyX, xyY);
-    if (entity) {
-      AcGeMatrix3d matrix;
-      matrix.setToAlignCoordSys(xyOrigin, xyX, xyY, xy.normal(), workingOrigin, workingX, workingY,
-                                working.normal());
-      entity->transformBy(matrix);
-    }
+    XYToPlane(entity, g_WorkingPlane);
   } catch (...) {
     ShowWarningBox(L"Error #886-07");
   }

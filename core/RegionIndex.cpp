@@ -1,5 +1,8 @@
 #include "RegionIndex.h"
 
+#include <boost/iterator/function_output_iterator.hpp>
+#include <boost/geometry/algorithms/within.hpp>
+
 #include <vector>
 
 #include "KvlException.h"
@@ -40,4 +43,21 @@ bool RemoveFromRegionIndex(CKvlClosedLoopList::iterator region, const RegionHand
     }
   }
   return false;
+}
+
+CKvlClosedLoopList::iterator FindRegionAt(const RegionIndex& index, const RegionHandles& handles,
+                                          const EnginePoint& point, double fuzz,
+                                          CKvlClosedLoopList::iterator none) {
+  namespace bgi = boost::geometry::index;
+  const EngineBox around(EnginePoint(point.get<0>() - fuzz, point.get<1>() - fuzz),
+                         EnginePoint(point.get<0>() + fuzz, point.get<1>() + fuzz));
+  CKvlClosedLoopList::iterator best = none;
+  // The candidates are tested as the query finds them, without a list.
+  index.query(bgi::intersects(around), boost::make_function_output_iterator([&](const RegionIndexEntry& entry) {
+                CKvlClosedLoopList::iterator region;
+                if (!RegionOfEntry(entry, handles, region)) return;
+                if (best != none && region->m_RawArea >= best->m_RawArea) return;
+                if (boost::geometry::within(point, region->m_Polygon)) best = region;
+              }));
+  return best;
 }

@@ -53,3 +53,13 @@ bool RegionOfEntry(const RegionIndexEntry& entry, const RegionHandles& handles, 
 // Removes the first entry, in the tree's order, whose handle holds the
 // region. False when no entry does.
 bool RemoveFromRegionIndex(CKvlClosedLoopList::iterator region, const RegionHandles& handles, RegionIndex& index);
+
+// The region under a point: among the entries whose box meets the square of
+// half-side `fuzz` around the point, the regions whose outer ring holds the
+// point strictly inside (a point on the outline is in none), the one of the
+// smallest raw area (islands not subtracted), so that an island that is a
+// region of its own wins over the region around it. `none` when no region
+// holds the point.
+CKvlClosedLoopList::iterator FindRegionAt(const RegionIndex& index, const RegionHandles& handles,
+                                          const EnginePoint& point, double fuzz,
+                                          CKvlClosedLoopList::iterator none);

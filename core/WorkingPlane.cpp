@@ -346,18 +346,42 @@ int AlignNormals(AcDbEntity* curve, const AcGeVector3d& normal) {
   return 100;
 }
 
-int TransformToPlaneXY(AcDbEntity* entity, const AcGePlane& plane) {
-  if (!entity) {
-    ShowWarningBox(L"Error 402-50");
-    return 100;
-  }
+AcGeMatrix3d PlaneToXYMatrix(const AcGePlane& plane) {
   AcGePoint3d origin;
   AcGeVector3d x, y;
   plane.getCoordSystem(origin, x, y);
   AcGeMatrix3d matrix;
   matrix.setToAlignCoordSys(origin, x, y, plane.normal(), AcGePoint3d::kOrigin, AcGeVector3d::kXAxis,
                             AcGeVector3d::kYAxis, AcGeVector3d::kZAxis);
-  if (entity->transformBy(matrix) != Acad::eOk) {
+  return matrix;
+}
+
+AcGeMatrix3d XYToPlaneMatrix(const AcGePlane& plane) {
+  AcGePoint3d origin;
+  AcGeVector3d x, y;
+  plane.getCoordSystem(origin, x, y);
+  AcGeMatrix3d matrix;
+  matrix.setToAlignCoordSys(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, AcGeVector3d::kZAxis,
+                            origin, x, y, plane.normal());
+  return matrix;
+}
+
+int PlaneToXY(AcGePoint3d& point, const AcGePlane& plane) {
+  point.transformBy(PlaneToXYMatrix(plane));
+  return 100;
+}
+
+int XYToPlane(AcDbEntity* entity, const AcGePlane& plane) {
+  if (!entity) return 100;
+  return entity->transformBy(XYToPlaneMatrix(plane)) == Acad::eOk ? 100 : 700;
+}
+
+int TransformToPlaneXY(AcDbEntity* entity, const AcGePlane& plane) {
+  if (!entity) {
+    ShowWarningBox(L"Error 402-50");
+    return 100;
+  }
+  if (entity->transformBy(PlaneToXYMatrix(plane)) != Acad::eOk) {
     Trace(L"\nTransform Error");
     return 700;
   }

@@ -55,7 +55,19 @@ int CollectCurvesOnPlane(CurvePositionList& source, CurvePositionList& destinati
 int DropNonPlanarEntities(CurvePositionList& list);
 int CollectNextPlaneCurves(CurvePositionList& work, CurvePositionList& nextPlane, AcGePlane& next);
 int AlignNormals(AcDbEntity* curve, const AcGeVector3d& normal);
+// The two mappings between a plane and the world XY plane that the engine
+// works in: the plane's origin, x and y axes and normal go onto the world's
+// origin and axes (PlaneToXYMatrix), and back (XYToPlaneMatrix). Every move
+// between the drawing and the engine's coordinates goes through this pair.
+AcGeMatrix3d PlaneToXYMatrix(const AcGePlane& plane);
+AcGeMatrix3d XYToPlaneMatrix(const AcGePlane& plane);
+// A point of the plane into the XY plane's coordinates. Returns 100.
+int PlaneToXY(AcGePoint3d& point, const AcGePlane& plane);
+// An entity built in the XY plane moved onto the plane. Null is left alone.
 // 100, or 700 when the host's transformation fails.
+int XYToPlane(AcDbEntity* entity, const AcGePlane& plane);
+// An entity of the plane moved into the XY plane. 100, or 700 when the
+// host's transformation fails.
 int TransformToPlaneXY(AcDbEntity* entity, const AcGePlane& plane);
 int TransformAllToPlaneXY(const CurvePositionList& list, const AcGePlane& plane);
 

@@ -19,6 +19,24 @@ std::wstring MoveVerb(const std::wstring& arguments) {
   return L"";
 }
 
+bool DrawingReady(const std::wstring&) {
+  HWND main = adsw_acadMainWnd();
+  return !main || IsWindowEnabled(main);
+}
+
+std::wstring ZoomVerb(const std::wstring& arguments) {
+  auto words = SplitWords(arguments);
+  if (words.size() != 1) return L"usage: :zoom FACTOR";
+  wchar_t* end = nullptr;
+  const double factor = std::wcstod(words[0].c_str(), &end);
+  if (*end || !arxsim::ZoomView(factor)) return L"FACTOR is a number above 0 (2 shows the drawing twice as large)";
+  if (HWND document = adsw_acadDocWnd()) InvalidateRect(document, nullptr, FALSE);
+  std::wstring size;
+  arxsim::SystemVariableText(L"VIEWSIZE", size);
+  w32sim::ConsoleWrite(size + L"\n");
+  return L"";
+}
+
 std::wstring ViewVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
   int width = 0, height = 0;

@@ -68,6 +68,10 @@ std::wstring MoveVerb(const std::wstring& arguments);
 std::wstring ViewVerb(const std::wstring& arguments);
 std::wstring SysVarVerb(const std::wstring& arguments);
 std::wstring SelectVerb(const std::wstring& arguments);
+std::wstring ZoomVerb(const std::wstring& arguments);
+// The drawing takes the pointer and the zoom only while no modal window
+// holds the main window disabled.
+bool DrawingReady(const std::wstring& arguments);
 
 // DrawingVerbs.cpp: the drawing.
 std::wstring SaveVerb(const std::wstring& arguments);

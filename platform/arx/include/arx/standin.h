@@ -86,6 +86,11 @@ void SetViewCenter(const AcGePoint3d& center, double height);
 // Shows every entity of the working drawing (also done when a new working
 // drawing is first looked at).
 void ZoomExtents();
+// Zooms the current view about its centre, as the user's zoom does: a
+// factor of 2 shows the drawing twice as large (VIEWSIZE is halved). False,
+// and the view unchanged, for a factor that is not finite and positive or a
+// view height it would make not finite or zero.
+bool ZoomView(double factor);
 // How many times the view was set (acedSetCurrentView): each is a redraw.
 int ViewRefreshCount();
 // The user coordinate system (the world one until set).

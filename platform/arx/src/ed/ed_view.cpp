@@ -384,6 +384,15 @@ void ZoomExtents() {
   g_viewDatabase = WorkingDb();
 }
 
+bool ZoomView(double factor) {
+  if (!std::isfinite(factor) || !(factor > 0.0)) return false;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const double height = View().height / factor;
+  if (!std::isfinite(height) || !(height > 0.0)) return false;
+  g_view.height = height;
+  return true;
+}
+
 int ViewRefreshCount() { return arxed::ViewRefreshes(); }
 
 void SetUserCoordinateSystem(const AcGePoint3d& origin, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis) {
