@@ -257,10 +257,14 @@ TEST_F(DxfTest, SaveAndReadBackKeepsEveryEntity) {
   EXPECT_STREQ(current->getName(), L"Walls");
 }
 
+// A multiline is written as its pieces; a table as an insert of an
+// anonymous block that holds its grid and cell texts, placed where the
+// table is.
 TEST_F(DxfTest, CompositesDxfCannotCarryAreWrittenAsTheirPieces) {
   auto* table = new AcDbTable;
   table->setSize(2, 2);
   table->setTextString(1, 0, L"1");
+  table->setPosition(AcGePoint3d(10, 20, 0));
   Add(table);
   auto* mline = new AcDbMline;
   mline->appendSeg(AcGePoint3d(0, 0, 0));
@@ -271,12 +275,37 @@ TEST_F(DxfTest, CompositesDxfCannotCarryAreWrittenAsTheirPieces) {
   ASSERT_TRUE(arxsim::WriteDxf(Db(), saved, error));
   std::map<std::wstring, int> skipped;
   for (const auto& s : arxsim::LastSkippedOnWrite()) skipped[s.first] = s.second;
-  EXPECT_EQ(skipped, (std::map<std::wstring, int>{{L"AcDbTable", 1}, {L"AcDbMline", 1}}));
+  EXPECT_EQ(skipped, (std::map<std::wstring, int>{{L"AcDbMline", 1}}));
   std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(saved, error));
   ASSERT_TRUE(back);
   std::map<std::wstring, int> counts = CountByClass(back.get());
-  EXPECT_EQ(counts[L"AcDbLine"], 12 + 2);
-  EXPECT_EQ(counts[L"AcDbMText"], 1);
+  EXPECT_EQ(counts, (std::map<std::wstring, int>{{L"AcDbLine", 2}, {L"AcDbBlockReference", 1}}));
+  AcDbObjectPointer<AcDbBlockTableRecord> space(back->currentSpaceId(), AcDb::kForRead);
+  AcDbBlockReference* reference = nullptr;
+  std::vector<AcDbObjectId> ids = space->entityIds();
+  for (const AcDbObjectId& id : ids) {
+    AcDbObjectPointer<AcDbBlockReference> r(id, AcDb::kForRead);
+    if (r.openStatus() != Acad::eOk) continue;
+    EXPECT_EQ(r->position(), AcGePoint3d(10, 20, 0));
+    AcDbObjectPointer<AcDbBlockTableRecord> block(r->blockTableRecord(), AcDb::kForRead);
+    ASSERT_EQ(block.openStatus(), Acad::eOk);
+    EXPECT_STREQ(block->getName(), L"*T1");
+    std::map<std::wstring, int> pieces;
+    AcDbExtents extents;
+    for (const AcDbObjectId& piece : block->entityIds()) {
+      AcDbObjectPointer<AcDbEntity> e(piece, AcDb::kForRead);
+      pieces[e->isA()->name()] += 1;
+      AcDbExtents one;
+      e->getGeomExtents(one);
+      extents.addExt(one);
+    }
+    EXPECT_EQ(pieces, (std::map<std::wstring, int>{{L"AcDbLine", 12}, {L"AcDbMText", 1}}));
+    // The grid starts at the block's origin and grows down and right.
+    EXPECT_NEAR(extents.minPoint().x, 0.0, 1e-9);
+    EXPECT_NEAR(extents.maxPoint().y, 0.0, 1e-9);
+    reference = r.object();
+  }
+  EXPECT_NE(reference, nullptr);
 }
 
 // Entities off the XY plane carry their normal through the file.

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include <unistd.h>
 
@@ -151,6 +152,7 @@ class DrawingWriter {
   DrawingWriter(AcDbDatabase* db, Writer& w) : m_Db(db), m_W(w) {}
 
   void write() {
+    nameTables();
     m_Dxf.writeHeader(m_W);
     writeVariables();
     m_W.sectionEnd();
@@ -237,6 +239,7 @@ class DrawingWriter {
     m_Dxf.writeDimStyle(m_W, 1, 1, 1, 1, 1);
     m_Dxf.writeBlockRecord(m_W);
     for (const AcDbObjectId& id : userBlocks()) m_Dxf.writeBlockRecord(m_W, nameOf(id, ""));
+    for (const auto& table : m_Tables) m_Dxf.writeBlockRecord(m_W, table.second);
     m_W.tableEnd();
     m_W.sectionEnd();
   }
@@ -266,7 +269,50 @@ class DrawingWriter {
       writeRecordEntities(id);
       m_Dxf.writeEndBlock(m_W, name);
     }
+    // A table's block: its grid lines and cell texts in the table's own
+    // coordinates, as the editor keeps the block of a table.
+    for (const auto& table : m_Tables) {
+      m_Dxf.writeBlock(m_W, DL_BlockData(table.second, 1, 0.0, 0.0, 0.0));
+      AcDbVoidPtrArray pieces;
+      table.first->explode(pieces);
+      const AcGeMatrix3d toBlock = table.first->blockTransform().inverse();
+      for (void* p : pieces) {
+        auto* piece = static_cast<AcDbEntity*>(p);
+        piece->transformBy(toBlock);
+        writeEntity(piece);
+      }
+      arxdb::DeletePieces(pieces);
+      m_Dxf.writeEndBlock(m_W, table.second);
+    }
     m_W.sectionEnd();
+  }
+
+  // Gives every table of the drawing an anonymous block name (*T1, *T2 ...)
+  // that no block of the drawing has.
+  void nameTables() {
+    std::set<std::string> taken;
+    for (const AcDbObjectId& id : liveRecords(m_Db->blockTableId())) taken.insert(nameOf(id, ""));
+    int next = 1;
+    std::vector<AcDbObjectId> records = userBlocks();
+    records.insert(records.begin(), m_Db->currentSpaceId());
+    for (const AcDbObjectId& recordId : records) {
+      const AcDbBlockTableRecord* record = peek<AcDbBlockTableRecord>(recordId);
+      if (!record) continue;
+      for (const AcDbObjectId& id : record->entityIds()) {
+        const AcDbTable* table = id.isErased() ? nullptr : peek<AcDbTable>(id);
+        if (!table) continue;
+        std::string name;
+        do name = "*T" + std::to_string(next++);
+        while (taken.count(name));
+        m_Tables.emplace_back(table, name);
+      }
+    }
+  }
+
+  std::string tableBlockName(const AcDbEntity* table) const {
+    for (const auto& t : m_Tables)
+      if (t.first == table) return t.second;
+    return std::string();
   }
 
   void writeRecordEntities(const AcDbObjectId& recordId) {
@@ -348,6 +394,8 @@ class DrawingWriter {
                        a);
     } else if (const AcDbHatch* hatch = AcDbHatch::cast(e)) {
       writeHatch(hatch);
+    } else if (AcDbTable::cast(e) && !tableBlockName(e).empty()) {
+      writeInsert(AcDbTable::cast(e), tableBlockName(e));
     } else if (AcDbTable::cast(e) || AcDbRegion::cast(e) || AcDbMline::cast(e) || AcDbMPolygon::cast(e)) {
       // Written as the pieces of their explode.
       m_Skipped[e->isA()->name()] += 1;
@@ -473,7 +521,7 @@ class DrawingWriter {
                     a);
   }
 
-  void writeInsert(const AcDbBlockReference* reference) {
+  void writeInsert(const AcDbBlockReference* reference, const std::string& blockName = std::string()) {
     DL_Attributes a = attributes(reference);
     AcGeVector3d n = reference->normal();
     if (!IsZ(n)) m_W.addExtra(Extrusion(2, n));
@@ -488,7 +536,8 @@ class DrawingWriter {
       rowSpacing = minsert->rowSpacing();
     }
     m_Dxf.writeInsert(m_W,
-                      DL_InsertData(nameOf(reference->blockTableRecord(), "0"), p.x, p.y, p.z, s.sx, s.sy, s.sz,
+                      DL_InsertData(blockName.empty() ? nameOf(reference->blockTableRecord(), "0") : blockName, p.x,
+                                    p.y, p.z, s.sx, s.sy, s.sz,
                                     Degrees(reference->rotation()), columns, rows, columnSpacing, rowSpacing),
                       a);
   }
@@ -578,6 +627,7 @@ class DrawingWriter {
   Writer& m_W;
   DL_Dxf m_Dxf;
   std::map<std::wstring, int> m_Skipped;
+  std::vector<std::pair<const AcDbTable*, std::string>> m_Tables;  // each table and its block name
 };
 
 }  // namespace
