@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -113,4 +114,28 @@ TEST(OutputsEndToEnd, RussianHostWritesItsTotalLabelInUtf8) {
   EXPECT_NE(run.out.find("Электронная таблица (*.csv); Все файлы (*.*)"), std::string::npos) << run.out;
   EXPECT_EQ(testsupport::Slurp(dir + "/площади.csv"),
             "Area_1,50,30\r\nArea_2,20,18\r\n\xD0\xA1\xD0\xA3\xD0\x9C\xD0\x9C\xD0\x90:,70,48");
+}
+
+// The main job's script on the sample plan: the three rooms picked, all
+// regions added, the list exported, labels and boundaries written, the
+// pictures and the marked drawing saved where the script names them.
+TEST(OutputsEndToEnd, TheMainJobsScriptOnTheSamplePlan) {
+  const std::string dir = testsupport::ScratchDir("cadhost");
+  const std::string src = testpaths::SourceDir();
+  const testsupport::HostRun run =
+      testsupport::RunCadhost("--script '" + src + "/samples/plan.scr' '" + src + "/samples/plan.dxf'");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string csv = testsupport::Slurp(dir + "/rooms.csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\nArea_3")), "Area_1,27.605,23.142\r\nArea_2,27.411,23.571") << csv;
+  EXPECT_EQ(csv.substr(csv.rfind("\r\n") + 2), "TOTAL:,67.66,84.44");
+  const std::string txt = testsupport::Slurp(dir + "/rooms.txt");
+  EXPECT_EQ(txt.substr(0, txt.find("\r\n")), "Area_1\t27.605\t23.142");
+  EXPECT_EQ(std::count(txt.begin(), txt.end(), '\n'), 16);
+  EXPECT_EQ(testsupport::Slurp(dir + "/plan-view.png").substr(1, 3), "PNG");
+  EXPECT_EQ(testsupport::Slurp(dir + "/plan-editor.png").substr(1, 3), "PNG");
+  const std::string marked = OtherReader(dir + "/plan-marked.dxf");
+  // 16 regions: three rooms and their 13 pieces of furniture, which are
+  // also the rooms' islands.
+  EXPECT_NE(marked.find("LWPOLYLINE on Morvantide: 29\nMTEXT on Morvantide: 16\n"), std::string::npos) << marked;
+  EXPECT_NE(marked.find("LINE on Walls: 8\n"), std::string::npos) << marked;
 }
