@@ -524,3 +524,25 @@ TEST_F(ResultsInserted, GroupsWhenTheDialogCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner block that cannot be opened stops a label or boundary command
+// with one warning, not one per row; the labels written before stay.
+TEST_F(ResultsInserted, OwnerBlockThatCannotBeOpened) {
+  PickTwoRectangles();
+  Command(ID_INSERT_INDEXES);
+  const std::map<std::string, int> before = CountsByClass();
+  dialog->m_OwnerBlockId = AcDbObjectId();
+  for (int command : {ID_INSERT_AREAS, ID_INSERT_BOUNDARIES}) {
+    SCOPED_TRACE(command);
+    w32sim::ClearShownBoxes();
+    Command(command);
+    EXPECT_EQ(WarningTexts(), std::vector<std::wstring>{L"Error 402-36"});
+    EXPECT_EQ(CountsByClass(), before);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+  }
+  EXPECT_EQ(RecordedCount(), 2u);
+}
+
+}  // namespace
