@@ -85,6 +85,7 @@ class ResultsStage {
 
   // The timer's hooks.
   AsdkInputPointMonitor& Monitor() { return m_Monitor; }
+  CCulcDialog* Dialog() const { return m_Dialog.get(); }
 
  private:
   void SaveSystemVariables();
@@ -344,6 +345,8 @@ void ResultsStage::TakeDown() {
 
 }  // namespace
 
+CCulcDialog* StageResultsDialog() { return g_pStage ? g_pStage->Dialog() : nullptr; }
+
 bool ReadHighlightWidth(double& width) {
   resbuf size, screen;
   if (acedGetVar(L"VIEWSIZE", &size) != RTNORM || acedGetVar(L"SCREENSIZE", &screen) != RTNORM) return false;
@@ -402,6 +405,9 @@ void CALLBACK ResultsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     g_FocusInResults = false;
     PostToPanel(kShowAtCursor);
     PostMessageW(dialog, kStopTracking, 0, 0);
+    // The panel has not seen the show yet; the middle button waits for the
+    // next tick, so that the panel is not shown twice.
+    return;
   }
   if (!g_CursorOutsideDrawing) {
     const bool middleDown = GetKeyState(VK_MBUTTON) < 0;
