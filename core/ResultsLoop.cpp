@@ -85,7 +85,6 @@ class ResultsStage {
 
   // The timer's hooks.
   AsdkInputPointMonitor& Monitor() { return m_Monitor; }
-  CCulcDialog* Dialog() const { return m_Dialog.get(); }
 
  private:
   void SaveSystemVariables();
@@ -344,8 +343,6 @@ void ResultsStage::TakeDown() {
 }
 
 }  // namespace
-
-CCulcDialog* StageResultsDialog() { return g_pStage ? g_pStage->Dialog() : nullptr; }
 
 bool ReadHighlightWidth(double& width) {
   resbuf size, screen;

@@ -29,8 +29,6 @@
 
 #include "RunContext.h"
 
-class CCulcDialog;
-
 // Which way the timer last handed the focus.
 extern bool g_FocusInResults;
 extern bool g_FocusInDrawing;
@@ -42,9 +40,6 @@ constexpr UINT kResultsTimerMs = 50;
 // not open its dialog or ended on an unexpected error (taken down all the
 // same).
 int RunResultsLoop(CDivData* context);
-
-// The results dialog of the stage under way; null outside the stage.
-CCulcDialog* StageResultsDialog();
 
 // The procedure of timer 25 on the host's main window.
 void CALLBACK ResultsTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);

@@ -109,12 +109,12 @@ class ResultsLoop : public ResultsTest {
     EXPECT_TRUE(run->m_HoverEntities.empty());
     EXPECT_TRUE(run->m_OutlineHatches.empty());
     EXPECT_EQ(arxsim::LiveObjectCount(), live + placed);
-    EXPECT_EQ(StageResultsDialog(), nullptr);
+    EXPECT_EQ(g_pCulcDialog, nullptr);
     EXPECT_FALSE(IsWindow(g_hCulcDialog));
     w32sim::SetInputSource(w32sim::InputSource());
   }
 
-  static CCulcDialog& Dialog() { return *StageResultsDialog(); }
+  static CCulcDialog& Dialog() { return *g_pCulcDialog; }
   // The area column of the region list.
   static std::vector<std::wstring> Areas() {
     std::vector<std::wstring> areas;
