@@ -184,6 +184,9 @@ TEST_F(ResultsLoop, PicksAtThePrompt) {
       {"outside", {Typed(L"-3,2"), Typed(L"5,8")}, {}, {}, 2},
       {"on an outline", {Typed(L"10,2"), Typed(L"0,2"), Typed(L"3,1")}, {}, {}, 3},
       {"the island", {Typed(L"3,2"), Typed(L"5,4")}, {L"4", L"46"}, {}, 0},
+      {"typed in a user system", {Act([] {
+         arxsim::SetUserCoordinateSystem(AcGePoint3d(10, 0, 0), AcGeVector3d::kXAxis, AcGeVector3d::kYAxis);
+       }), Typed(L"1,2")}, {L"20"}, {}, 0},
       {"typed, cursor elsewhere",
        {MoveTo(12, 2), Hold(VK_MBUTTON, true), Pause(100), MoveTo(5, 4), Typed(L"5,4")}, {L"46"}, {}, 0},
   };
@@ -210,7 +213,21 @@ TEST_F(ResultsLoop, PicksAtThePrompt) {
     EXPECT_NE(out.find(L"Pick internal point:"), std::wstring::npos);
     w32sim::SetKeyDown(VK_CONTROL, false);
     w32sim::SetKeyDown(VK_MBUTTON, false);
+    arxsim::SetUserCoordinateSystem(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis);
   }
+}
+
+// While the object snap cycles no point is computed: the command line shows
+// the snapped point, and the highlight stays as it was.
+TEST_F(ResultsLoop, SnapCyclingShowsTheSnappedPoint) {
+  Draw(RoomsWithAnIsland());
+  testsupport::ConsoleCapture console;
+  size_t shown = 0;
+  Stage({MoveTo(5, 4), Act([] { arxsim::MoveCursorTo(AcGePoint3d(12.5, 2.25, 0), true); }),
+         Act([&] { shown = run->m_HoverEntities.size(); })});
+  EXPECT_NE(console.Text().find(L"\nNo point computed, but new cycling osnap: 12.50, 2.25, 0.00"), std::wstring::npos)
+      << testing::PrintToString(console.Text());
+  EXPECT_EQ(shown, 5u);  // A's highlight
 }
 
 // Picks get colours of their own: two regions listed in one run are drawn
