@@ -1,6 +1,7 @@
 #include "RegionIndex.h"
 
 #include <boost/iterator/function_output_iterator.hpp>
+#include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/within.hpp>
 
 #include <vector>
@@ -52,12 +53,22 @@ CKvlClosedLoopList::iterator FindRegionAt(const RegionIndex& index, const Region
   const EngineBox around(EnginePoint(point.get<0>() - fuzz, point.get<1>() - fuzz),
                          EnginePoint(point.get<0>() + fuzz, point.get<1>() + fuzz));
   CKvlClosedLoopList::iterator best = none;
-  // The candidates are tested as the query finds them, without a list.
+  bool onOutline = false;
+  // The candidates are tested as the query finds them, without a list. A
+  // region as large as the best one so far cannot hold a smaller one's
+  // point on its outline (regions nest, they do not cross), so it is passed
+  // over.
   index.query(bgi::intersects(around), boost::make_function_output_iterator([&](const RegionIndexEntry& entry) {
+                if (onOutline) return;
                 CKvlClosedLoopList::iterator region;
                 if (!RegionOfEntry(entry, handles, region)) return;
                 if (best != none && region->m_RawArea >= best->m_RawArea) return;
-                if (boost::geometry::within(point, region->m_Polygon)) best = region;
+                if (!boost::geometry::covered_by(point, region->m_Polygon)) return;
+                if (boost::geometry::within(point, region->m_Polygon))
+                  best = region;
+                else
+                  onOutline = true;
               }));
-  return best;
+  // A point on any outline, an island's too, is in no region.
+  return onOutline ? none : best;
 }

@@ -56,10 +56,11 @@ bool RemoveFromRegionIndex(CKvlClosedLoopList::iterator region, const RegionHand
 
 // The region under a point: among the entries whose box meets the square of
 // half-side `fuzz` around the point, the regions whose outer ring holds the
-// point strictly inside (a point on the outline is in none), the one of the
+// point strictly inside, the one of the
 // smallest raw area (islands not subtracted), so that an island that is a
 // region of its own wins over the region around it. `none` when no region
-// holds the point.
+// holds the point, and when the point lies on the outline of a region under
+// it (an island's outline inside a larger region too).
 CKvlClosedLoopList::iterator FindRegionAt(const RegionIndex& index, const RegionHandles& handles,
                                           const EnginePoint& point, double fuzz,
                                           CKvlClosedLoopList::iterator none);

@@ -402,6 +402,9 @@ void CALLBACK ResultsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     g_FocusInResults = false;
     PostToPanel(kShowAtCursor);
     PostMessageW(dialog, kStopTracking, 0, 0);
+    // The panel has not seen the show yet; the middle button waits for the
+    // next tick, so that the panel is not shown twice.
+    return;
   }
   if (!g_CursorOutsideDrawing) {
     const bool middleDown = GetKeyState(VK_MBUTTON) < 0;

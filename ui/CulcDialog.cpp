@@ -18,6 +18,7 @@
 #include "MessageIds.h"
 #include "SettingsRecord.h"
 #include "TextServices.h"
+#include "WorkingPlane.h"
 
 CCulcDialog* g_pCulcDialog = nullptr;
 HWND g_hCulcDialog = nullptr;
@@ -152,13 +153,7 @@ int GetCurrentView(AcDbViewTableRecord& view) {
 
 int TransformEntityFromPlane(AcDbEntity* entity, const AcGePlane& plane) {
   if (!IsEntity(entity)) return kStatusOk;
-  AcGePoint3d fromOrigin, toOrigin;
-  AcGeVector3d fromX, fromY, toX, toY;
-  AcGePlane::kXYPlane.getCoordSystem(fromOrigin, fromX, fromY);
-  plane.getCoordSystem(toOrigin, toX, toY);
-  AcGeMatrix3d align;
-  align.setToAlignCoordSys(fromOrigin, fromX, fromY, AcGePlane::kXYPlane.normal(), toOrigin, toX, toY, plane.normal());
-  entity->transformBy(align);
+  entity->transformBy(XYToPlaneMatrix(plane));
   return kStatusOk;
 }
 
