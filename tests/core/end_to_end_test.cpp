@@ -45,8 +45,10 @@ TEST(EndToEndTest, ARunOnADrawingOfAnotherProgramLeavesItAsItWasWritten) {
   EXPECT_EQ(run.err.find("unexpected error"), std::string::npos) << run.err;
   EXPECT_EQ(testsupport::Slurp(folder + "/dialog.png").substr(1, 3), "PNG");
 
+  // The run chose its output layer, which it creates when the drawing has
+  // none; nothing else is added.
   output.clear();
-  EXPECT_EQ(OtherReader("compare '" + drawing + "' '" + folder + "/saved.dxf'", output), 0) << output;
+  EXPECT_EQ(OtherReader("compare '" + drawing + "' '" + folder + "/saved.dxf' Morvantide", output), 0) << output;
 }
 
 }  // namespace

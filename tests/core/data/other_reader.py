@@ -4,7 +4,9 @@ comparison of a drawing with what the host saved, both through another DXF
 library.
 
   other_reader.py make DRAWING.dxf
-  other_reader.py compare ORIGINAL.dxf SAVED.dxf   (exit 0 when the same)
+  other_reader.py compare ORIGINAL.dxf SAVED.dxf [LAYER ...]
+      (exit 0 when the same; the saved drawing may hold the named layers
+      besides, new and empty, as the run's output layer is)
 """
 import sys
 
@@ -48,8 +50,11 @@ def summary(path):
     return {"layers": layers, "blocks": blocks, "entities": entities, "spline fit points": splines}
 
 
-def compare(original, saved):
+def compare(original, saved, added_layers=()):
     a, b = summary(original), summary(saved)
+    for name in added_layers:
+        if name.upper() not in a["layers"]:
+            b["layers"].pop(name.upper(), None)
     same = True
     for key in a:
         if a[key] != b[key]:
@@ -62,4 +67,4 @@ if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
     elif sys.argv[1] == "compare":
-        sys.exit(compare(sys.argv[2], sys.argv[3]))
+        sys.exit(compare(sys.argv[2], sys.argv[3], sys.argv[4:]))
