@@ -139,6 +139,10 @@ class ResultsTest : public uitest::UiTest {
   void Pick(double x, double y, bool ctrl = false) {
     CKvlClosedLoopList::iterator loop = RegionAt(x, y);
     ASSERT_NE(loop, run->m_Loops.end()) << "no region at " << x << ", " << y;
+    PickLoop(loop, ctrl);
+  }
+  // A pick of the region of that loop.
+  void PickLoop(CKvlClosedLoopList::iterator loop, bool ctrl = false) {
     if (!loop->m_Covered) {
       AcCmColor color;
       color.setRGB(200, 150, 100);

@@ -17,16 +17,6 @@ namespace {
 
 class ResultsInserted : public OutputsTest {
  protected:
-  // Picks the region as the results loop does, given its loop.
-  void PickLoop(CKvlClosedLoopList::iterator loop) {
-    AcCmColor color;
-    color.setRGB(200, 150, 100);
-    dialog->CreateRegionTransients(color, loop);
-    g_PickedRegion = loop;
-    PostMessageW(*dialog, kAddPickedRegion, 0, 0);
-    loop->m_Covered = true;
-    w32sim::PumpMessages();
-  }
   // The loop of the region with that raw area.
   CKvlClosedLoopList::iterator LoopOfArea(double area) {
     for (auto it = run->m_Loops.begin(); it != run->m_Loops.end(); ++it)
@@ -111,6 +101,18 @@ class ResultsInserted : public OutputsTest {
     for (const auto& box : w32sim::ShownBoxes())
       if (box.kind == L"MessageBox") texts.push_back(box.text);
     return texts;
+  }
+  // A line of the user's in the model space.
+  static AcDbObjectId AddUserLine() {
+    AcDbObjectId id;
+    AcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(acdbOpenObject(space, Db()->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+    if (!space) return id;
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(14, 5, 0));
+    EXPECT_EQ(space->appendAcDbEntity(id, line), Acad::eOk);
+    line->close();
+    space->close();
+    return id;
   }
   // The table as the results loop places it with the jig: appended to the
   // current space and its id recorded.
@@ -411,15 +413,7 @@ TEST_F(ResultsInserted, TableOfTheRows) {
 // later run erases it.
 TEST_F(ResultsInserted, DeleteAllInsertedObjects) {
   PickTwoRectangles();
-  AcDbObjectId userLine;
-  {
-    AcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(acdbOpenObject(space, Db()->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
-    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(14, 5, 0));
-    ASSERT_EQ(space->appendAcDbEntity(userLine, line), Acad::eOk);
-    line->close();
-    space->close();
-  }
+  const AcDbObjectId userLine = AddUserLine();
   const std::map<std::string, int> before = CountsByClass();
   Command(ID_INSERT_BOUNDARIES);
   Command(ID_INSERT_INDEXES_AREAS);
@@ -470,14 +464,9 @@ TEST_F(ResultsInserted, DeleteAllInsertedObjects) {
 // with fewer than two objects left in the drawing gets no group.
 TEST_F(ResultsInserted, GroupsWhenTheDialogCloses) {
   PickTwoRectangles();
-  AcDbObjectId userLine, userGroup;
+  const AcDbObjectId userLine = AddUserLine();
+  AcDbObjectId userGroup;
   {
-    AcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(acdbOpenObject(space, Db()->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
-    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(14, 5, 0));
-    ASSERT_EQ(space->appendAcDbEntity(userLine, line), Acad::eOk);
-    line->close();
-    space->close();
     AcDbDictionary* groups = nullptr;
     ASSERT_EQ(Db()->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
     auto* group = new AcDbGroup(L"the user's");
