@@ -14,7 +14,7 @@
 #include "ElementPoints.h"
 #include "EngineFaults.h"
 #include "HullRelations.h"
-#include "IntersectionStage.h"
+#include "ElementGrouping.h"
 #include "KvlException.h"
 #include "PointGrid.h"
 #include "Tolerances.h"
@@ -110,6 +110,49 @@ void SplitCrossedElements(CKvlElementList& list, SplitParamMap& splitParams, CKv
   }
 }
 
+// Cuts the elements of the list where two of them cross, so that no two
+// meet without a common end; the pieces replace the cut elements at the end
+// of the list. Only true crossings count: the outline segments of a hull lie
+// within the main tolerance of one another's ends by their nature.
+void SplitAtMutualCrossings(CKvlElementList& list) {
+  typedef std::pair<EngineBox, std::size_t> ElementBox;
+  std::vector<CKvlElementList::iterator> positions;
+  std::vector<ElementBox> boxes;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!(*it)->HasCurve()) continue;
+    boxes.emplace_back(GrowBox((*it)->m_Box, m_ElementalFuzz), positions.size());
+    positions.push_back(it);
+  }
+  const bgi::rtree<ElementBox, bgi::quadratic<16, 4>> tree(boxes.begin(), boxes.end());
+  std::vector<std::list<double>> params(positions.size());
+  std::vector<ElementBox> near;
+  std::list<double> onThis, onOther;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    near.clear();
+    tree.query(bgi::intersects(boxes[k].first), std::back_inserter(near));
+    for (const ElementBox& hit : near) {
+      if (hit.second <= k) continue;
+      onThis.clear();
+      onOther.clear();
+      if (!(*positions[k])->IntersectWith(**positions[hit.second], onThis, onOther)) continue;
+      // Segments that only share an end need no cut.
+      for (double t : onThis)
+        if ((*positions[k])->IsInnerParam(t)) params[k].push_back(t);
+      for (double t : onOther)
+        if ((*positions[hit.second])->IsInnerParam(t)) params[hit.second].push_back(t);
+    }
+    PollCancel();
+  }
+  OwnedElementList pieces;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (params[k].empty()) continue;
+    if ((*positions[k])->SplitAtParams(params[k], *pieces) != kStatusOk) continue;
+    delete *positions[k];
+    list.erase(positions[k]);
+  }
+  list.splice(list.end(), *pieces);
+}
+
 // The new elements and the old short ones near them are cut where they
 // cross one another, and the ones that repeat others go; what stays joins
 // the end of the work list.
@@ -124,7 +167,7 @@ void AppendNewElements(CKvlElementList& list, CKvlElementList& made) {
     it = next;
   }
   local->splice(local->end(), made);
-  SplitElementsAtIntersections(*local);
+  SplitAtMutualCrossings(*local);
   RemoveRedundantElements(*local, m_ElementalFuzz);
   list.splice(list.end(), *local);
 }
