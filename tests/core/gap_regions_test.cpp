@@ -28,6 +28,12 @@ TEST_F(GapRegions, GapsWithinTheToleranceClose) {
       {"gap_corner_1_1.dxf", 1.0, {}, 0},
       {"gap_both_sides.dxf", 1.0, {{100 - 0.045, 40 - 0.6 + hyp}}, 1e-6},
       {"gap_verticals.dxf", 1.0, {{6, 21.2}, {6, 21.2}}, 1e-6},
+      // Two verticals cross the bottom 0.5 apart: the piece between the
+      // crossings is too short to stay, and the bridge over its place closes
+      // the square (less the strip between the verticals up to the end of
+      // the shorter one, whose end is bridged to the longer one as well; so
+      // are their bottom ends below the square).
+      {"gap_close_crossings.dxf", 1.0, {{1, 5}, {1.5, 7}, {99, 44}}, 1e-6},
       // Six rooms of 4 x 3, each within the gap's size times its perimeter.
       {"gap_plan_short_walls.dxf", 0, std::vector<std::pair<double, double>>(6, {12, 14}), g * 14},
       // The room whose door opens to the outside is no region.
