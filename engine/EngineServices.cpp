@@ -30,4 +30,5 @@ void EngineTrace(const char* text) {
 }
 
 void SetEngineWarningSink(EngineTextSink sink) { g_WarningSink.store(sink); }
+EngineTextSink GetEngineWarningSink() { return g_WarningSink.load(); }
 void SetEngineTraceSink(EngineTextSink sink) { g_TraceSink.store(sink); }

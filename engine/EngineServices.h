@@ -27,4 +27,5 @@ void EngineTrace(const char* text);
 // Where warnings and traces go; null restores the defaults above.
 typedef void (*EngineTextSink)(const std::wstring& text);
 void SetEngineWarningSink(EngineTextSink sink);
+EngineTextSink GetEngineWarningSink();
 void SetEngineTraceSink(EngineTextSink sink);

@@ -34,6 +34,7 @@ const std::vector<HostVerb>& HostVerbs() {
       {L"wheel", L"WINDOW [CONTROL] NOTCHES", L"turn the wheel over it (up > 0, down < 0)", WheelVerb, WindowThere},
       {L"click-at", L"X Y [double] [right] [middle] [ctrl] [shift]", L"click at a screen point", ClickAtVerb,
        nullptr},
+      {L"close", L"WINDOW", L"click the window's close box", CloseVerb, CloseReady},
       {L"answer", L"TEXT", L"the answer of the next box or dialog that asks", AnswerVerb, nullptr},
       {L"wait", L"MS", L"let windows and timers run for MS milliseconds", WaitVerb, nullptr},
       {L"shot", L"WINDOW FILE.png", L"save a picture of a window with its children and popups", ShotVerb,

@@ -33,10 +33,12 @@ std::wstring MenuVerb(const std::wstring& arguments);
 std::wstring TypeVerb(const std::wstring& arguments);
 std::wstring KeyVerb(const std::wstring& arguments);
 std::wstring HoldVerb(const std::wstring& arguments);
+std::wstring CloseVerb(const std::wstring& arguments);
 std::wstring AnswerVerb(const std::wstring& arguments);
 std::wstring WaitVerb(const std::wstring& arguments);
 bool ClickReady(const std::wstring& arguments);
 bool MenuReady(const std::wstring& arguments);
+bool CloseReady(const std::wstring& arguments);
 bool TypeReady(const std::wstring& arguments);
 bool KeyReady(const std::wstring& arguments);
 // The longest :wait, in milliseconds (an hour).

@@ -1,8 +1,29 @@
 #include "HostWindows.h"
 
+#include <arx/standin.h>
 #include <win32/standin.h>
 
 namespace {
+
+// The document window shows the drawing as the view picture does: the
+// drawing in the current view with the transient graphics over it.
+LRESULT CALLBACK DocumentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      RECT client{};
+      GetClientRect(window, &client);
+      arxsim::PaintView(dc, client);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
 
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -27,7 +48,7 @@ void RegisterClasses() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = L"CadHostMain";
     RegisterClassExW(&wc);
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = DocumentProc;
     wc.style = CS_DBLCLKS;
     wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);

@@ -29,6 +29,9 @@ std::wstring ShotVerb(const std::wstring& arguments) {
   HWND window = w32sim::FindUiWindow(spec);
   if (!window) return L"there is no window \"" + spec + L"\"";
   if (!IsWindowVisible(GetAncestor(window, GA_ROOT))) return L"the window \"" + spec + L"\" is not shown";
+  // The drawing, its view and its transient graphics change without telling
+  // the document window; a picture shows them as they are now.
+  if (HWND document = w32sim::NamedWindow(L"document")) InvalidateRect(document, nullptr, FALSE);
   return w32sim::SaveWindowPicture(window, file);
 }
 

@@ -142,6 +142,22 @@ std::wstring HoldVerb(const std::wstring& arguments) {
   return L"";
 }
 
+// Clicks the close box of the window's top-level window: the window gets
+// WM_SYSCOMMAND SC_CLOSE, as from a click on its caption.
+std::wstring CloseVerb(const std::wstring& arguments) {
+  auto words = SplitWords(arguments);
+  if (words.size() != 1) return L"usage: :close WINDOW";
+  std::wstring why;
+  HWND window = Window(words[0], &why);
+  if (!window) return why;
+  HWND top = GetAncestor(window, GA_ROOT);
+  if (!Usable(top)) return L"the window cannot be used now";
+  if (!(GetWindowLongW(top, GWL_STYLE) & WS_SYSMENU) || (GetClassLongPtrW(top, GCL_STYLE) & CS_NOCLOSE))
+    return L"the window has no close box";
+  PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return L"";
+}
+
 std::wstring AnswerVerb(const std::wstring& arguments) {
   w32sim::QueueAnswer(arguments);
   return L"";
@@ -152,6 +168,7 @@ bool ClickReady(const std::wstring& arguments) {
   return WindowReady(words, ClicksWindowPoint(words) ? 1 : 2);
 }
 bool MenuReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 1); }
+bool CloseReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 1); }
 bool TypeReady(const std::wstring& arguments) { return WindowReady(SplitWords(arguments), 2); }
 bool KeyReady(const std::wstring& arguments) {
   auto words = SplitWords(arguments);

@@ -156,7 +156,7 @@ TEST_F(DataDialogTest, TextsAndPointsOnlyNeverShowTheSecondStatus) {
   CDivData run;
   // Every status the label shows, read by a watcher while the dialog runs.
   std::set<std::wstring> seen;
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, watcherDone{false};
   std::thread watcher([&] {
     while (!stop) {
       if (HWND dialog = Dialog()) {
@@ -166,10 +166,19 @@ TEST_F(DataDialogTest, TextsAndPointsOnlyNeverShowTheSecondStatus) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    watcherDone = true;
   });
   CDataDialog dialog(kDataDialogProcessing);
   const INT_PTR result = dialog.DoModal(nullptr);
   stop = true;
+  // The watcher's GetWindowTextW is a message sent to this thread; it may be
+  // waiting for this thread right now, so this thread serves sent messages
+  // until the watcher has seen the stop.
+  while (!watcherDone) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    std::this_thread::yield();
+  }
   watcher.join();
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(g_ProcessState.load(), 0);

@@ -5,38 +5,20 @@
 // changed the list, and nowhere else. Alt+F4 in the list closes its window.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <win32/windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "PngFile.h"
 #include "Scratch.h"
 #include "TestPaths.h"
 
 namespace {
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Png Load(const std::string& path) {
-  Png p;
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    p.width = cairo_image_surface_get_width(s);
-    p.height = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s) / 4;
-    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) p.pixels.push_back(data[static_cast<size_t>(y) * stride + x] & 0xFFFFFF);
-  }
-  cairo_surface_destroy(s);
-  return p;
-}
+using testsupport::Png;
+Png Load(const std::string& path) { return testsupport::LoadPng(path); }
 
 // Pixels that differ between two pictures within a rectangle.
 int Differences(const Png& a, const Png& b, int left, int top, int right, int bottom) {
@@ -120,6 +102,19 @@ TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereThe
   for (int y = headerBottom; y + 6 * g.row < bottom; ++y)
     for (int x = left; x < right; ++x) ASSERT_EQ(wheel.At(x, y), band.At(x, y + 6 * g.row)) << x << "," << y;
   EXPECT_EQ(Differences(band, wheel, left, g.y, right, headerBottom), 0);
+}
+
+// :close clicks a window's close box: the probe's window closes as with the
+// mouse on its caption; a window that is not there is told.
+TEST(ListEndToEnd, CloseClicksTheCloseBox) {
+  const std::string dir = testsupport::ScratchDir();
+  testsupport::HostRun run = testsupport::RunCadhost(
+      "--module " + testpaths::Lib("liblist_probe.so"),
+      "LISTPROBE\n:close \"List probe\"\n:shot \"List probe\" " + dir + "/closed.png\n:close nowhere\nQUIT\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("list probe: client"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("there is no window \"List probe\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("there is no window \"nowhere\""), std::string::npos) << run.out;
 }
 
 // Moving columns by dragging header items: a press, moves and a release as

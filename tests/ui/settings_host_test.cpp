@@ -18,10 +18,6 @@ const std::string kDrawing = "'" + testpaths::SourceDir() + "/samples/plan.dxf'"
 TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
   const std::string config = testsupport::ScratchDir("config");
   const std::string environment = "XDG_CONFIG_HOME='" + config + "'";
-  const testsupport::HostRun probe = testsupport::RunCadhost(kDrawing, "MRVT\n\nQUIT\n", environment);
-  if (probe.out.find("[SEttings/ABout]") == std::string::npos)
-    GTEST_SKIP() << "the selection prompt has no SEttings keyword yet";
-
   // The palette below the colour button: a 2-pixel edge, the Automatic row
   // (25 pixels in the host's message font), then 18-pixel cells; cell 13
   // (Blue) is column 5 of row 1.
@@ -37,6 +33,7 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
                                                              "QUIT\n",
                                                              environment);
   ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_NE(first.out.find("[SEttings/ABout]"), std::string::npos) << first.out;
   EXPECT_EQ(first.out.find("failed"), std::string::npos) << first.out;
   const std::wstring file = w32sim::FromUtf8(config + "/Morvantide/settings.dat");
   SettingsRecord saved;

@@ -308,6 +308,7 @@ INT_PTR RunModalLoop(HWND dialog) {
   auto info = InfoOf(dialog);
   if (!info) return -1;
   if (!info->ended) ShowWindow(dialog, SW_SHOWNORMAL);
+  NoteThreadActivity();
   MSG msg;
   while (IsWindow(dialog) && !info->ended) {
     if (!GetMessageW(&msg, nullptr, 0, 0)) {

@@ -9,6 +9,7 @@
 // pixels whose centres lie inside it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gdi_core.h"
@@ -775,6 +776,50 @@ BOOL WINAPI AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, 
   cairo_surface_destroy(piece);
   // The result stays opaque where the destination was.
   return TRUE;
+}
+
+int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT startScan,
+                             UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colorUse) {
+  Guard g(Mutex());
+  DcObject* d = Dc(dc);
+  // The stand-in takes what the system draws with: 32-bit pixels without
+  // compression, top-down or bottom-up, every scan line at once.
+  if (!d || !bits || !info || colorUse != DIB_RGB_COLORS || info->bmiHeader.biBitCount != 32 ||
+      info->bmiHeader.biCompression != BI_RGB || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0 ||
+      startScan != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const int dibWidth = info->bmiHeader.biWidth;
+  const int dibHeight = std::abs(static_cast<int>(info->bmiHeader.biHeight));
+  const bool topDown = info->bmiHeader.biHeight < 0;
+  if (static_cast<int>(scanLines) < dibHeight || sx < 0 || sy < 0 || sx + static_cast<int>(width) > dibWidth ||
+      sy + static_cast<int>(height) > dibHeight) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Canvas c(d);
+  if (c.Empty() || width == 0 || height == 0) return static_cast<int>(scanLines);
+  cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+  uint32_t* out = Pixels(piece);
+  const int stride = Stride(piece);
+  const auto* in = static_cast<const uint32_t*>(bits);
+  for (int row = 0; row < static_cast<int>(height); ++row) {
+    const int dibRow = topDown ? sy + row : dibHeight - 1 - (sy + row);
+    for (int col = 0; col < static_cast<int>(width); ++col)
+      out[static_cast<size_t>(row) * stride + col] = in[static_cast<size_t>(dibRow) * dibWidth + sx + col] & 0x00FFFFFFu;
+  }
+  cairo_surface_mark_dirty(piece);
+  RECT r = c.ToSurface(RECT{x, y, x + static_cast<int>(width), y + static_cast<int>(height)});
+  cairo_save(c.cr);
+  cairo_identity_matrix(c.cr);
+  cairo_rectangle(c.cr, r.left, r.top, width, height);
+  cairo_clip(c.cr);
+  cairo_set_source_surface(c.cr, piece, r.left, r.top);
+  cairo_paint(c.cr);
+  cairo_restore(c.cr);
+  cairo_surface_destroy(piece);
+  return static_cast<int>(scanLines);
 }
 
 BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode) {

@@ -2,12 +2,24 @@
 #include <win32/resource.h>
 
 #include <cwctype>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "module_registry.h"
 
 namespace {
 
 using w32sim::ResourceEntry;
+
+std::mutex g_hiddenMutex;
+std::set<std::pair<uint16_t, uint16_t>> g_hidden;
+
+bool IsHidden(const ResourceEntry& e) {
+  if (e.typeName || e.nameName) return false;
+  std::lock_guard<std::mutex> lock(g_hiddenMutex);
+  return g_hidden.count({e.typeId, e.nameId}) != 0;
+}
 
 // Resource names compare case-insensitively; "#123" names the id 123.
 bool NameMatches(LPCWSTR wanted, uint16_t id, const wchar_t* name) {
@@ -32,6 +44,7 @@ const ResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, int langua
         const ResourceEntry& e = table->entries[i];
         if (!NameMatches(type, e.typeId, e.typeName) || !NameMatches(name, e.nameId, e.nameName)) continue;
         if (language >= 0 && e.language != language) continue;
+        if (IsHidden(e)) continue;
         found = &e;
       }
     }
@@ -40,6 +53,16 @@ const ResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, int langua
 }
 
 }  // namespace
+
+namespace w32sim {
+void HideResource(uint16_t typeId, uint16_t nameId, bool hidden) {
+  std::lock_guard<std::mutex> lock(g_hiddenMutex);
+  if (hidden)
+    g_hidden.insert({typeId, nameId});
+  else
+    g_hidden.erase({typeId, nameId});
+}
+}  // namespace w32sim
 
 extern "C" {
 

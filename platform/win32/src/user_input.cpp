@@ -17,6 +17,8 @@ DWORD g_inputThread = 0;
 bool g_ended = false;
 std::deque<std::wstring> g_kept;
 uint64_t g_lastEscapeRealMs = 0;
+// While a person has typed nothing, the windows run in steps this long.
+constexpr DWORD kLineWaitStepMs = 20;
 
 struct VerbEntry {
   w32sim::Verb verb;
@@ -181,7 +183,23 @@ bool HasInputSource() {
 
 bool InputHasEnded() { return detail::InputEnded(); }
 
+bool WaitForInputLine(const std::function<bool()>& stop) {
+  for (;;) {
+    std::function<bool()> ready;
+    {
+      std::lock_guard<std::mutex> lock(g_inputMutex);
+      if (!g_kept.empty() || !g_source || g_ended || !g_options.ready) return true;
+      ready = g_options.ready;
+    }
+    if (ready()) return true;
+    // Nothing typed yet: the windows and their timers run meanwhile.
+    RunMessagesFor(kLineWaitStepMs);
+    if (stop && stop()) return false;
+  }
+}
+
 bool ReadRawLine(std::wstring& line) {
+  WaitForInputLine(nullptr);
   {
     std::lock_guard<std::mutex> lock(g_inputMutex);
     if (!g_kept.empty()) {

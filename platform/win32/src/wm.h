@@ -138,6 +138,9 @@ struct ThreadQueue {
   BYTE keys[256] = {};  // key state as of the last input message retrieved
   int sendDepth = 0;    // sent messages being handled on this thread
   uint64_t lastActivityRealMs = 0;
+  // A message was handed to the caller: its handling is activity too, so the
+  // quiet time starts when the thread next asks for a message.
+  bool handedOut = false;
 };
 
 struct Manager {
@@ -185,6 +188,9 @@ LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT RunOnWindowThread(HWND window, const std::function<LRESULT()>& call);
 // Serves the sent messages waiting for this thread (no mutex held).
 void ServeSentMessages();
+// Counts as activity of this thread's user: a window just created and shown
+// has not been left waiting, however long its creation took.
+void NoteThreadActivity();
 // Posts an input message (keyboard, mouse) to the queue of `window`'s thread.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Dispatches whatever is waiting on this thread's queue without blocking;

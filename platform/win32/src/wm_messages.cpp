@@ -98,6 +98,10 @@ uint64_t EarliestTimerLocked(const ThreadQueue* q) {
 // priority. WM_PAINT stays until the window is validated.
 bool TakeMessageLocked(ThreadQueue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   Manager& m = WM();
+  if (q->handedOut) {
+    q->lastActivityRealMs = RealNowMs();
+    q->handedOut = false;
+  }
   for (auto* list : {&q->posted, &q->input}) {
     for (auto it = list->begin(); it != list->end(); ++it) {
       if (!InRange(it->message, first, last) || !WindowMatchesLocked(filter, it->hwnd)) continue;
@@ -106,6 +110,7 @@ bool TakeMessageLocked(ThreadQueue* q, MSG* out, HWND filter, UINT first, UINT l
         if (list == &q->input) UpdateKeyState(q->keys, *it);
         list->erase(it);
         q->lastActivityRealMs = RealNowMs();
+        q->handedOut = true;
       }
       return true;
     }
@@ -206,6 +211,11 @@ ThreadQueue* QueueLocked(DWORD thread, bool create) {
   return q.get();
 }
 
+void NoteThreadActivity() {
+  Lock lock(WM().mutex);
+  if (ThreadQueue* q = QueueLocked(Me(), false)) q->lastActivityRealMs = RealNowMs();
+}
+
 void NotifyQueueLocked(ThreadQueue* queue) {
   if (queue) queue->wake.notify_all();
 }
@@ -287,7 +297,10 @@ void ServeSentMessages() {
     LRESULT result = sm->call ? sm->call() : CallProc(sm->hwnd, sm->message, sm->wParam, sm->lParam);
     lock.lock();
     q = QueueLocked(Me(), false);
-    if (q) --q->sendDepth;
+    if (q) {
+      --q->sendDepth;
+      q->lastActivityRealMs = RealNowMs();
+    }
     sm->result = result;
     sm->done = true;
     NotifyQueueLocked(QueueLocked(sm->sender, false));
@@ -312,6 +325,10 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   NotifyQueueLocked(q);
 }
 
+namespace {
+std::atomic<HostLoopFilter> g_hostLoopFilter{nullptr};
+}  // namespace
+
 int PumpPending() {
   uint64_t saved = t_timerHorizon;
   t_timerHorizon = NowMs();
@@ -322,9 +339,11 @@ int PumpPending() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    ++count;
+    HostLoopFilter filter = g_hostLoopFilter.load();
+    if (filter && filter(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    ++count;
   }
   t_timerHorizon = saved;
   return count;
@@ -361,6 +380,8 @@ void ForgetThread(DWORD thread) {
 }  // namespace detail
 
 // --- Hooks for tests and the host ------------------------------------------------
+
+void SetHostLoopFilter(HostLoopFilter filter) { detail::g_hostLoopFilter.store(filter); }
 
 int PumpMessages() {
   detail::ServeSentMessages();

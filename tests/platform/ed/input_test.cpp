@@ -1,6 +1,10 @@
 // Point and keyword prompts, the cancel character and typing sent to the
 // command line, system variables, coordinate systems and the view.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "ed_fixture.h"
 
@@ -125,6 +129,90 @@ TEST_F(InputTest, CancelCharacterSentFromAWindowEndsTheWaitingPrompt) {
   EXPECT_EQ(out.find(L"Pick internal point:"), out.rfind(L"Pick internal point:"));
   w32sim::UnregisterVerb(L"closebox");
   DestroyWindow(dialog);
+}
+
+// At a terminal the prompt waits for typing with the windows running: a
+// window's timer runs while nothing is typed, and when the window sends the
+// cancel character meanwhile the prompt ends without a line.
+int g_TimerTicks = 0;
+void CALLBACK CancelOnThirdTick(HWND window, UINT, UINT_PTR id, DWORD) {
+  if (++g_TimerTicks == 3) {
+    KillTimer(window, id);
+    acDocManager->sendStringToExecute(acDocManager->curDocument(), L"\x03", false, true, false);
+  }
+}
+
+TEST_F(InputTest, AtATerminalTheWindowsRunWhileNothingIsTyped) {
+  std::atomic<bool> typed{false};
+  w32sim::InputOptions terminal;
+  terminal.ready = [&typed] { return typed.load(); };
+  w32sim::SetInputSource([](std::wstring& line) {
+    line = L"5,5";
+    return true;
+  }, terminal);
+  g_TimerTicks = 0;
+  SetTimer(m_Main, 7, 10, &CancelOnThirdTick);
+  ads_point p;
+  EXPECT_EQ(acedGetPoint(nullptr, L"\nPick internal point:", p), RTCAN);
+  EXPECT_EQ(g_TimerTicks, 3);
+
+  // Typing comes when the person has typed a line; the timer runs until then.
+  g_TimerTicks = 0;
+  SetTimer(m_Main, 8, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
+    if (++g_TimerTicks == 4) KillTimer(window, id);
+  });
+  std::thread person([&typed] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    typed = true;
+  });
+  EXPECT_EQ(acedGetPoint(nullptr, L"\nPick internal point:", p), RTNORM);
+  person.join();
+  EXPECT_EQ(p[X], 5.0);
+  EXPECT_EQ(g_TimerTicks, 4);
+  w32sim::SetInputSource(nullptr);
+}
+
+// A module's message filter sees what the waiting prompt takes from the
+// queue before it is dispatched, and keeps what it takes.
+std::vector<UINT> g_Filtered;
+bool TakeKeyDowns(MSG* msg) {
+  g_Filtered.push_back(msg->message);
+  return msg->message == WM_KEYDOWN;
+}
+std::vector<UINT> g_Dispatched;
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_USER) g_Dispatched.push_back(message);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(InputTest, ModuleMessageFiltersRunInThePromptsLoop) {
+  EXPECT_TRUE(acedRegisterFilterWinMsg(&TakeKeyDowns));
+  EXPECT_FALSE(acedRegisterFilterWinMsg(&TakeKeyDowns));
+  SetWindowLongPtrW(m_Document, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc));
+  SetFocus(m_Document);
+  g_Filtered.clear();
+  g_Dispatched.clear();
+  w32sim::RegisterVerb(L"press", [](const std::wstring&) {
+    w32sim::KeyEvent('A', true);
+    w32sim::KeyEvent('A', false);
+    return std::wstring();
+  }, L"");
+  PostMessageW(m_Document, WM_USER, 0, 0);
+  Type({L":press", L"1,1"});
+  ads_point p;
+  EXPECT_EQ(acedGetPoint(nullptr, L"\nPick internal point:", p), RTNORM);
+  EXPECT_NE(std::find(g_Filtered.begin(), g_Filtered.end(), static_cast<UINT>(WM_KEYDOWN)), g_Filtered.end());
+  EXPECT_NE(std::find(g_Filtered.begin(), g_Filtered.end(), static_cast<UINT>(WM_USER)), g_Filtered.end());
+  EXPECT_EQ(g_Dispatched, (std::vector<UINT>{WM_USER, WM_KEYUP}));
+
+  EXPECT_TRUE(acedRemoveFilterWinMsg(&TakeKeyDowns));
+  EXPECT_FALSE(acedRemoveFilterWinMsg(&TakeKeyDowns));
+  g_Dispatched.clear();
+  Type({L":press", L"1,1"});
+  EXPECT_EQ(acedGetPoint(nullptr, L"\nPick internal point:", p), RTNORM);
+  EXPECT_EQ(g_Dispatched, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  w32sim::UnregisterVerb(L"press");
+  SetWindowLongPtrW(m_Document, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
 }
 
 TEST_F(InputTest, TypingSentToTheCommandLineAnswersPrompts) {

@@ -153,9 +153,9 @@ class AcDbObject : public AcRxObject {
   bool isNewObject() const;
 
  protected:
-  AcDbObject() = default;
+  AcDbObject();
   // Copies the object's own data; the copy is not resident.
-  AcDbObject(const AcDbObject& other) : AcRxObject(other) {}
+  AcDbObject(const AcDbObject& other);
   AcDbObject& operator=(const AcDbObject&) = delete;
 
  private:

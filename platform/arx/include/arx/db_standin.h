@@ -13,6 +13,9 @@ namespace arxsim {
 // How many objects are open now, in every database (each open counts
 // until its close).
 int OpenObjectCount();
+// How many database objects (entities, records, dictionaries ...) exist,
+// in a database or not: made and not yet deleted.
+long LiveObjectCount();
 
 // Replaces the working database by a new empty drawing and deletes the old
 // one (its ids become invalid). For tests.

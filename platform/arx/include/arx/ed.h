@@ -45,6 +45,18 @@ int acutPrintf(const ACHAR* format, ...);
 HWND adsw_acadMainWnd();
 HWND adsw_acadDocWnd();
 
+// Window message filters of modules. While the editor waits for the user (at
+// a prompt, between command lines) its loop shows every message it takes
+// from the queue to the filters, in the order they were registered, before
+// it dispatches it; a filter that returns true has handled the message,
+// which is then not dispatched. Modal dialogs run their own loops without
+// the filters. Registering a filter twice, or removing one that is not
+// registered, returns false.
+struct tagMSG;  // MSG
+typedef bool (*AcedFilterWinMsgFn)(tagMSG*);
+bool acedRegisterFilterWinMsg(const AcedFilterWinMsgFn pfn);
+bool acedRemoveFilterWinMsg(const AcedFilterWinMsgFn pfn);
+
 class AcApDocument;
 class AcGiViewportDraw;
 class AcDbCustomOsnapMode;

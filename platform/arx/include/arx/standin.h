@@ -127,6 +127,9 @@ struct ViewImage {
 // Width and height 0: the size of the document window (SCREENSIZE).
 ViewImage RenderView(int width = 0, int height = 0);
 bool SaveViewPicture(const std::wstring& path, int width, int height, std::wstring& error);
+// Paints the picture of that size into a device context at the rectangle's
+// corner: how the document window shows the drawing.
+void PaintView(HDC dc, const RECT& rect);
 // The pixel of a world point in a picture of that size.
 void PixelOf(const AcGePoint3d& world, int width, int height, double& x, double& y);
 constexpr uint32_t kViewBackground = 0x212830;

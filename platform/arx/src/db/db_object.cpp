@@ -1,6 +1,7 @@
 // Ids, stubs, and opening and closing objects.
 #include <arx/db_standin.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <unordered_set>
@@ -113,7 +114,14 @@ bool AcDbObjectId::operator<(const AcDbObjectId& other) const {
 
 ARX_DEFINE_CLASS(AcDbObject, AcRxObject)
 
-AcDbObject::~AcDbObject() = default;
+namespace {
+// Every database object alive, resident or not, for leak checks.
+std::atomic<long> g_liveObjects{0};
+}  // namespace
+
+AcDbObject::AcDbObject() { ++g_liveObjects; }
+AcDbObject::AcDbObject(const AcDbObject& other) : AcRxObject(other) { ++g_liveObjects; }
+AcDbObject::~AcDbObject() { --g_liveObjects; }
 
 AcRxObject* AcDbObject::clone() const { return nullptr; }
 
@@ -261,6 +269,8 @@ void acutDelBuffer(ACHAR*& buffer) {
 }
 
 namespace arxsim {
+
+long LiveObjectCount() { return g_liveObjects.load(); }
 
 int OpenObjectCount() {
   std::set<AcDbDatabase*> databases;

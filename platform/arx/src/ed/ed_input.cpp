@@ -231,6 +231,13 @@ Answer Ask(const std::wstring& prompt, bool samples) {
       // After an action the prompt is shown again, as the command line does.
       if (reprompt) PrintPrompt(prompt.substr(std::min(prompt.find_first_not_of(L'\n'), prompt.size())));
       reprompt = false;
+      // At a terminal the windows run while the person types; typing that a
+      // window sends meanwhile (a cancel) is answered first.
+      if (!w32sim::WaitForInputLine([] {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            return !g_queue.empty();
+          }))
+        continue;
       std::wstring line;
       if (!w32sim::ReadRawLine(line)) return Answer{AnswerKind::kEnd, L"", AcGePoint3d()};
       if (IsVerbLine(line)) {

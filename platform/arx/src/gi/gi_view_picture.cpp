@@ -239,6 +239,21 @@ bool SaveViewPicture(const std::wstring& path, int width, int height, std::wstri
   return true;
 }
 
+void PaintView(HDC dc, const RECT& rect) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return;
+  ViewImage image = RenderView(width, height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, rect.left, rect.top, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
+                    static_cast<UINT>(image.height), image.pixels.data(), &info, DIB_RGB_COLORS);
+}
+
 void PixelOf(const AcGePoint3d& world, int width, int height, double& x, double& y) {
   if (width <= 0 || height <= 0) arxed::ScreenSize(width, height);
   AcGePoint2d p = arxed::WorldToPixel(arxed::CurrentView(), world, width, height);

@@ -62,7 +62,14 @@ void SetInputSource(InputSource source, InputOptions options);
 bool HasInputSource();
 bool ReadUserLine(std::wstring& line);
 // Reads the next raw line without carrying out verbs (a kept-back line first).
+// From interactive input it first waits as WaitForInputLine does.
 bool ReadRawLine(std::wstring& line);
+// Waits until a line can be read without blocking: at once for a script, a
+// pipe or a kept-back line; from interactive input (a terminal) it runs the
+// calling thread's messages and timers, in short steps, until the person has
+// typed a line, or returns false as soon as `stop` (when given) says so after
+// a step.
+bool WaitForInputLine(const std::function<bool()>& stop);
 // True once the source has reported the end of input.
 bool InputHasEnded();
 
@@ -102,6 +109,9 @@ struct ResourceTable {
 void RegisterModuleResources(const ResourceTable* table);
 // Called by its static destructor, when the module is really unloaded.
 void UnregisterModuleResources(const ResourceTable* table);
+// Makes FindResource miss a resource of a numeric type and id in every
+// module, as a damaged or partial build would; false shows it again.
+void HideResource(uint16_t typeId, uint16_t nameId, bool hidden);
 
 // True while a module's DllMain runs inside LoadLibraryW or FreeLibrary.
 bool InsideDllMain();
@@ -126,6 +136,12 @@ uint64_t ClockNow();
 int PumpMessages();
 // Runs the calling thread's messages for `ms` of the clock.
 void RunMessagesFor(DWORD ms);
+// The host program's loop: PumpMessages and RunMessagesFor (the loops that run
+// while the host waits for the user) show every message they take from the
+// queue to this filter first, and dispatch it only when the filter returns
+// false; modal loops of dialogs and boxes do not. Null removes it.
+typedef bool (*HostLoopFilter)(MSG* msg);
+void SetHostLoopFilter(HostLoopFilter filter);
 // Cross-thread sends that have waited at least `olderThanMs` of real time
 // for their receiver: the way a watchdog sees a deadlock.
 struct StalledSend {
