@@ -48,8 +48,13 @@ def summary(path):
     return {"layers": layers, "blocks": blocks, "entities": entities, "spline fit points": splines}
 
 
-def compare(original, saved):
+def compare(original, saved, added_layers=()):
+    """Layers named in added_layers may be in the saved drawing only, if no entity is on them."""
     a, b = summary(original), summary(saved)
+    for name in added_layers:
+        name = name.upper()
+        if name not in a["layers"] and all(layer != name for _, layer in b["entities"]):
+            b["layers"].pop(name, None)
     same = True
     for key in a:
         if a[key] != b[key]:
@@ -62,4 +67,4 @@ if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
     elif sys.argv[1] == "compare":
-        sys.exit(compare(sys.argv[2], sys.argv[3]))
+        sys.exit(compare(sys.argv[2], sys.argv[3], sys.argv[4:]))
