@@ -5,17 +5,22 @@
 //   bench_regions [--rounds R] [--plan NAME] [N ...]
 //                              default: 3 rounds of every plan at 1000 10000 100000
 //
-// Three plans of N curves each: a city plan of blocks, the same plan inside a
+// Four plans of N curves each: a city plan of blocks, the same plan inside a
 // frame (the frame's box holds everything, so the whole plan is one group),
-// and a plan of overlapping circles with an arc across each. Every run is
+// a plan of overlapping circles with an arc across each, and the city plan
+// whose block outlines stop short of every corner (a gap well within the
+// run's tolerance). Every run is
 // made in a child process of its own, so that its peak memory is its own:
 // the figures are the processor time of the work (the best of the rounds;
 // the sizes take turns, so that a busy spell of the machine slows all alike)
 // and the peak resident memory the work added. GEOS gets the same lines (the
 // arcs and circles as fine polylines); its face count must equal the number
-// of regions. The goals: at 1e5 curves no slower than GEOS (ratio 1.0 or
-// less), growth from 1e4 to 1e5 curves of 12 times or less. The program
-// fails when a count differs or a goal is missed.
+// of regions, except on the plan with gaps: GEOS joins no gap, so it finds
+// fewer faces there, and the engine's regions must equal those of the city
+// plan of the same size instead. The goals: at 1e5 curves no slower than
+// GEOS (ratio 1.0 or less), growth from 1e4 to 1e5 curves of 12 times or
+// less; on the gaps plan, where GEOS does less, both are shown only. The
+// program fails when a count differs or a goal is missed.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +78,14 @@ Curve Arc(AcGePoint2d centre, double radius, double start, double end) {
 std::vector<Curve> CityCurves(size_t count) {
   std::vector<Curve> curves;
   for (const PlanLine& line : CityPlan(count, LotLines::kApart)) curves.push_back(Line(line.a, line.b));
+  return curves;
+}
+
+// The city plan whose block outlines stop short of their corners ("gaps").
+std::vector<Curve> GapCityCurves(size_t count) {
+  std::vector<Curve> curves;
+  for (const PlanLine& line : CityPlan(count, LotLines::kApart, Corners::kShort))
+    curves.push_back(Line(line.a, line.b));
   return curves;
 }
 
@@ -249,7 +262,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
-      std::printf("usage: %s [--rounds R] [--plan city|framed|circles] [N ...]\n", argv[0]);
+      std::printf("usage: %s [--rounds R] [--plan city|framed|circles|gaps] [N ...]\n", argv[0]);
       std::printf("       (default: 3 rounds of every plan at 1000 10000 100000)\n");
       return 0;
     }
@@ -264,14 +277,16 @@ int main(int argc, char** argv) {
     sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
-  const Plan plans[] = {{"city", CityCurves}, {"framed", FramedCityPlan}, {"circles", CirclesPlan}};
+  const Plan plans[] = {
+      {"city", CityCurves}, {"framed", FramedCityPlan}, {"circles", CirclesPlan}, {"gaps", GapCityCurves}};
+  const int planCount = 4, gapPlan = 3, cityPlan = 0;
   auto chosen = [&only, &plans](int p) { return only.empty() || only == plans[p].name; };
 
   std::printf("Whole processing, curves to measured regions (processor seconds, best of %d rounds;\n", rounds);
   std::printf("peak: resident memory the run added, MB)\n");
   std::map<std::pair<int, size_t>, Result> engine, geos;
   std::map<std::pair<int, size_t>, std::vector<Curve>> inputs;
-  for (int p = 0; p < 3; ++p)
+  for (int p = 0; p < planCount; ++p)
     if (chosen(p))
       for (size_t n : sizes) inputs[{p, n}] = plans[p].make(n);
   auto keep = [](std::map<std::pair<int, size_t>, Result>& best, std::pair<int, size_t> key, const Result& r) {
@@ -287,7 +302,7 @@ int main(int argc, char** argv) {
     if (found->second.regions != r.regions) found->second.regions = -3;  // not the same every time
   };
   for (int round = 0; round < rounds; ++round)
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < planCount; ++p)
       for (size_t n : sizes) {
         if (!chosen(p)) continue;
         keep(engine, {p, n}, RunEngine(inputs[{p, n}]));
@@ -299,29 +314,40 @@ int main(int argc, char** argv) {
   int status = 0;
   std::printf("%-12s %8s | %9s %8s %8s | %9s %8s %8s | %6s\n", "plan", "curves", "engine s", "regions", "peak MB",
               "GEOS s", "faces", "peak MB", "ratio");
-  for (int p = 0; p < 3; ++p) {
+  for (int p = 0; p < planCount; ++p) {
     if (!chosen(p)) continue;
     for (size_t n : sizes) {
       const Result& e = engine[{p, n}];
       const Result& g = geos.count({p, n}) ? geos[{p, n}] : Result();
+      // The gaps plan closes its corners: as many regions as the city plan
+      // (when that ran at this size too); GEOS finds fewer faces there.
+      bool differ = MRVT_WITH_GEOS && e.regions != g.regions;
+      std::string note = differ ? "  COUNTS DIFFER" : "";
+      if (p == gapPlan) {
+        differ = engine.count({cityPlan, n}) && e.regions != engine[{cityPlan, n}].regions;
+        note = differ ? "  REGIONS DIFFER FROM THE CITY PLAN" : "";
+      }
       std::printf("%-12s %8zu | %9.4f %8ld %8.1f | %9.4f %8ld %8.1f | %5.2fx%s\n", plans[p].name, n, e.seconds,
                   e.regions, e.peakKb / 1024.0, g.seconds, g.regions, g.peakKb / 1024.0,
-                  g.seconds > 0 ? e.seconds / g.seconds : 0.0,
-                  (MRVT_WITH_GEOS && e.regions != g.regions) ? "  COUNTS DIFFER" : "");
-      if (MRVT_WITH_GEOS && e.regions != g.regions) status = 1;
+                  g.seconds > 0 ? e.seconds / g.seconds : 0.0, note.c_str());
+      if (differ) status = 1;
       if (e.regions < 0) status = 1;
     }
     if (engine.count({p, 10000}) && engine.count({p, 100000})) {
       const double growth = engine[{p, 100000}].seconds / engine[{p, 10000}].seconds;
       const bool growthMet = growth <= 12.0;
+      // On the gaps plan GEOS joins no gap and does less: its figures are
+      // shown beside the engine's, and only the region count is a goal.
+      const bool gated = p != gapPlan;
       std::printf("%-12s growth 1e4 -> 1e5: engine %.2fx (goal 12x: %s)", plans[p].name, growth,
-                  growthMet ? "met" : "MISSED");
-      if (!growthMet) status = 1;
+                  !gated ? "shown only" : growthMet ? "met" : "MISSED");
+      if (gated && !growthMet) status = 1;
 #if MRVT_WITH_GEOS
       const double ratio = engine[{p, 100000}].seconds / geos[{p, 100000}].seconds;
       std::printf(", GEOS %.2fx; ratio at 1e5 %.2f (goal 1.0: %s)",
-                  geos[{p, 100000}].seconds / geos[{p, 10000}].seconds, ratio, ratio <= 1.0 ? "met" : "MISSED");
-      if (!(ratio <= 1.0)) status = 1;
+                  geos[{p, 100000}].seconds / geos[{p, 10000}].seconds, ratio,
+                  !gated ? "shown only" : ratio <= 1.0 ? "met" : "MISSED");
+      if (gated && !(ratio <= 1.0)) status = 1;
 #endif
       std::printf("\n");
     }
