@@ -2,7 +2,7 @@
 // layer, a block, a spline by its fit points, a tilted square): a window
 // selection, the processing dialog, the end of the run, and a save that the
 // other program's DXF library reads back as the drawing it wrote, with no
-// temporary block.
+// temporary block and no layer but the stage's empty output layer.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ TEST(EndToEndTest, ARunOnADrawingOfAnotherProgramLeavesItAsItWasWritten) {
   std::string output;
   ASSERT_EQ(OtherReader("make '" + drawing + "'", output), 0) << output << "(scripts/setup installs python3-ezdxf)";
 
-  // The plain line after the picture waits for the command prompt, so the
-  // save comes after the run.
+  // The plain line after the picture waits for the pick prompt and ends it,
+  // so the save comes after the run.
   const testsupport::HostRun run = testsupport::RunCadhost(
       "--trace plan.dxf", "MRVT\nW -10,-10 60,60\n\n:shot 206 dialog.png\n\n:save saved.dxf\nQUIT\n");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -45,10 +45,10 @@ TEST(EndToEndTest, ARunOnADrawingOfAnotherProgramLeavesItAsItWasWritten) {
   EXPECT_EQ(run.err.find("unexpected error"), std::string::npos) << run.err;
   EXPECT_EQ(testsupport::Slurp(folder + "/dialog.png").substr(1, 3), "PNG");
 
-  // The run chose its output layer, which it creates when the drawing has
-  // none; nothing else is added.
+  // The interactive stage makes the output layer when it starts; nothing
+  // else is added.
   output.clear();
-  EXPECT_EQ(OtherReader("compare '" + drawing + "' '" + folder + "/saved.dxf' Morvantide", output), 0) << output;
+  EXPECT_EQ(OtherReader("compare '" + drawing + "' '" + folder + "/saved.dxf' MORVANTIDE", output), 0) << output;
 }
 
 }  // namespace

@@ -398,6 +398,33 @@ TEST_F(ResultsLoop, HighlightLiesOnATiltedPlane) {
   for (double d : distances) EXPECT_NEAR(d, 0, 1e-9);
 }
 
+// The dialog's list commands between picks: a removed region is listed
+// again by the next pick in it (with a new number), and after "Add all" a
+// pick in a region the command listed selects its row.
+TEST_F(ResultsLoop, ListCommandsBetweenPicks) {
+  Draw(RoomsWithAnIsland());
+  auto command = [](int id) {
+    return Act([id] { SendMessageW(g_hCulcDialog, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
+  };
+  auto names = [] {
+    std::vector<std::wstring> rows;
+    CListAreaData& list = Dialog().m_wndGeometryList;
+    for (int r = 0; r < list.GetItemCount(); ++r) rows.push_back(list.GetItemText(r, 0) + L" " + list.GetItemText(r, 1));
+    return rows;
+  };
+  std::vector<std::wstring> afterRepick, afterAddAll;
+  std::set<int> selected;
+  Stage({Typed(L"5,4"), Typed(L"12,2"), Typed(L"12,2"), command(ID_REMOVE_FROM_LIST), Typed(L"12,2"),
+         Act([&] { afterRepick = names(); }), command(ID_ADD_ALL), Typed(L"3,2"), Act([&] {
+           afterAddAll = names();
+           selected = Selected();
+         })});
+  EXPECT_EQ(afterRepick, (std::vector<std::wstring>{L"Area_1 46", L"Area_3 20"}));
+  ASSERT_EQ(afterAddAll.size(), 3u);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(afterAddAll[*selected.begin()].substr(afterAddAll[*selected.begin()].find(L' ') + 1), L"4");
+}
+
 // Window procedure that counts the stage's messages to the panel and the
 // dialog on their way in.
 std::map<HWND, WNDPROC> g_Procs;

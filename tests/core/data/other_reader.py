@@ -4,9 +4,7 @@ comparison of a drawing with what the host saved, both through another DXF
 library.
 
   other_reader.py make DRAWING.dxf
-  other_reader.py compare ORIGINAL.dxf SAVED.dxf [LAYER ...]
-      (exit 0 when the same; the saved drawing may hold the named layers
-      besides, new and empty, as the run's output layer is)
+  other_reader.py compare ORIGINAL.dxf SAVED.dxf   (exit 0 when the same)
 """
 import sys
 
@@ -51,10 +49,12 @@ def summary(path):
 
 
 def compare(original, saved, added_layers=()):
+    """Layers named in added_layers may be in the saved drawing only, if no entity is on them."""
     a, b = summary(original), summary(saved)
     for name in added_layers:
-        if name.upper() not in a["layers"]:
-            b["layers"].pop(name.upper(), None)
+        name = name.upper()
+        if name not in a["layers"] and all(layer != name for _, layer in b["entities"]):
+            b["layers"].pop(name, None)
     same = True
     for key in a:
         if a[key] != b[key]:
