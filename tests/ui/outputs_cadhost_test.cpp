@@ -61,6 +61,8 @@ TEST(OutputsEndToEnd, ExportsLabelsBoundariesAndTheTablePlacedWithAClick) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(testsupport::Slurp(dir + "/list.csv"), "Area_1,50,30\r\nArea_2,20,18\r\nTOTAL:,70,48");
   EXPECT_EQ(testsupport::Slurp(dir + "/list.txt"), "Area_1\t50\t30\r\nArea_2\t20\t18\r\nTOTAL:\t70\t48");
+  // The prompt that waits on comes back on a line of its own after a box.
+  EXPECT_NE(run.out.find("list.csv\nPick internal point:"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[Morvantide Message] The data from the list has been copied to the clipboard."),
             std::string::npos)
       << run.out;

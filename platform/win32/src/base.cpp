@@ -23,6 +23,7 @@ std::vector<std::wstring> g_traces;
 bool g_traceEcho = false;
 
 std::mutex g_consoleMutex;
+bool g_consoleAtLineStart = true;
 w32sim::ConsoleSink g_consoleSink;
 
 void AddTrace(std::wstring text) {
@@ -144,6 +145,11 @@ void SetTraceEcho(bool echo) {
   g_traceEcho = echo;
 }
 
+bool ConsoleAtLineStart() {
+  std::lock_guard<std::mutex> lock(g_consoleMutex);
+  return g_consoleAtLineStart;
+}
+
 void SetConsoleSink(ConsoleSink sink) {
   std::lock_guard<std::mutex> lock(g_consoleMutex);
   g_consoleSink = std::move(sink);
@@ -154,6 +160,7 @@ void ConsoleWrite(const std::wstring& text) {
   {
     std::lock_guard<std::mutex> lock(g_consoleMutex);
     sink = g_consoleSink;
+    if (!text.empty()) g_consoleAtLineStart = text.back() == L'\n';
   }
   if (sink) {
     sink(text);

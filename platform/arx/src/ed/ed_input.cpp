@@ -228,8 +228,13 @@ Answer Ask(const std::wstring& prompt, bool samples) {
       }
     }
     if (!have) {
-      // After an action the prompt is shown again, as the command line does.
-      if (reprompt) PrintPrompt(prompt.substr(std::min(prompt.find_first_not_of(L'\n'), prompt.size())));
+      // After an action the prompt is shown again, as the command line does,
+      // on a line of its own: a box the action opened leaves its answer's
+      // line open.
+      if (reprompt)
+        PrintPrompt(w32sim::ConsoleAtLineStart()
+                        ? prompt.substr(std::min(prompt.find_first_not_of(L'\n'), prompt.size()))
+                        : (prompt.empty() || prompt[0] == L'\n' ? prompt : L"\n" + prompt));
       reprompt = false;
       // At a terminal the windows run while the person types; typing that a
       // window sends meanwhile (a cancel) is answered first.

@@ -36,6 +36,9 @@ void SetTraceEcho(bool echo);
 typedef std::function<void(const std::wstring&)> ConsoleSink;
 void SetConsoleSink(ConsoleSink sink);  // an empty sink restores the default
 void ConsoleWrite(const std::wstring& text);
+// True when the last text written to the console ended its line (or nothing
+// was written yet).
+bool ConsoleAtLineStart();
 
 // The user's typing, one line per answer. The source returns false at the end
 // of input. Lines that start with ':' are actions on the user interface or the
