@@ -11,23 +11,13 @@
 #include <cstdio>
 #include <string>
 
+#include "OtherReader.h"
 #include "Scratch.h"
 #include "TestPaths.h"
 
 namespace {
 
-// The drawing's facts as the other library reads them (read_outputs.py).
-std::string OtherReader(const std::string& drawing) {
-  const std::string command = "/usr/bin/python3 '" + testpaths::SourceDir() + "/tests/ui/data/read_outputs.py' '" +
-                              drawing + "' 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  ::pclose(pipe);
-  return output;
-}
+using testsupport::OtherReader;
 
 // The scratch folder of cadhost with the drawing copied in.
 std::string HostFolder() {

@@ -1,12 +1,14 @@
 // The settings sheet in the host, as a user meets it: opened from the
 // selection prompt, edited by typing and by clicks in the colour palette,
-// saved on OK and shown again by the next run.
+// in force for the rest of that run (its export and boundaries), saved on OK
+// and shown again by the next run.
 #include <win32/standin.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "OtherReader.h"
 #include "Scratch.h"
 #include "SettingsRecord.h"
 #include "TestPaths.h"
@@ -29,7 +31,12 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
                                                              ":click 204 1058\n"
                                                              ":click ColorPicker 101 54\n"
                                                              ":click \"Program Settings\" OK\n"
-                                                             "\n"
+                                                             "ALL\n\n"
+                                                             "1,1\n10.5,1\n"          // rooms 1 and 2
+                                                             ":menu 208 1350\nrooms.csv\n"  // Export to CSV
+                                                             ":menu 208 32793\n"       // boundaries
+                                                             ":save marked.dxf\n"
+                                                             ":close 208\n"
                                                              "QUIT\n",
                                                              environment);
   ASSERT_EQ(first.status, 0) << first.out;
@@ -40,6 +47,20 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
   ASSERT_EQ(LoadSettingsFile(file, saved), kStatusOk);
   EXPECT_EQ(saved.m_DecimalPlaces, 5);
   EXPECT_EQ(saved.m_FavoriteColor, RGB(0, 0, 255));
+
+  // The same run exports with five decimals (the rooms' 27.411 / 23.571 and
+  // 27.605 / 23.142 at the default three, trailing zeros dropped) and draws
+  // every boundary, the rooms' and their islands', in the palette's blue.
+  const std::string folder = testsupport::ScratchDir("cadhost");
+  EXPECT_EQ(testsupport::Slurp(folder + "/rooms.csv"),
+            "Area_1,27.41073,23.5708\r\nArea_2,27.60498,23.14159\r\nTOTAL:,55.01571,46.71239");
+  const std::string drawing = testsupport::OtherReader(folder + "/marked.dxf");
+  const std::string boundaries = "LWPOLYLINE on Morvantide: 15\n";
+  EXPECT_NE(drawing.find(boundaries), std::string::npos) << drawing;
+  size_t blue = 0;
+  for (size_t at = drawing.find("width=0.1 #0000FF"); at != std::string::npos; at = drawing.find("width=0.1 #0000FF", at + 1))
+    ++blue;
+  EXPECT_EQ(blue, 15u) << drawing;
 
   // OK without a change saves what the sheet shows: the values of the file,
   // not the defaults.
