@@ -173,3 +173,62 @@ TEST(ListEndToEnd, HeaderItemsDraggedWithThePointerMoveTheirColumnsAndTheArrowsS
   for (int y = headerBottom; y < g.y + g.height; ++y)
     for (int x = g.x + 8; x < g.x + 70; ++x) ASSERT_EQ(after.At(x, y), start.At(x + 79, y)) << x << "," << y;
 }
+
+namespace {
+
+// The first shift within [from, to] by which the cells of the block
+// [left, right) x [top, bottom) of `after` stand in `before`, or -1000.
+int ShiftOfBlock(const Png& before, const Png& after, int left, int top, int right, int bottom, int from, int to) {
+  for (int d = from; d <= to; ++d) {
+    if (left + d < 0 || right + d > before.width) continue;
+    bool same = true;
+    for (int y = top; y < bottom && same; ++y)
+      for (int x = left; x < right && same; ++x) same = after.At(x, y) == before.At(x + d, y);
+    if (same) return d;
+  }
+  return -1000;
+}
+
+}  // namespace
+
+// The results dialog's "Area" header item dragged before "Index" in the
+// stage of a run on two rectangles: red arrows at the list's left edge while
+// the button is held; afterwards Area's cells stand first and Index's second,
+// and the CSV export keeps its data order.
+TEST(ListEndToEnd, TheResultsDialogsAreaColumnDraggedBeforeIndex) {
+  const std::string dir = testsupport::ScratchDir("cadhost");
+  testsupport::WriteFile(dir + "/two.dxf",
+                         testsupport::Slurp(testpaths::SourceDir() + "/tests/ui/data/two_rectangles.dxf"));
+  auto shot = [&](const std::string& name) { return ":shot 208 " + dir + "/" + name + ".png\n"; };
+  // Columns: Index 0..70, Area 70..155, Perimeter 155..240 (list client x).
+  const std::string script = "MRVT\nW -1,-1 15,6\n\n5,2\n12,2\n" + shot("start") +
+                             ":press 208 1248 110 10\n:drag-to 208 1248 100 10\n:drag-to 208 1248 10 10\n" +
+                             shot("mid") + ":release\n" + shot("after") + ":menu 208 1350\nlist.csv\n:close 208\n";
+  const testsupport::HostRun run = testsupport::RunCadhost("two.dxf", script);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(testsupport::Slurp(dir + "/list.csv"), "Area_1,50,30\r\nArea_2,20,18\r\nTOTAL:,70,48");
+
+  const Png start = Load(dir + "/start.png"), mid = Load(dir + "/mid.png"), after = Load(dir + "/after.png");
+  ASSERT_GT(start.width, 0);
+  ASSERT_EQ(after.width, start.width);
+  ASSERT_EQ(after.height, start.height);
+  auto red = [](const Png& p) {
+    int n = 0;
+    for (uint32_t pixel : p.pixels) n += pixel == 0xFF0000;
+    return n;
+  };
+  EXPECT_GT(red(mid), 30);  // an arrow above and one below the header
+  EXPECT_EQ(red(start), 0);
+  EXPECT_EQ(red(after), 0);
+  // The rows' cells (the band of the two rows under the header): Area's
+  // "50"/"20" now in the first column's place, Index's "Area_1"/"Area_2"
+  // in the second's, Perimeter's where they were.
+  const int top = 64, bottom = 104;
+  EXPECT_NE(Differences(start, after, 0, top, start.width, bottom), 0);
+  EXPECT_NE(ShiftOfBlock(start, after, 12, top, 60, bottom, 55, 85), -1000);
+  EXPECT_NE(ShiftOfBlock(start, after, 95, top, 150, bottom, -95, -70), -1000);
+  EXPECT_EQ(ShiftOfBlock(start, after, 185, top, 240, bottom, 0, 0), 0);
+  // Before the drag neither block is found at those shifts: they hold text.
+  EXPECT_EQ(ShiftOfBlock(start, start, 12, top, 60, bottom, 55, 85), -1000);
+  EXPECT_EQ(ShiftOfBlock(start, start, 95, top, 150, bottom, -95, -70), -1000);
+}
