@@ -172,19 +172,6 @@ void SelectOutlines(CDivData& run) {
     run.m_OutlineLoops.splice(run.m_OutlineLoops.end(), candidates, loop);
 }
 
-// Pass 2 on its graph: the faces.
-void TraceFaces(CDivData& run, CKvlNodeGraph& graph) {
-  LoopBimap bimap;
-  while (!graph.empty()) {
-    if (TraceNextFace(graph, bimap)) {
-      run.m_Loops.emplace_back(bimap);
-      if (run.m_Loops.back().m_RawArea < 0.0) run.m_Loops.pop_back();
-    }
-    bimap.clear();
-    PollCancel();
-  }
-}
-
 // Tiny loops go, islands are settled (or, with island detection off, every
 // loop that lies inside another goes).
 void FilterLoops(CDivData& run) {
@@ -249,7 +236,7 @@ int RunSteps(CDivData& run) {
     CopyNodeGraph(faces, outlines);
     TraceOutlines(run, outlines);
     SelectOutlines(run);
-    TraceFaces(run, faces);
+    TraceFaces(faces, run.m_Loops);
     FilterLoops(run);
     if (run.m_Loops.empty()) ShowAreaNotFound();
   } catch (const kvl_exception& e) {

@@ -99,14 +99,7 @@ void TraceGroup(CKvlElementList& group, CKvlClosedLoopList& loops) {
 
   CKvlNodeGraph graph;
   BuildNodeGraph(group, graph);
-  LoopBimap face;
-  while (!graph.empty()) {
-    if (TraceNextFace(graph, face)) {
-      loops.emplace_back(face);
-      if (loops.back().m_RawArea < 0.0) loops.pop_back();
-    }
-    face.clear();
-  }
+  TraceFaces(graph, loops);
   if (loops.empty()) return;
   RemoveSmallLoops(loops, &kSmallMergedLoopArea);
   AssignIslands(loops);

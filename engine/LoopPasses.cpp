@@ -95,6 +95,18 @@ bool TraceNextFace(CKvlNodeGraph& graph, LoopBimap& face) {
   return found;
 }
 
+void TraceFaces(CKvlNodeGraph& graph, CKvlClosedLoopList& loops) {
+  LoopBimap face;
+  while (!graph.empty()) {
+    if (TraceNextFace(graph, face)) {
+      loops.emplace_back(face);
+      if (loops.back().m_RawArea < 0.0) loops.pop_back();
+    }
+    face.clear();
+    PollCancel();
+  }
+}
+
 OutlineIndex::OutlineIndex(const CKvlClosedLoopList& loops) {
   std::vector<Entry> entries;
   for (const CKvlClosedLoop& loop : loops) entries.emplace_back(loop.m_Box, &loop);

@@ -31,6 +31,12 @@ bool TraceNextOutline(CKvlNodeGraph& graph, LoopBimap& outline);
 // cancel.
 bool TraceNextFace(CKvlNodeGraph& graph, LoopBimap& face);
 
+// A whole face pass: steps until the graph is empty, each face of
+// non-negative area appended to `loops` as a loop (the walk around the
+// outside of a part has a negative area and is left out). Throws 755 on
+// cancel.
+void TraceFaces(CKvlNodeGraph& graph, CKvlClosedLoopList& loops);
+
 // The boxes of the outlines of a list, for the test "does this point lie
 // strictly inside one of them". The loops must stay where they are while the
 // index is used.

@@ -42,14 +42,7 @@ inline void AddFrameWithTouchingSquares(CKvlElementList& list) {
 inline void TraceFaces(const CKvlElementList& elements, CKvlClosedLoopList& loops) {
   CKvlNodeGraph graph;
   BuildNodeGraph(elements, graph);
-  LoopBimap face;
-  while (!graph.empty()) {
-    if (TraceNextFace(graph, face)) {
-      loops.emplace_back(face);
-      if (loops.back().m_RawArea < 0.0) loops.pop_back();
-    }
-    face.clear();
-  }
+  TraceFaces(graph, loops);
 }
 
 // The vertices of every closed polyline of the loop in the mode.
