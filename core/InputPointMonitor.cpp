@@ -96,20 +96,6 @@ Acad::ErrorStatus AsdkInputPointMonitor::monitorInputPoint(const AcEdInputPoint&
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AsdkInputPointMonitor::monitorInputPoint(
-    bool&, ACHAR*&, AcGiViewportDraw*, AcApDocument*, bool, int, const AcGePoint3d&, const AcGePoint3d&,
-    const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&, AcDb::OsnapMask, const AcArray<AcDbCustomOsnapMode*>&,
-    AcDb::OsnapMask, const AcArray<AcDbCustomOsnapMode*>&, const AcArray<AcDbObjectId>&,
-    const AcArray<AcDbObjectIdArray>&, const AcArray<Adesk::GsMarker>&, const AcArray<AcDbObjectId>&,
-    const AcArray<AcDbObjectIdArray>&, const AcArray<Adesk::GsMarker>&, const AcArray<AcGeCurve3d*>&,
-    const AcGePoint3d&, const ACHAR*) {
-  return Acad::eOk;
-}
-
-bool AsdkInputPointMonitor::excludeFromOsnapCalculation(const AcArray<AcDbObjectId>&, Adesk::GsMarker) {
-  return false;
-}
-
 int DrawRegionHighlight(AsdkInputPointMonitor* monitor, const CKvlClosedLoopList::iterator& region) {
   if (!monitor || !g_HoverEntities || region == monitor->m_NoRegion) return kStatusOk;
   // Until they are in the hover list the entities belong to these holders.

@@ -47,20 +47,9 @@ class AsdkInputPointMonitor : public AcEdInputPointMonitor {
 
   // Always eOk; the result is not changed.
   Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output) override;
-  // The older form of the host interface: nothing to do.
-  Acad::ErrorStatus monitorInputPoint(
-      bool& appendToTooltipStr, ACHAR*& additionalTooltipString, AcGiViewportDraw* drawContext,
-      AcApDocument* document, bool pointComputed, int history, const AcGePoint3d& lastPoint,
-      const AcGePoint3d& rawPoint, const AcGePoint3d& grippedPoint, const AcGePoint3d& cartesianSnappedPoint,
-      const AcGePoint3d& osnappedPoint, AcDb::OsnapMask osnapMask,
-      const AcArray<AcDbCustomOsnapMode*>& customOsnapModes, AcDb::OsnapMask osnapOverrides,
-      const AcArray<AcDbCustomOsnapMode*>& customOsnapOverrides, const AcArray<AcDbObjectId>& apertureEntities,
-      const AcArray<AcDbObjectIdArray>& nestedApertureEntities, const AcArray<Adesk::GsMarker>& gsSelectionMark,
-      const AcArray<AcDbObjectId>& keyPointEntities, const AcArray<AcDbObjectIdArray>& nestedKeyPointEntities,
-      const AcArray<Adesk::GsMarker>& keyPointGsSelectionMark, const AcArray<AcGeCurve3d*>& alignmentPaths,
-      const AcGePoint3d& computedPoint, const ACHAR* tooltipString) override;
-  bool excludeFromOsnapCalculation(const AcArray<AcDbObjectId>& nestedEntity,
-                                   Adesk::GsMarker gsSelectionMark) override;
+  // The older form of the callback (nothing done, eOk) and the object snap
+  // exclusion (false) are the host's own.
+  using AcEdInputPointMonitor::monitorInputPoint;
 
   // Ties the monitor to the stage: the index and its handles, the working
   // plane, the mark of no region (the end of the regions' list), the widths
