@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AppContext.h"
+#include "DrawingSupport.h"
 #include "ModuleEntry.h"
 
 class RunTest : public ::testing::Test {
@@ -45,14 +46,7 @@ class RunTest : public ::testing::Test {
 
   // Appends the entity to model space (or the record) and closes it.
   static AcDbObjectId Add(AcDbEntity* entity, AcDbObjectId owner = AcDbObjectId::kNull) {
-    if (owner.isNull()) owner = Db()->currentSpaceId();
-    AcDbBlockTableRecord* record = nullptr;
-    EXPECT_EQ(acdbOpenObject(record, owner, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(record->appendAcDbEntity(id, entity), Acad::eOk);
-    entity->close();
-    record->close();
-    return id;
+    return testsupport::AddEntity(entity, owner);
   }
 
   static AcDbObjectId AddBlock(const wchar_t* name, const AcGePoint3d& origin = AcGePoint3d::kOrigin,

@@ -10,6 +10,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "DrawingSupport.h"
+
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override { arxsim::ResetWorkingDatabase(); }
@@ -20,14 +22,7 @@ class DbTest : public ::testing::Test {
 
   // Appends a new entity to model space (or the given record) and closes it.
   static AcDbObjectId Add(AcDbEntity* entity, AcDbObjectId owner = AcDbObjectId::kNull) {
-    if (owner.isNull()) owner = Db()->currentSpaceId();
-    AcDbBlockTableRecord* record = nullptr;
-    EXPECT_EQ(acdbOpenObject(record, owner, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(record->appendAcDbEntity(id, entity), Acad::eOk);
-    entity->close();
-    record->close();
-    return id;
+    return testsupport::AddEntity(entity, owner);
   }
 
   // A new block definition with a base point; its id.
