@@ -310,18 +310,7 @@ void ResultsStage::TakeDown() {
   StopTimer();
   m_Monitor.ClearHighlight();
   RemoveMonitor();
-  if (m_Dialog && m_Dialog->IsWindow()) {
-    RECT rect{};
-    if (::GetWindowRect(m_Dialog->m_hWnd, &rect) && g_pSettings) {
-      g_pSettings->m_ResultsDialogX = rect.left;
-      g_pSettings->m_ResultsDialogY = rect.top;
-      g_pSettings->m_ResultsDialogWidth = rect.right - rect.left;
-      g_pSettings->m_ResultsDialogHeight = rect.bottom - rect.top;
-    }
-    std::deque<int> widths;
-    m_Dialog->GetColumnWidths(widths);
-    StoreColumnWidths(widths);
-  }
+  if (m_Dialog) StoreResultsDialogPlacement(*m_Dialog);
   if (m_Dialog) {
     // A table the dialog prepared and nobody placed.
     delete m_Dialog->m_pPendingTable;
@@ -343,6 +332,20 @@ void ResultsStage::TakeDown() {
 }
 
 }  // namespace
+
+void StoreResultsDialogPlacement(CCulcDialog& dialog) {
+  if (!dialog.IsWindow()) return;
+  RECT rect{};
+  if (::GetWindowRect(dialog.m_hWnd, &rect) && g_pSettings) {
+    g_pSettings->m_ResultsDialogX = rect.left;
+    g_pSettings->m_ResultsDialogY = rect.top;
+    g_pSettings->m_ResultsDialogWidth = rect.right - rect.left;
+    g_pSettings->m_ResultsDialogHeight = rect.bottom - rect.top;
+  }
+  std::deque<int> widths;
+  dialog.GetColumnWidths(widths);
+  StoreColumnWidths(widths);
+}
 
 bool ReadHighlightWidth(double& width) {
   resbuf size, screen;

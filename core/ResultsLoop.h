@@ -41,6 +41,12 @@ constexpr UINT kResultsTimerMs = 50;
 // same).
 int RunResultsLoop(CDivData* context);
 
+class CCulcDialog;
+
+// The results dialog's rectangle and column widths into the settings in
+// force, for the next run's dialog; nothing when its window is gone.
+void StoreResultsDialogPlacement(CCulcDialog& dialog);
+
 // The procedure of timer 25 on the host's main window.
 void CALLBACK ResultsTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 

@@ -22,6 +22,7 @@
 #include "MessageBoxes.h"
 #include "ProcessingDriver.h"
 #include "RegionIndex.h"
+#include "ResultsLoop.h"
 #include "RunContext.h"
 #include "SettingsRecord.h"
 #include "UiFixture.h"
@@ -102,16 +103,7 @@ class ResultsTest : public uitest::UiTest {
   // the window destroyed, the object deleted.
   void Close() {
     if (!dialog) return;
-    RECT r{};
-    if (dialog->IsWindow() && dialog->GetWindowRect(&r)) {
-      g_pSettings->m_ResultsDialogX = r.left;
-      g_pSettings->m_ResultsDialogY = r.top;
-      g_pSettings->m_ResultsDialogWidth = r.right - r.left;
-      g_pSettings->m_ResultsDialogHeight = r.bottom - r.top;
-    }
-    std::deque<int> widths;
-    dialog->GetColumnWidths(widths);
-    StoreColumnWidths(widths);
+    StoreResultsDialogPlacement(*dialog);
     if (dialog->IsWindow()) dialog->DestroyWindow();
     dialog.reset();
   }
