@@ -84,6 +84,8 @@ double SettingsRecord::EffectiveScaleFactor() const {
   return m_ScaleFactor > kMinScaleFactor ? m_ScaleFactor : kMinScaleFactor;
 }
 
+double ScaleFactorInForce() { return g_pSettings ? g_pSettings->EffectiveScaleFactor() : 1.0; }
+
 void SettingsRecord::ApplyFloors() {
   m_CustomTolerance = EffectiveCustomTolerance();
   m_ScaleFactor = EffectiveScaleFactor();

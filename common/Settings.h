@@ -89,6 +89,10 @@ constexpr double kMinScaleFactor = 1e-06;
 // The current settings of the running command.
 extern SettingsRecord* g_pSettings;
 
+// The scale factor in force, on its floor, by which shown measures are
+// divided (areas by its square); 1 while no settings are in force.
+double ScaleFactorInForce();
+
 // The characters that may not stand in unit names, the index prefix or the
 // layer name.
 bool IsReservedNameChar(wchar_t c);

@@ -29,9 +29,6 @@ const AcArray<int>& Viewports() {
   return g_HighlightViewports ? *g_HighlightViewports : none;
 }
 
-// The scale factor on its floor, as the lists use it.
-double ScaleFactor() { return g_pSettings ? g_pSettings->EffectiveScaleFactor() : 1.0; }
-
 }  // namespace
 
 void AsdkInputPointMonitor::Setup(RegionIndex* index, RegionHandles* handles, const AcGePlane& plane,
@@ -77,7 +74,7 @@ Acad::ErrorStatus AsdkInputPointMonitor::monitorInputPoint(const AcEdInputPoint&
   m_CurrentRegion = RegionAt(input.computedPoint());
   if (m_CurrentRegion != m_NoRegion && m_CurrentRegion != m_LastShown) {
     if (m_hResultsDialog) {
-      const double s = ScaleFactor();
+      const double s = ScaleFactorInForce();
       g_HoverMeasures = boost::tuple<double, double>(m_CurrentRegion->GetArea() / (s * s),
                                                      m_CurrentRegion->GetPerimeter() / s);
       if (m_hInfoDialog) PostMessageW(m_hInfoDialog, kUpdateValues, 0, 0);

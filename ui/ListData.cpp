@@ -15,8 +15,6 @@ constexpr int kMeasureColumnWidth = 70;
 constexpr int kAreaHeaderImage = 10;
 constexpr int kPerimeterHeaderImage = 11;
 
-double ScaleFactor() { return g_pSettings ? g_pSettings->EffectiveScaleFactor() : 1.0; }
-
 }  // namespace
 
 std::wstring MeasureColumnTitle(int messageId, const std::wstring& unitName) {
@@ -26,7 +24,7 @@ std::wstring MeasureColumnTitle(int messageId, const std::wstring& unitName) {
 }
 
 std::wstring ScaledMeasureText(double value, double power) {
-  const double factor = 1.0 / std::pow(ScaleFactor(), power);
+  const double factor = 1.0 / std::pow(ScaleFactorInForce(), power);
   return FormatMeasure(value * factor);
 }
 
@@ -147,7 +145,7 @@ double CListAreaData::TotalPerimeter() const {
 }
 
 void CListAreaData::CollectScaledAreas(std::deque<double>& out) const {
-  const double factor = 1.0 / std::pow(ScaleFactor(), 2.0);
+  const double factor = 1.0 / std::pow(ScaleFactorInForce(), 2.0);
   for (const AreaListItem& row : m_Items) out.push_back(row.m_Loop->GetArea() * factor);
 }
 
