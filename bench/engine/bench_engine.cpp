@@ -227,7 +227,8 @@ void PrintHeader() {
 
 int main(int argc, char** argv) {
   std::vector<size_t> sizes;
-  bool special = true, withGeos = MRVT_WITH_GEOS;
+  bool special = true;
+  [[maybe_unused]] bool withGeos = MRVT_WITH_GEOS;  // read only where GEOS is built in
   int rounds = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
                   engine[n].total / geos[n]);
   }
 #else
-  std::printf("(GEOS not installed: run bench/engine/setup)\n");
+  std::printf("(built without GEOS: configure with MRVT_WITH_GEOS=ON after scripts/setup)\n");
 #endif
 
   int status = 0;
