@@ -100,6 +100,18 @@ TEST_F(SelectionTest, ModeStringsOfTheInterface) {
   EXPECT_EQ(arxsim::OpenSelectionSetCount(), 0);
 }
 
+// Each answer adds what it found that the set lacks, after what it holds.
+TEST_F(SelectionTest, AnswersAddInTheOrderFirstFound) {
+  Type({L"C 9,-1 12,0.5", L"W 3,-7 7,-3", L"ALL", L"ALL", L""});
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, ss), RTNORM);
+  EXPECT_EQ(IdsOf(ss), (std::vector<AcDbObjectId>{line, arc, circle, polyline}));
+  acedSSFree(ss);
+  std::wstring out = Console();
+  EXPECT_NE(out.find(L"\n4 found (2 duplicate), 4 total"), std::wstring::npos) << Narrow(out);
+  EXPECT_NE(out.find(L"\n4 found (4 duplicate), 4 total"), std::wstring::npos) << Narrow(out);
+}
+
 TEST_F(SelectionTest, SetsAreNamedCountedAndFreedOnce) {
   ads_name ss;
   ASSERT_EQ(acedSSGet(L"ALL", nullptr, nullptr, nullptr, ss), RTNORM);

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 #include "../gi/gi_scene.h"
 #include "editor.h"
@@ -250,22 +252,34 @@ Parsed ParseAnswer(const std::wstring& answer, bool ask, std::vector<AcDbObjectI
   return Parsed::kNotSelection;
 }
 
+// The set a prompt is choosing: the ids in the order they were first
+// found, and the same ids hashed, so that merging an answer costs a constant
+// per id found, however large the set has grown.
+struct ChosenSet {
+  struct Hash {
+    size_t operator()(const AcDbObjectId& id) const { return std::hash<Adesk::IntPtr>()(id.asOldId()); }
+  };
+  std::vector<AcDbObjectId> ids;
+  std::unordered_set<AcDbObjectId, Hash> members;
+};
+
 // Adds what was found, reporting as the command line does.
-void Merge(std::vector<AcDbObjectId>& chosen, const std::vector<AcDbObjectId>& found) {
-  size_t before = chosen.size(), duplicates = 0;
+void Merge(ChosenSet& chosen, const std::vector<AcDbObjectId>& found) {
+  size_t before = chosen.ids.size(), duplicates = 0;
+  chosen.members.reserve(before + found.size());
   for (const AcDbObjectId& id : found) {
-    if (std::find(chosen.begin(), chosen.end(), id) != chosen.end())
+    if (!chosen.members.insert(id).second)
       ++duplicates;
     else
-      chosen.push_back(id);
+      chosen.ids.push_back(id);
   }
   std::wstring text = L"\n" + std::to_wstring(found.size()) + L" found";
   if (duplicates) text += L" (" + std::to_wstring(duplicates) + L" duplicate)";
-  if (before > 0 || duplicates) text += L", " + std::to_wstring(chosen.size()) + L" total";
+  if (before > 0 || duplicates) text += L", " + std::to_wstring(chosen.ids.size()) + L" total";
   w32sim::ConsoleWrite(text);
 }
 
-int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool single, std::vector<AcDbObjectId>& chosen) {
+int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool single, ChosenSet& chosen) {
   for (;;) {
     arxed::Answer a = arxed::Ask(L"\n" + prompt, false);
     if (a.kind != arxed::AnswerKind::kLine) return RTCAN;
@@ -296,7 +310,7 @@ int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool sin
     if (!message.empty()) w32sim::ConsoleWrite(message);
     if (parsed == Parsed::kError) continue;
     Merge(chosen, found);
-    if (single && !chosen.empty()) return RTNORM;
+    if (single && !chosen.ids.empty()) return RTNORM;
   }
 }
 
@@ -356,7 +370,9 @@ int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf*
     }
     arxed::Keywords list;
     if (keywords) list = arxed::ParseKeywords(static_cast<const ACHAR*>(pt2));
-    status = Prompt(prompt, keywords ? &list : nullptr, single, chosen);
+    ChosenSet prompted;
+    status = Prompt(prompt, keywords ? &list : nullptr, single, prompted);
+    chosen = std::move(prompted.ids);
   } else {
     OutputDebugStringW((L"acedSSGet: the mode " + m + L" is not supported\n").c_str());
     return RTERROR;

@@ -1,5 +1,11 @@
 // The transient manager: what is shown, kept as it was at its add or last
 // update, and every call recorded for tests.
+//
+// The shown drawables are kept in no particular order, with an index from
+// drawable to slot, so that finding, adding and erasing one costs a constant
+// however many are shown (an erase moves the last slot into the gap); the
+// drawing order is worked out when a picture asks for it, from the modes and
+// the sequence number each drawable got when it was added.
 #include <arx/db.h>
 #include <arx/gi.h>
 #include <arx/standin.h>
@@ -7,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "../ed/editor.h"
 
@@ -24,6 +31,7 @@ struct Shown {
 
 std::mutex g_mutex;
 std::vector<Shown> g_shown;
+std::unordered_map<const AcGiDrawable*, size_t> g_slots;  // drawable -> its index in g_shown
 std::vector<arxsim::TransientEvent> g_log;
 uint64_t g_sequence = 0;
 
@@ -54,18 +62,31 @@ void Record(arxsim::TransientEvent::Kind kind, const AcGiDrawable* drawable, int
   g_log.push_back(e);
 }
 
-std::vector<Shown>::iterator Find(AcGiDrawable* drawable) {
-  return std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.drawable == drawable; });
+Shown* FindLocked(const AcGiDrawable* drawable) {
+  auto slot = g_slots.find(drawable);
+  return slot == g_slots.end() ? nullptr : &g_shown[slot->second];
+}
+
+void EraseLocked(const Shown& shown) {
+  auto slot = g_slots.find(shown.drawable);
+  const size_t at = slot->second;
+  g_slots.erase(slot);
+  if (at + 1 != g_shown.size()) {
+    g_shown[at] = std::move(g_shown.back());
+    g_slots[g_shown[at].drawable] = at;
+  }
+  g_shown.pop_back();
 }
 
 // Drawing order: the main mode first, the topmost mode last, the others
 // between by their number; then sub-drawing mode, then the order of adding.
 int Layer(int mode) { return mode == kAcGiMain ? 0 : mode == kAcGiDirectTopmost ? 2 : 1; }
 
-std::vector<const Shown*> Ordered() {
+std::vector<const Shown*> OrderedLocked() {
   std::vector<const Shown*> out;
+  out.reserve(g_shown.size());
   for (const auto& s : g_shown) out.push_back(&s);
-  std::stable_sort(out.begin(), out.end(), [](const Shown* a, const Shown* b) {
+  std::sort(out.begin(), out.end(), [](const Shown* a, const Shown* b) {
     if (Layer(a->mode) != Layer(b->mode)) return Layer(a->mode) < Layer(b->mode);
     if (a->mode != b->mode) return a->mode < b->mode;
     if (a->subMode != b->subMode) return a->subMode < b->subMode;
@@ -79,20 +100,22 @@ std::vector<const Shown*> Ordered() {
 bool AcGiTransientManager::addTransient(AcGiDrawable* drawable, AcGiTransientDrawingMode mode, int subDrawingMode,
                                         const AcArray<int>& viewportNumbers) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  bool ok = drawable && mode >= kAcGiMain && mode < kAcGiDrawingModeCount && Find(drawable) == g_shown.end();
-  if (ok)
+  bool ok = drawable && mode >= kAcGiMain && mode < kAcGiDrawingModeCount && !FindLocked(drawable);
+  if (ok) {
     g_shown.push_back(Shown{drawable, Snapshot(drawable), mode, subDrawingMode, Numbers(viewportNumbers),
                             ++g_sequence, ClassOf(drawable)});
+    g_slots[drawable] = g_shown.size() - 1;
+  }
   Record(arxsim::TransientEvent::kAdd, drawable, mode, subDrawingMode, viewportNumbers, ok);
   return ok;
 }
 
 bool AcGiTransientManager::eraseTransient(AcGiDrawable* drawable, const AcArray<int>& viewportNumbers) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = drawable ? Find(drawable) : g_shown.end();
-  bool ok = it != g_shown.end();
-  int mode = ok ? it->mode : 0, sub = ok ? it->subMode : 0;
-  if (ok) g_shown.erase(it);
+  const Shown* shown = drawable ? FindLocked(drawable) : nullptr;
+  bool ok = shown != nullptr;
+  int mode = ok ? shown->mode : 0, sub = ok ? shown->subMode : 0;
+  if (ok) EraseLocked(*shown);
   Record(arxsim::TransientEvent::kErase, drawable, mode, sub, viewportNumbers, ok);
   return ok;
 }
@@ -103,16 +126,18 @@ bool AcGiTransientManager::eraseTransients(AcGiTransientDrawingMode mode, int su
   g_shown.erase(std::remove_if(g_shown.begin(), g_shown.end(),
                                [&](const Shown& s) { return s.mode == mode && s.subMode == subDrawingMode; }),
                 g_shown.end());
+  g_slots.clear();
+  for (size_t at = 0; at < g_shown.size(); ++at) g_slots[g_shown[at].drawable] = at;
   Record(arxsim::TransientEvent::kEraseAll, nullptr, mode, subDrawingMode, viewportNumbers, true);
   return true;
 }
 
 void AcGiTransientManager::updateTransient(AcGiDrawable* drawable, const AcArray<int>& viewportNumbers) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = drawable ? Find(drawable) : g_shown.end();
-  bool ok = it != g_shown.end();
-  if (ok) it->snapshot = Snapshot(drawable);
-  Record(arxsim::TransientEvent::kUpdate, drawable, ok ? it->mode : 0, ok ? it->subMode : 0, viewportNumbers, ok);
+  Shown* shown = drawable ? FindLocked(drawable) : nullptr;
+  bool ok = shown != nullptr;
+  if (ok) shown->snapshot = Snapshot(drawable);
+  Record(arxsim::TransientEvent::kUpdate, drawable, ok ? shown->mode : 0, ok ? shown->subMode : 0, viewportNumbers, ok);
 }
 
 AcGiTransientManager* acgiGetTransientManager() {
@@ -125,13 +150,14 @@ namespace arxed {
 std::vector<ShownDrawable> ShownInOrder() {
   std::lock_guard<std::mutex> lock(g_mutex);
   std::vector<ShownDrawable> out;
-  for (const Shown* s : Ordered()) out.push_back(ShownDrawable{s->drawable, s->snapshot.get(), s->mode, s->subMode, s->viewports});
+  for (const Shown* s : OrderedLocked()) out.push_back(ShownDrawable{s->drawable, s->snapshot.get(), s->mode, s->subMode, s->viewports});
   return out;
 }
 
 void ResetTransients() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_shown.clear();
+  g_slots.clear();
   g_log.clear();
 }
 
@@ -152,7 +178,7 @@ void ClearTransientLog() {
 std::vector<ShownTransient> ShownTransients() {
   std::lock_guard<std::mutex> lock(g_mutex);
   std::vector<ShownTransient> out;
-  for (const Shown* s : Ordered()) out.push_back(ShownTransient{s->drawable, s->className, s->mode, s->subMode, s->viewports});
+  for (const Shown* s : OrderedLocked()) out.push_back(ShownTransient{s->drawable, s->className, s->mode, s->subMode, s->viewports});
   return out;
 }
 
