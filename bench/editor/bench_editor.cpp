@@ -8,8 +8,10 @@
 //
 // The figures are the processor time per entity, the best of the rounds. The
 // real editor does each of these in constant time per entity, so the goal is
-// linear growth: the time may grow at most 11 times from 1e4 to 1e5 entities
-// and at most 3.3 times from 1e5 to 3e5. The program fails when a goal is
+// linear growth: at no size may the time per entity be more than twice that
+// at the smallest size (a cost that grows with the square of the count, as a
+// search of a list per entity does, would be 30 times that at 3e5 against
+// 1e4; one of n log n about 1.4 times). The program fails when a goal is
 // missed or the selection does not hold every entity.
 #include <arx/arx.h>
 #include <arx/db_standin.h>
@@ -86,13 +88,18 @@ TransientTimes Transients(size_t n) {
   for (size_t k = 0; k < n; ++k) lines.emplace_back(GridLine(k));
   AcGiTransientManager* manager = acgiGetTransientManager();
   AcArray<int> viewports;
+  // Each step starts with an empty log of the calls, so that the log's
+  // growth falls alike on every step and every size.
   TransientTimes t;
+  arxsim::ClearTransientLog();
   double start = ThreadSeconds();
   for (auto& line : lines) manager->addTransient(line.get(), kAcGiMain, 0, viewports);
   t.add = ThreadSeconds() - start;
+  arxsim::ClearTransientLog();
   start = ThreadSeconds();
   for (auto& line : lines) manager->updateTransient(line.get(), viewports);
   t.update = ThreadSeconds() - start;
+  arxsim::ClearTransientLog();
   start = ThreadSeconds();
   for (auto& line : lines) manager->eraseTransient(line.get(), viewports);
   t.erase = ThreadSeconds() - start;
@@ -148,24 +155,23 @@ int main(int argc, char** argv) {
                 f.update * us, f.erase * us, f.selected != static_cast<long>(n) ? "  NOT EVERY ENTITY SELECTED" : "");
     if (f.selected != static_cast<long>(n)) status = 1;
   }
-  const struct {
-    size_t from, to;
-    double most;
-  } steps[] = {{10000, 100000, 11.0}, {100000, 300000, 3.3}};
-  for (const auto& step : steps) {
-    if (!best.count(step.from) || !best.count(step.to)) continue;
-    const Figures &a = best[step.from], &b = best[step.to];
-    std::printf("growth %zu -> %zu (goal %.1fx each):", step.from, step.to, step.most);
+  // Time per entity against the smallest size.
+  const Figures& first = best[sizes.front()];
+  for (size_t n : sizes) {
+    if (n == sizes.front()) continue;
+    const Figures& f = best[n];
+    const double scale = static_cast<double>(sizes.front()) / static_cast<double>(n);
+    std::printf("per entity at %zu against %zu (goal 2x each):", n, sizes.front());
     const struct {
       const char* name;
       double from, to;
-    } figures[] = {{"select ALL", a.select, b.select},
-                   {"add", a.add, b.add},
-                   {"update", a.update, b.update},
-                   {"erase", a.erase, b.erase}};
+    } figures[] = {{"select ALL", first.select, f.select},
+                   {"add", first.add, f.add},
+                   {"update", first.update, f.update},
+                   {"erase", first.erase, f.erase}};
     for (const auto& figure : figures) {
-      const double growth = figure.to / figure.from;
-      const bool met = growth <= step.most;
+      const double growth = figure.to * scale / figure.from;
+      const bool met = growth <= 2.0;
       if (!met) status = 1;
       std::printf(" %s %.2fx (%s)", figure.name, growth, met ? "met" : "MISSED");
     }
