@@ -136,6 +136,7 @@ CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
   std::vector<EnginePoint> points;
   VisitLoopPoints(m_Edges, [&points](const AcGePoint3d& p) { points.emplace_back(p.x, p.y); });
   LoopRing& ring = m_Polygon.outer();
+  ring.reserve(points.size() + 1);
   ring.assign(points.rbegin(), points.rend());
   if (!ring.empty()) ring.push_back(ring.front());
   MeasureRing();
@@ -165,6 +166,7 @@ CKvlClosedLoop::CKvlClosedLoop(CKvlElement* element) {
   boost::container::deque<AcGePoint2d> points;
   element->GetDivisionPointList(points);
   LoopRing& ring = m_Polygon.outer();
+  ring.reserve(points.size() + 1);
   for (const AcGePoint2d& p : points) ring.push_back(ToEnginePoint(p));
   if (!ring.empty()) ring.push_back(ring.front());
   // A mirrored curve runs clockwise; its region is the same.
@@ -283,6 +285,7 @@ int BuildLoopPointMap(const LoopBimap& edges, LoopPointMap& out) {
 
 int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& points) {
   if (points.empty()) return kStatusOk;
+  ring.reserve(ring.size() + points.size() + 1);
   if (ascending) {
     for (const auto& entry : points) ring.push_back(EnginePoint(entry.second.x, entry.second.y));
   } else {

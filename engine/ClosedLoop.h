@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <vector>
 
 #include "Element.h"
 #include "LoopTracer.h"
@@ -36,7 +37,7 @@ class CKvlClosedLoop;
 typedef boost::container::list<CKvlClosedLoop> CKvlClosedLoopList;
 typedef boost::container::deque<CKvlClosedLoopList::iterator> LoopIteratorDeque;
 typedef std::list<PolylineVertex> PolylineVertexList;
-typedef std::deque<PolylineVertexList> IslandOutlineList;
+typedef std::vector<PolylineVertexList> IslandOutlineList;
 typedef LoopPolygon::ring_type LoopRing;
 
 // The serial of the last loop made; 0 when the module is loaded, never reset,
