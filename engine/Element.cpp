@@ -55,6 +55,28 @@ EngineBox BoxOf(std::initializer_list<AcGePoint2d> points) {
 
 }  // namespace
 
+const SplitParamSet& CKvlElement::NoSplitParams() {
+  static const SplitParamSet none;
+  return none;
+}
+
+const CKvlElement::DivisionData& CKvlElement::NoDivision() {
+  static const DivisionData none;
+  return none;
+}
+
+void CKvlElement::AddSplitParam(double param) {
+  if (!m_pSplitParams) m_pSplitParams.reset(new SplitParamSet);
+  m_pSplitParams->insert(param);
+}
+
+void CKvlElement::SetSplitParams(const SplitParamSet& params) {
+  if (params.empty())
+    m_pSplitParams.reset();
+  else
+    m_pSplitParams.reset(new SplitParamSet(params));
+}
+
 void CKvlElement::AssignId() {
   boost::lock_guard<boost::mutex> lock(g_ElementIdMutex);
   m_Id = ++g_ElementIdCounter;
@@ -66,6 +88,7 @@ void CKvlElement::MakeEmpty() {
 }
 
 void CKvlElement::FinishCurve() {
+  RefreshEndPoints();
   UpdateLength();
   if (m_pCurve && (m_Type == kSplineElement || m_Type == kEllipseElement)) {
     boost::container::set<double> params;
@@ -84,6 +107,7 @@ CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : CKvlElement(Bla
     MakeEmpty();
     return;
   }
+  RefreshEndPoints();
   if (!HasFiniteDefinition(m_pCurve, m_Type)) {
     m_IsInvalid = true;
     return;
@@ -124,6 +148,7 @@ CKvlElement::CKvlElement(const std::vector<AcGePoint3d>& points) : CKvlElement(T
 CKvlElement::CKvlElement(const AcGePoint2d& point) : CKvlElement(Blank()) {
   m_Type = kPointElement;
   m_pPoint = new AcGePoint2d(point);
+  RefreshEndPoints();
   AssignId();
   m_IsInvalid = !IsFinite(point);
   if (m_IsInvalid) return;
@@ -132,15 +157,16 @@ CKvlElement::CKvlElement(const AcGePoint2d& point) : CKvlElement(Blank()) {
 }
 
 CKvlElement::CKvlElement(const CKvlElement& other) : CKvlElement(Blank()) {
-  m_DivisionPoints = other.m_DivisionPoints;
   m_Type = other.m_Type;
   m_IsInvalid = other.m_IsInvalid;
   m_Box = other.m_Box;
   m_Length = other.m_Length;
   m_ParamTol = other.m_ParamTol;
-  m_DivisionTree = other.m_DivisionTree;
+  if (other.m_pDivision) m_pDivision.reset(new DivisionData(*other.m_pDivision));
   if (other.m_pCurve) m_pCurve = static_cast<AcGeCurve2d*>(other.m_pCurve->copy());
   if (other.m_pPoint) m_pPoint = new AcGePoint2d(*other.m_pPoint);
+  m_StartPoint = other.m_StartPoint;
+  m_EndPoint = other.m_EndPoint;
   AssignId();
 }
 
@@ -169,6 +195,7 @@ void CKvlElement::SetCurve(const AcGePoint2d* points, std::size_t count) {
     MakeEmpty();
     return;
   }
+  RefreshEndPoints();
   AssignId();
 }
 
@@ -214,10 +241,14 @@ void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& param
     // without a link, which the readers skip.
     if (IsFinite(p)) records.emplace_back(ToEnginePoint(p), entries.size() - 1);
   }
-  DivisionTree tree(records.begin(), records.end());
+  if (entries.empty()) {
+    m_pDivision.reset();
+    return;
+  }
+  std::unique_ptr<DivisionData> division(new DivisionData{DivisionEntryQueue(), DivisionTree(records.begin(), records.end())});
   for (const DivisionPoint& record : records) entries[record.second].second = record;
-  m_DivisionPoints.swap(entries);
-  m_DivisionTree = std::move(tree);
+  division->entries.swap(entries);
+  m_pDivision = std::move(division);
 }
 
 int CKvlElement::GetDivisionPoints(const double& divisionLength, boost::container::deque<AcGePoint3d>& points) const {
@@ -229,9 +260,9 @@ int CKvlElement::GetDivisionPoints(const double& divisionLength, boost::containe
 }
 
 int CKvlElement::GetDivisionPointList(boost::container::deque<AcGePoint2d>& points) const {
-  if (m_DivisionPoints.empty()) return kStatusOk;
+  if (DivisionEntries().empty()) return kStatusOk;
   boost::container::deque<AcGePoint2d> result;
-  for (const DivisionEntry& entry : m_DivisionPoints)
+  for (const DivisionEntry& entry : DivisionEntries())
     if (const DivisionPoint* record = DivisionRecord(entry)) result.push_back(ToGePoint(record->first));
   points.swap(result);
   return kStatusOk;
@@ -291,7 +322,7 @@ int CKvlElement::UpdateBoundingBox() {
       break;
     case kSplineElement:
     case kEllipseElement:
-      if (!m_DivisionPoints.empty() && !m_DivisionTree.empty()) m_Box = m_DivisionTree.bounds();
+      if (!DivisionEntries().empty() && !DivisionIndex().empty()) m_Box = DivisionIndex().bounds();
       break;
     default:
       break;

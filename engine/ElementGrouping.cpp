@@ -123,7 +123,7 @@ void UpdateBoxFromTraits(const std::deque<EngineSegment>& segments, CKvlElement*
 }
 
 int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& segments) {
-  const DivisionEntryQueue& entries = element->m_DivisionPoints;
+  const DivisionEntryQueue& entries = element->DivisionEntries();
   if (element->m_pCurve == nullptr) return kStatusOk;
   if (element->m_Type == kSplineElement) {
     LinkedPointList points;

@@ -28,7 +28,7 @@ constexpr double kHalfPi = 1.57079632679489661923;
 
 // Records a split parameter; one that is not a number never enters the set.
 void Record(CKvlElement* element, double param) {
-  if (std::isfinite(param)) element->m_SplitParams.insert(param);
+  if (std::isfinite(param)) element->AddSplitParam(param);
 }
 
 // Records the parameter of a near point: the one it carries, else the
@@ -63,9 +63,9 @@ double AngleBetween(const AcGeVector2d& v, const AcGeVector2d& w) {
 // division point and bisecting towards q on the side that comes closer.
 NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
   const AcGeCurve2d* curve = element.m_pCurve;
-  const DivisionEntryQueue& entries = element.m_DivisionPoints;
+  const DivisionEntryQueue& entries = element.DivisionEntries();
   std::vector<DivisionPoint> nearest;
-  element.m_DivisionTree.query(bgi::nearest(ToEnginePoint(q), 1), std::back_inserter(nearest));
+  element.DivisionIndex().query(bgi::nearest(ToEnginePoint(q), 1), std::back_inserter(nearest));
   NearPoint result;
   if (nearest.empty() || nearest.front().second >= entries.size()) {
     result.point = AcGePoint2d::kOrigin;
@@ -353,11 +353,11 @@ void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
     marks.push_back({sa, a, true});
     marks.push_back({sb, b, true});
     spans.emplace_back(std::min(sa, sb), std::max(sa, sb));
-    for (double param : line->m_SplitParams) {
+    for (double param : line->SplitParams()) {
       const AcGePoint2d p = line->GetPointAtParam(param);
       marks.push_back({along.dotProduct(p - origin), p, false});
     }
-    line->m_SplitParams.clear();
+    line->ClearSplitParams();
   }
   std::sort(marks.begin(), marks.end(), [](const Mark& x, const Mark& y) { return x.s < y.s; });
   std::vector<double> from;       // where each cut begins along the track
@@ -580,7 +580,7 @@ NearPoint FindParamNearPoint(const CKvlElement& element, const AcGePoint2d& poin
     // No curve, no near point: a point that is not a number is near nothing.
     near.point = AcGePoint2d(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
   } else if (element.m_Type == kSplineElement) {
-    if (element.m_DivisionPoints.empty()) {
+    if (element.DivisionEntries().empty()) {
       near.point = AcGePoint2d::kOrigin;
     } else {
       near = NearOnSpline(element, point);
