@@ -286,6 +286,7 @@ void ArcToCircleElement(CKvlElement* element) {
   element->m_pCurve = circle.release();
   element->m_Type = kCircleElement;
   element->ReleaseSource();
+  element->RefreshEndPoints();
 }
 
 int RunProcessing(CDivData& run) {
