@@ -134,10 +134,13 @@ void SplitCircles(CDivData& run) {
   for (CKvlElement* circle : *circles) SplitIntoHalfArcs(circle, run.m_OpenElements);
 }
 
+// The elements stop asking the database curves, so the run's copies of the
+// curves are freed here rather than at the end of the run.
 void ReleaseSources(CDivData& run) {
   for (CKvlElement* element : run.m_OpenElements) element->ReleaseSource();
   for (CKvlElement* element : run.m_ClosedElements) element->ReleaseSource();
   run.m_RunCurveList.clear();
+  run.ClearCollectedCurves();
 }
 
 // Pass 1 on its graph: the outer outlines, each part inside an outline
