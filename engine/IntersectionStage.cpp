@@ -286,8 +286,7 @@ void RunPhase(const char* name, Phase phase) {
 // element).
 void QueryTree(StageState& state, const EngineBox& box) {
   state.hits.clear();
-  state.tree.query(bgi::intersects(box), boost::make_function_output_iterator(
-                                             [&state](const ElementTrait& trait) { state.hits.insert(trait); }));
+  QueryTraits(state.tree, box, [&state](const ElementTrait& trait) { state.hits.insert(trait); });
 }
 
 // True for a parameter inside the element as CKvlElement::IsInnerParam has
@@ -455,7 +454,7 @@ void PointsOnCurves(StageState& state) {
   for (CKvlElement* point : state.points) {
     const AcGePoint2d p = *point->m_pPoint;
     QueryTree(state, PointBox(p, m_MainFuzz));
-    for (const ElementTrait& hit : state.hits) RecordWhenNear(state.ElementOf(hit.second), p);
+    for (const ElementTrait& hit : state.hits) RecordWhenNear(state.ElementOf(hit.entry), p);
     PollCancel();
   }
 }
@@ -471,22 +470,22 @@ void PointsOnCurves(StageState& state) {
 void ExamineAllPairs(StageState& state) {
   std::vector<char> done(state.entries.size(), 0);
   for (const ElementTrait& trait : state.tree) {
-    const std::size_t own = trait.second;
+    const std::size_t own = trait.entry;
     if (done[own]) continue;
     done[own] = 1;
     TraitHitSet& hits = state.hits;
     hits.clear();
     bool selfHit = false;
     const EngineBox box = GrowBox(state.facts[own].box, m_MainFuzz);
-    state.tree.query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& hit) {
-                       if (hit.second == own) {
-                         selfHit = true;
-                       } else if (hit.second > own) {
-                         hits.insert(hit);
-                       }
-                     }));
+    QueryTraits(state.tree, box, [&](const ElementTrait& hit) {
+      if (hit.entry == own) {
+        selfHit = true;
+      } else if (hit.entry > own) {
+        hits.insert(hit);
+      }
+    });
     if (!selfHit) EngineWarning(L"Critical Error #3367");
-    for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.second);
+    for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.entry);
     PollCancel();
   }
 }
@@ -513,7 +512,7 @@ void CrossingsNearThirdElements(StageState& state) {
     if (crossing.through.empty()) continue;
     QueryTree(state, PointBox(crossing.point, m_MainFuzz));
     for (const ElementTrait& hit : state.hits) {
-      const auto entry = static_cast<std::uint32_t>(hit.second);
+      const auto entry = static_cast<std::uint32_t>(hit.entry);
       if (std::find(crossing.through.begin(), crossing.through.end(), entry) == crossing.through.end())
         RecordWhenNear(state.ElementOf(entry), crossing.point);
     }
