@@ -235,9 +235,13 @@ int RunSteps(CDivData& run) {
   try {
     CKvlNodeGraph faces;
     BuildNodeGraph(run.m_OpenElements, faces);
-    CKvlNodeGraph outlines;
-    CopyNodeGraph(faces, outlines);
-    TraceOutlines(run, outlines);
+    {
+      // The outline pass takes its copy apart; what the copy still holds
+      // goes before the face pass fills its loops.
+      CKvlNodeGraph outlines;
+      CopyNodeGraph(faces, outlines);
+      TraceOutlines(run, outlines);
+    }
     SelectOutlines(run);
     TraceFaces(faces, run.m_Loops);
     FilterLoops(run);

@@ -199,18 +199,27 @@ void CKvlElement::SetCurve(const AcGePoint2d* points, std::size_t count) {
   AssignId();
 }
 
-int CKvlElement::GetDivisionParams(const double& divisionLength, boost::container::set<double>& params) const {
+void CKvlElement::OrderedDivisionParams(double divisionLength, std::vector<double>& params) const {
   params.clear();
-  if (!m_pCurve) return kStatusOk;
+  if (!m_pCurve) return;
   const AcGeInterval interval = GetInterval();
   const double lower = interval.lowerBound(), upper = interval.upperBound();
-  if (!std::isfinite(lower) || !std::isfinite(upper)) return kStatusOk;
-  params.insert(lower);
-  if (!IsClosed()) params.insert(upper);
+  if (!std::isfinite(lower) || !std::isfinite(upper)) return;
+  // The steps rise from the lower bound and stay below the upper one, so
+  // the values come in order; only a step too small to move a value gives
+  // it twice.
+  params.push_back(lower);
   if (m_Length > divisionLength) {
     const double step = interval.length() * divisionLength / m_Length;
     const double limit = upper - 0.9 * step;
-    ForEachStep(lower, step, limit, [&params](double p) { params.insert(p); });
+    ForEachStep(lower, step, limit, [&params](double p) {
+      if (p != params.back()) params.push_back(p);
+    });
+  }
+  if (!IsClosed()) params.push_back(upper);
+  if (!std::is_sorted(params.begin(), params.end()) || std::adjacent_find(params.begin(), params.end()) != params.end()) {
+    std::sort(params.begin(), params.end());
+    params.erase(std::unique(params.begin(), params.end()), params.end());
   }
   if (params.size() == 1 && m_Type == kSplineElement) {
     char text[256];
@@ -224,6 +233,12 @@ int CKvlElement::GetDivisionParams(const double& divisionLength, boost::containe
       EngineTrace("\nNot Closed");
     }
   }
+}
+
+int CKvlElement::GetDivisionParams(const double& divisionLength, boost::container::set<double>& params) const {
+  std::vector<double> ordered;
+  OrderedDivisionParams(divisionLength, ordered);
+  boost::container::set<double>(boost::container::ordered_unique_range, ordered.begin(), ordered.end()).swap(params);
   return kStatusOk;
 }
 
@@ -253,8 +268,8 @@ void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& param
 
 int CKvlElement::GetDivisionPoints(const double& divisionLength, boost::container::deque<AcGePoint3d>& points) const {
   points.clear();
-  boost::container::set<double> params;
-  GetDivisionParams(divisionLength, params);
+  std::vector<double> params;
+  OrderedDivisionParams(divisionLength, params);
   for (double param : params) points.push_back(ToPoint3d(GetPointAtParam(param)));
   return kStatusOk;
 }

@@ -273,6 +273,8 @@ class CKvlElement {
   // again; the point of a point element; the origin without either.
   AcGePoint2d m_StartPoint{0.0, 0.0}, m_EndPoint{0.0, 0.0};
 
+  // The parameters of GetDivisionParams, in ascending order, each once.
+  void OrderedDivisionParams(double divisionLength, std::vector<double>& params) const;
   // Lines, arcs and elements without curve from points, and their id.
   CKvlElement(const AcGePoint2d* points, std::size_t count);
   void SetCurve(const AcGePoint2d* points, std::size_t count);
