@@ -88,7 +88,7 @@ class CKvlClosedLoop {
   int BuildIslandOutlines();
 
   // Members, in this order.
-  LoopIteratorDeque m_Islands;
+  std::vector<CKvlClosedLoopList::iterator> m_Islands;
   LoopPolygon m_Polygon;
   LoopBimap m_Edges;
   IslandOutlineList m_IslandOutlines;

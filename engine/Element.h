@@ -145,6 +145,8 @@ class CKvlElement {
   // Replaces the division entries and the division tree by the points of
   // the element's own curve at params.
   void BuildDivisionPoints(const boost::container::set<double>& params);
+  // The parameters of GetDivisionParams in an array, ascending, each once.
+  void OrderedDivisionParams(double divisionLength, std::vector<double>& params) const;
   // The points at the division parameters (z = 0), in parameter order.
   int GetDivisionPoints(const double& divisionLength, boost::container::deque<AcGePoint3d>& points) const;
   // Replaces points by the positions of the linked division entries, in
@@ -273,8 +275,6 @@ class CKvlElement {
   // again; the point of a point element; the origin without either.
   AcGePoint2d m_StartPoint{0.0, 0.0}, m_EndPoint{0.0, 0.0};
 
-  // The parameters of GetDivisionParams, in ascending order, each once.
-  void OrderedDivisionParams(double divisionLength, std::vector<double>& params) const;
   // Lines, arcs and elements without curve from points, and their id.
   CKvlElement(const AcGePoint2d* points, std::size_t count);
   void SetCurve(const AcGePoint2d* points, std::size_t count);
