@@ -11,28 +11,68 @@
 #include <arx/standin.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "../ed/editor.h"
 
 namespace {
+
+// Lists of viewport numbers, each distinct one kept once: a plug-in passes
+// the same few lists to every call, and each shown drawable and each record
+// of the log holds only the list's index.
+class ViewportLists {
+ public:
+  std::uint32_t IndexLocked(const AcArray<int>& viewports) {
+    std::vector<int> numbers(viewports.begin(), viewports.end());
+    auto found = m_Index.find(numbers);
+    if (found != m_Index.end()) return found->second;
+    const auto index = static_cast<std::uint32_t>(m_Lists.size());
+    m_Lists.push_back(numbers);
+    m_Index.emplace(std::move(numbers), index);
+    return index;
+  }
+  const std::vector<int>& At(std::uint32_t index) const { return m_Lists[index]; }
+  void ClearLocked() {
+    m_Lists.clear();
+    m_Index.clear();
+  }
+
+ private:
+  std::vector<std::vector<int>> m_Lists;
+  std::map<std::vector<int>, std::uint32_t> m_Index;
+};
 
 struct Shown {
   AcGiDrawable* drawable;
   std::unique_ptr<AcDbEntity> snapshot;
   int mode;
   int subMode;
-  std::vector<int> viewports;
+  std::uint32_t viewports;  // in g_viewports
   uint64_t sequence;
-  std::wstring className;
+  const AcRxClass* type;  // the drawable's class when it was added
+};
+
+// One call of the manager as the log keeps it.
+struct Call {
+  const AcGiDrawable* drawable;
+  const AcRxClass* type;  // null without drawable
+  int mode;
+  int subMode;
+  std::uint32_t viewports;
+  arxsim::TransientEvent::Kind kind;
+  bool result;
 };
 
 std::mutex g_mutex;
 std::vector<Shown> g_shown;
 std::unordered_map<const AcGiDrawable*, size_t> g_slots;  // drawable -> its index in g_shown
-std::vector<arxsim::TransientEvent> g_log;
+std::vector<Call> g_log;
+ViewportLists g_viewports;
 uint64_t g_sequence = 0;
 
 std::unique_ptr<AcDbEntity> Snapshot(const AcGiDrawable* drawable) {
@@ -41,25 +81,12 @@ std::unique_ptr<AcDbEntity> Snapshot(const AcGiDrawable* drawable) {
   return std::unique_ptr<AcDbEntity>(AcDbEntity::cast(entity->clone()));
 }
 
-std::vector<int> Numbers(const AcArray<int>& viewports) {
-  std::vector<int> out;
-  for (int i = 0; i < viewports.length(); ++i) out.push_back(viewports[i]);
-  return out;
-}
-
-std::wstring ClassOf(const AcGiDrawable* drawable) { return drawable ? drawable->isA()->name() : L""; }
+const AcRxClass* ClassOf(const AcGiDrawable* drawable) { return drawable ? drawable->isA() : nullptr; }
+std::wstring NameOf(const AcRxClass* type) { return type ? type->name() : L""; }
 
 void Record(arxsim::TransientEvent::Kind kind, const AcGiDrawable* drawable, int mode, int subMode,
             const AcArray<int>& viewports, bool result) {
-  arxsim::TransientEvent e;
-  e.kind = kind;
-  e.drawable = drawable;
-  e.className = ClassOf(drawable);
-  e.mode = mode;
-  e.subMode = subMode;
-  e.viewports = Numbers(viewports);
-  e.result = result;
-  g_log.push_back(e);
+  g_log.push_back(Call{drawable, ClassOf(drawable), mode, subMode, g_viewports.IndexLocked(viewports), kind, result});
 }
 
 Shown* FindLocked(const AcGiDrawable* drawable) {
@@ -102,8 +129,8 @@ bool AcGiTransientManager::addTransient(AcGiDrawable* drawable, AcGiTransientDra
   std::lock_guard<std::mutex> lock(g_mutex);
   bool ok = drawable && mode >= kAcGiMain && mode < kAcGiDrawingModeCount && !FindLocked(drawable);
   if (ok) {
-    g_shown.push_back(Shown{drawable, Snapshot(drawable), mode, subDrawingMode, Numbers(viewportNumbers),
-                            ++g_sequence, ClassOf(drawable)});
+    g_shown.push_back(Shown{drawable, Snapshot(drawable), mode, subDrawingMode,
+                            g_viewports.IndexLocked(viewportNumbers), ++g_sequence, ClassOf(drawable)});
     g_slots[drawable] = g_shown.size() - 1;
   }
   Record(arxsim::TransientEvent::kAdd, drawable, mode, subDrawingMode, viewportNumbers, ok);
@@ -150,7 +177,8 @@ namespace arxed {
 std::vector<ShownDrawable> ShownInOrder() {
   std::lock_guard<std::mutex> lock(g_mutex);
   std::vector<ShownDrawable> out;
-  for (const Shown* s : OrderedLocked()) out.push_back(ShownDrawable{s->drawable, s->snapshot.get(), s->mode, s->subMode, s->viewports});
+  for (const Shown* s : OrderedLocked())
+    out.push_back(ShownDrawable{s->drawable, s->snapshot.get(), s->mode, s->subMode, g_viewports.At(s->viewports)});
   return out;
 }
 
@@ -159,6 +187,7 @@ void ResetTransients() {
   g_shown.clear();
   g_slots.clear();
   g_log.clear();
+  g_viewports.ClearLocked();
 }
 
 }  // namespace arxed
@@ -167,7 +196,20 @@ namespace arxsim {
 
 std::vector<TransientEvent> TransientLog() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_log;
+  std::vector<TransientEvent> out;
+  out.reserve(g_log.size());
+  for (const Call& call : g_log) {
+    TransientEvent e;
+    e.kind = call.kind;
+    e.drawable = call.drawable;
+    e.className = NameOf(call.type);
+    e.mode = call.mode;
+    e.subMode = call.subMode;
+    e.viewports = g_viewports.At(call.viewports);
+    e.result = call.result;
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 void ClearTransientLog() {
@@ -178,7 +220,8 @@ void ClearTransientLog() {
 std::vector<ShownTransient> ShownTransients() {
   std::lock_guard<std::mutex> lock(g_mutex);
   std::vector<ShownTransient> out;
-  for (const Shown* s : OrderedLocked()) out.push_back(ShownTransient{s->drawable, s->className, s->mode, s->subMode, s->viewports});
+  for (const Shown* s : OrderedLocked())
+    out.push_back(ShownTransient{s->drawable, NameOf(s->type), s->mode, s->subMode, g_viewports.At(s->viewports)});
   return out;
 }
 
