@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,35 @@ void ReleaseSources(CDivData& run) {
   run.ClearCollectedCurves();
 }
 
+// The graph's live nodes under new ids 0, 1, 2 ... in the same order, so
+// that none of the slots of the nodes the build pruned away is kept (or
+// copied for the outline pass). The tracer goes by the order of the ids and
+// by the records, never by an id's value, so it traces the same loops here.
+CKvlNodeGraph CompactGraph(const CKvlNodeGraph& graph) {
+  std::vector<int> ids;
+  ids.reserve(graph.size());
+  for (const auto& node : graph) ids.push_back(node.first);
+  std::vector<int> newIds(ids.empty() ? 0 : static_cast<std::size_t>(ids.back()) + 1, -1);
+  for (std::size_t k = 0; k < ids.size(); ++k) newIds[static_cast<std::size_t>(ids[k])] = static_cast<int>(k);
+  auto renamed = [&newIds](int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < newIds.size() ? newIds[static_cast<std::size_t>(id)] : -1;
+  };
+  CKvlNodeGraph compact;
+  compact.Reset(static_cast<int>(ids.size()));
+  std::vector<CKvlBoundaryNode> records;
+  int k = 0;
+  for (const auto& node : graph) {
+    records.assign(node.second.begin(), node.second.end());
+    for (CKvlBoundaryNode& record : records) {
+      record.m_Payload = NodePosition(k);
+      record.m_FarNodeId = renamed(record.m_FarNodeId);
+    }
+    compact.at(k).insert(boost::container::ordered_unique_range, records.begin(), records.end());
+    ++k;
+  }
+  return compact;
+}
+
 // Pass 1 on its graph: the outer outlines, each part inside an outline
 // already found dropped as a whole.
 void TraceOutlines(CDivData& run, CKvlNodeGraph& graph) {
@@ -187,6 +217,28 @@ void FilterLoops(CDivData& run) {
     ClearIslands(run.m_Loops);
     run.m_Loops.remove_if([](const CKvlClosedLoop& loop) { return loop.m_IsIsland; });
   }
+}
+
+// The elements that no region and no outline is made of are read by nothing
+// once the loops are final: they go, so that the interactive stage holds
+// only what its regions need.
+void DropUnusedElements(CDivData& run) {
+  std::unordered_set<const CKvlElement*> used;
+  for (const CKvlClosedLoopList* loops : {&run.m_Loops, &run.m_OutlineLoops})
+    for (const CKvlClosedLoop& loop : *loops) {
+      if (loop.m_pSourceElement) used.insert(loop.m_pSourceElement);
+      for (const auto& edge : loop.m_Edges.left)
+        if (edge.second.HasElement()) used.insert(*edge.second.m_Element);
+    }
+  for (CKvlElementList* elements : {&run.m_OpenElements, &run.m_ClosedElements})
+    for (auto it = elements->begin(); it != elements->end();) {
+      if (used.count(*it)) {
+        ++it;
+        continue;
+      }
+      delete *it;
+      it = elements->erase(it);
+    }
 }
 
 // What a run that ends early leaves: no regions, no elements, no curves.
@@ -234,7 +286,11 @@ int RunSteps(CDivData& run) {
 
   try {
     CKvlNodeGraph faces;
-    BuildNodeGraph(run.m_OpenElements, faces);
+    {
+      CKvlNodeGraph built;
+      BuildNodeGraph(run.m_OpenElements, built);
+      faces = CompactGraph(built);
+    }
     {
       // The outline pass takes its copy apart; what the copy still holds
       // goes before the face pass fills its loops.
@@ -245,6 +301,7 @@ int RunSteps(CDivData& run) {
     SelectOutlines(run);
     TraceFaces(faces, run.m_Loops);
     FilterLoops(run);
+    DropUnusedElements(run);
     if (run.m_Loops.empty()) ShowAreaNotFound();
   } catch (const kvl_exception& e) {
     if (IsCancel(e) || IsEngineFault(e)) throw;
