@@ -71,6 +71,7 @@ std::vector<Candidate> Candidates(bool geometry) {
   if (!db || acdbOpenObject(space, db->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return out;
   std::vector<AcDbObjectId> ids = space->entityIds();
   space->close();
+  out.reserve(ids.size());
   arxgi::SceneBuilder builder(std::max(arxed::PixelSize() * 0.25, 1e-9));
   for (const AcDbObjectId& id : ids) {
     AcDbEntity* e = nullptr;
@@ -160,8 +161,10 @@ std::vector<AcDbObjectId> SelectBox(const AcGePoint3d& userA, const AcGePoint3d&
 }
 
 std::vector<AcDbObjectId> SelectAll() {
+  const std::vector<Candidate> candidates = Candidates(false);
   std::vector<AcDbObjectId> out;
-  for (const Candidate& c : Candidates(false)) out.push_back(c.id);
+  out.reserve(candidates.size());
+  for (const Candidate& c : candidates) out.push_back(c.id);
   return out;
 }
 
