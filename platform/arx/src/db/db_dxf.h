@@ -1,4 +1,5 @@
-// What the DXF reader's check pass hands to the builder.
+// What the DXF reader's check pass hands to the builder, and the text
+// encoding of drawing files.
 #pragma once
 
 #include <arx/db_standin.h>
@@ -54,6 +55,16 @@ struct Scan {
   static constexpr char kStandInMark = '\x1a';
   std::string expand(const std::string& value) const;
 };
+
+// The bytes of a drawing file as UTF-8, by the file's release and code
+// page, with the \U+XXXX escapes as the characters they name; the lines
+// stay where they are.
+std::string DecodeDrawingText(const std::string& bytes);
+// A drawing's text in UTF-8 as a release 2000 file holds it: in the code
+// page that holds the most of its characters (the western one for plain
+// ASCII), with \U+XXXX for what the page lacks; codePage gets the page's
+// name ("ANSI_1252", "ANSI_1251" ...).
+std::string EncodeDrawingText(const std::string& utf8, std::string& codePage);
 
 // Checks the group structure: integer group codes, a value for each,
 // numbers where the code wants one (finite), sections closed, the end
