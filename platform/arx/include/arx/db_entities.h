@@ -369,11 +369,13 @@ class AcDbBlockReference : public AcDbEntity {
   AcDbObjectId m_Block;
   AcGeMatrix3d m_Transform;
   bool m_IsAssocArray = false;
-  // The parts of a flattening transform, which it cannot give back.
-  bool m_Flattened = false;
-  AcGeVector3d m_FlatNormal{0.0, 0.0, 1.0};
-  double m_FlatRotation = 0.0;
-  AcGeScale3d m_FlatScale;
+  // The normal, rotation and scale the transform was made of, as given
+  // (a mirror may be a negative x or y factor; a flattening transform
+  // cannot give its parts back), until the transform is set otherwise.
+  bool m_HasParts = false;
+  AcGeVector3d m_PartNormal{0.0, 0.0, 1.0};
+  double m_PartRotation = 0.0;
+  AcGeScale3d m_PartScale;
 };
 
 // A rectangular array of inserts; read as an entity of its own (not

@@ -128,18 +128,16 @@ Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& position) {
 }
 
 AcGeScale3d AcDbBlockReference::scaleFactors() const {
-  return m_Flattened ? m_FlatScale : Decompose(m_Transform).scale;
+  return m_HasParts ? m_PartScale : Decompose(m_Transform).scale;
 }
 
 void AcDbBlockReference::setTransformFrom(const AcGePoint3d& position, const AcGeVector3d& normal, double rotation,
                                           const AcGeScale3d& scale) {
   m_Transform = Compose(position, normal, rotation, scale);
-  m_Flattened = scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0;
-  if (m_Flattened) {
-    m_FlatNormal = normal.normal();
-    m_FlatRotation = rotation;
-    m_FlatScale = scale;
-  }
+  m_HasParts = true;
+  m_PartNormal = normal.normal();
+  m_PartRotation = rotation;
+  m_PartScale = scale;
 }
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale) {
@@ -148,7 +146,7 @@ Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale) 
   return Acad::eOk;
 }
 
-double AcDbBlockReference::rotation() const { return m_Flattened ? m_FlatRotation : Decompose(m_Transform).rotation; }
+double AcDbBlockReference::rotation() const { return m_HasParts ? m_PartRotation : Decompose(m_Transform).rotation; }
 
 Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) {
   if (!std::isfinite(angle)) return Acad::eInvalidInput;
@@ -156,7 +154,7 @@ Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) {
   return Acad::eOk;
 }
 
-AcGeVector3d AcDbBlockReference::normal() const { return m_Flattened ? m_FlatNormal : Decompose(m_Transform).normal; }
+AcGeVector3d AcDbBlockReference::normal() const { return m_HasParts ? m_PartNormal : Decompose(m_Transform).normal; }
 
 Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal) {
   if (!arxdb::IsFinite(normal) || normal.isZeroLength()) return Acad::eInvalidInput;
@@ -167,7 +165,7 @@ Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal) {
 Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xform) {
   if (xform.isSingular()) return Acad::eInvalidInput;
   m_Transform = xform;
-  m_Flattened = false;
+  m_HasParts = false;
   return Acad::eOk;
 }
 
@@ -199,12 +197,12 @@ Acad::ErrorStatus AcDbBlockReference::explodeToOwnerSpace() const {
 }
 
 Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
-  if (m_Flattened) {
+  if (m_HasParts && m_Transform.isSingular()) {
     // Moved as the same reference without its zero factors, which it keeps.
-    const AcGeScale3d& flat = m_FlatScale;
+    const AcGeScale3d flat = m_PartScale;
     const AcGeScale3d unit(flat.sx == 0.0 ? 1.0 : flat.sx, flat.sy == 0.0 ? 1.0 : flat.sy,
                            flat.sz == 0.0 ? 1.0 : flat.sz);
-    AcGeMatrix3d m = xform * Compose(position(), m_FlatNormal, m_FlatRotation, unit);
+    AcGeMatrix3d m = xform * Compose(position(), m_PartNormal, m_PartRotation, unit);
     if (m.isSingular()) return Acad::eInvalidInput;
     const Decomposed d = Decompose(m);
     setTransformFrom(AcGePoint3d::kOrigin + m.translation(), d.normal, d.rotation,
@@ -215,6 +213,7 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
   AcGeMatrix3d m = xform * m_Transform;
   if (m.isSingular()) return Acad::eInvalidInput;
   m_Transform = m;
+  m_HasParts = false;
   return Acad::eOk;
 }
 

@@ -931,13 +931,21 @@ class Builder : public DL_CreationAdapter {
     return n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
   }
 
+  // The layouts' blocks: *Model_Space, *Paper_Space (and *Paper_Space0 ...
+  // of further layouts), which release 12 files may name with a $.
+  static bool IsModelSpaceName(const std::wstring& name) {
+    return arxdb::SameName(name, ACDB_MODEL_SPACE) || arxdb::SameName(name, L"$Model_Space");
+  }
+  static bool IsPaperSpaceName(const std::wstring& name) {
+    return arxdb::SameName(name.substr(0, 12), ACDB_PAPER_SPACE) || arxdb::SameName(name.substr(0, 12), L"$Paper_Space");
+  }
+
   bool isSpaceName(const std::string& name) const {
-    return arxdb::SameName(Wide(name), ACDB_MODEL_SPACE) ||
-           arxdb::SameName(Wide(name).substr(0, 12), ACDB_PAPER_SPACE);
+    return IsModelSpaceName(Wide(name)) || IsPaperSpaceName(Wide(name));
   }
 
   AcDbObjectId spaceFor(const std::string& name) {
-    if (arxdb::SameName(Wide(name), ACDB_MODEL_SPACE)) return m_Db->currentSpaceId();
+    if (IsModelSpaceName(Wide(name))) return m_Db->currentSpaceId();
     const AcDbBlockTable* table = AcDbBlockTable::cast(AcDbImpl::peek(m_Db->blockTableId()));
     AcDbObjectId id;
     table->getAt(ACDB_PAPER_SPACE, id);
@@ -1307,13 +1315,17 @@ class Builder : public DL_CreationAdapter {
     for (double k : m_Knots) knots.append(k);
     const AcGeVector3d startTangent(d.tangentStartX, d.tangentStartY, d.tangentStartZ);
     const AcGeVector3d endTangent(d.tangentEndX, d.tangentEndY, d.tangentEndZ);
-    auto* spline = new AcDbSpline;
-    // Fit points that give no curve (fewer than two distinct ones) are held
-    // as they stand, in a spline without control points.
+    if (points.isEmpty() && m_Fits.empty())
+      return fail(m_SplineRecord.line, L"a spline needs control points or fit points");
+    // Fit points that give no curve (they all coincide) are held as they
+    // stand, the curve a cubic whose control points are all at that point.
     if (points.isEmpty() && !FitSplineData(startTangent, endTangent, points, knots, weights)) {
-      spline->setFitData(FitPoints(), static_cast<int>(d.degree), 0.0, startTangent, endTangent);
-      return append(spline, m_SplineRecord);
+      const AcGePoint3d at(m_Fits[0].x, m_Fits[0].y, m_Fits[0].z);
+      for (int i = 0; i < 4; ++i) points.append(at);
+      for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+      weights.removeAll();
     }
+    auto* spline = new AcDbSpline;
     // Control points made from fit points are those of a clamped cubic.
     const bool fromFits = m_Controls.empty();
     const int degree = fromFits ? 3 : static_cast<int>(d.degree);

@@ -824,9 +824,12 @@ class DrawingWriter {
       columnSpacing = minsert->columnSpacing();
       rowSpacing = minsert->rowSpacing();
     }
+    // The library writes the z scale as 1 whatever it is: the three
+    // factors are written here, after the insertion point.
+    if (s.sx != 1.0 || s.sy != 1.0 || s.sz != 1.0) m_W.addExtra(Writer::Extra{30, {{41, s.sx}, {42, s.sy}, {43, s.sz}}});
     m_Dxf.writeInsert(m_W,
                       DL_InsertData(blockName.empty() ? nameOf(reference->blockTableRecord(), "0") : blockName, p.x,
-                                    p.y, p.z, s.sx, s.sy, s.sz,
+                                    p.y, p.z, 1.0, 1.0, 1.0,
                                     Degrees(reference->rotation()), columns, rows, columnSpacing, rowSpacing),
                       a);
   }
