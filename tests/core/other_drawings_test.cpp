@@ -21,8 +21,9 @@ namespace {
 // Areas are exported with three decimals.
 constexpr double kExported = 0.0006;
 // Regions bounded by elliptical arcs and splines are measured from points
-// along them, closer than this share of their area.
-constexpr double kAlongCurves = 0.003;
+// along them, closer than these shares of their area.
+constexpr double kAlongEllipses = 0.003;
+constexpr double kAlongSplines = 0.0002;
 
 struct DrawingCase {
   const char* name;               // the case of other_drawings.py
@@ -44,11 +45,12 @@ const DrawingCase kCases[] = {
     {"degenerate_spline_controls"},
     {"degenerate_spline_fits"},
     {"names"},
-    {"ellipse_across_zero", kAlongCurves},
+    {"ellipse_across_zero", kAlongEllipses},
     {"insert_arrays"},
     {"paper_space"},
     {"scaled_circles"},
-    {"fit_spline", kAlongCurves},
+    // The saved spline's control points make the other library's curve.
+    {"fit_spline", kAlongSplines, "", "", "spline strays 0.000000"},
     // Labels and boundaries, grouped per region when the list closes.
     {"groups", 0.0, ":menu 208 32790\n:menu 208 32793\n", "",
      "group *A3 [('LWPOLYLINE', 'Morvantide'), ('MTEXT', 'Morvantide')]"},

@@ -12,8 +12,12 @@ the original held, both through another DXF library.
                                                OUTPUT_LAYER (and the blocks of
                                                its tables) is left out
   other_drawings.py show DRAWING.dxf           prints each group (its name, its
-                                               entities' types and layers) and
-                                               every text of every block
+                                               entities' types and layers),
+                                               every text of every block, and
+                                               how far each spline that has
+                                               both fit and control points
+                                               strays from this library's
+                                               curve through its fit points
   other_drawings.py corpus FOLDER              writes every case's drawing as
                                                FOLDER/other-CASE.dxf (the DXF
                                                reader's fuzz seeds)
@@ -29,7 +33,7 @@ import sys
 import re
 
 import ezdxf
-from ezdxf.math import Vec3
+from ezdxf.math import BSpline, Vec3, fit_points_to_cad_cv
 
 from other_reader import report
 
@@ -404,6 +408,18 @@ def show(path):
     for block in doc.blocks:
         for e in block.query("TEXT MTEXT"):
             print("text", block.name, text(e.dxf.text if e.dxftype() == "TEXT" else e.text))
+        for e in block.query("SPLINE"):
+            if len(e.fit_points) and len(e.control_points):
+                print("spline strays %.6f" % strays(e))
+
+
+def strays(spline):
+    """The largest distance of the spline's own curve from this library's
+    curve through its fit points (both sampled densely)."""
+    mine = fit_points_to_cad_cv(spline.fit_points)
+    theirs = BSpline(spline.control_points, order=spline.dxf.degree + 1, knots=spline.knots)
+    a, b = list(mine.approximate(400)), list(theirs.approximate(4000))
+    return max(min(p.distance(q) for q in b) for p in a)
 
 
 if __name__ == "__main__":

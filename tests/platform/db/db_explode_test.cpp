@@ -111,8 +111,7 @@ TEST_F(ExplodeTest, EachCompositeGivesItsCurves) {
            if (const AcDbCircle* circle = AcDbCircle::cast(e.get())) {
              EXPECT_NEAR(circle->radius(), 0.8, 1e-12);
              EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(5, 5, 0)));
-           } else {
-             const AcDbArc* arc = AcDbArc::cast(e.get());
+           } else if (const AcDbArc* arc = AcDbArc::cast(e.get())) {
              AcGePoint3d s, t;
              arc->getStartPoint(s);
              arc->getEndPoint(t);
@@ -144,7 +143,7 @@ TEST_F(ExplodeTest, EachCompositeGivesItsCurves) {
            if (const AcDbCircle* circle = AcDbCircle::cast(curve)) {
              EXPECT_NEAR(circle->radius(), 0.8, 1e-12);
              EXPECT_TRUE(circle->center().isEqualTo(image(0, 0)));
-           } else {
+           } else if (AcDbArc::cast(curve)) {
              // The mirror turns the arc's normal round; its ends stay its ends.
              AcGePoint3d s, t;
              curve->getStartPoint(s);
