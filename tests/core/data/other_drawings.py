@@ -129,9 +129,12 @@ def names(path):
     doc = ezdxf.new("R2000")
     doc.layers.get("0").freeze()
     doc.linetypes.add("DASHXDOT", [1.0, 0.5, -0.25, 0.0, -0.25], description="Dash dot __ . __")
+    doc.styles.add("NARROWXLIGHT", font="txt")
+    # A line type with a text in its pattern, in the style above.
+    doc.linetypes.add("GASXLINE", 'A,.5,-.2,["GAS",NARROWXLIGHT,S=.1,U=0.0,X=-0.1,Y=-.05],-.25',
+                      description="Gas ---- GAS ----", length=1.0)
     doc.layers.add("COUCHXBENCHES", color=3, linetype="DASHXDOT")
     doc.layers.add("DOORSXWINDOWS", color=5)
-    doc.styles.add("NARROWXLIGHT", font="txt")
     block = doc.blocks.new("PARTSXCHAIRS")
     block.add_circle((0, 0), 2, dxfattribs={"layer": "DOORSXWINDOWS"})
     msp = doc.modelspace()
@@ -141,8 +144,9 @@ def names(path):
     msp.add_blockref("PARTSXCHAIRS", (5, 5), dxfattribs={"layer": "Furniture"})
     msp.add_text("Couch", dxfattribs={"layer": "COUCHXBENCHES", "style": "NARROWXLIGHT", "insert": (1, 1),
                                       "height": 0.5})
+    msp.add_line((0, -2), (10, -2), dxfattribs={"linetype": "GASXLINE"})
     doc.saveas(path)
-    renamed(path, {"DASHXDOT": "Dash/Dot", "COUCHXBENCHES": "Couch/Benches", "DOORSXWINDOWS": "Doors/Windows",
+    renamed(path, {"DASHXDOT": "Dash/Dot", "GASXLINE": "Gas/Line", "COUCHXBENCHES": "Couch/Benches", "DOORSXWINDOWS": "Doors/Windows",
                    "NARROWXLIGHT": "Narrow/Light", "PARTSXCHAIRS": "Parts/Chairs"})
     return [100 - 4 * math.pi, 4 * math.pi]
 
@@ -370,8 +374,14 @@ def summary(path, output_layer=None):
 
     layers = {text(layer.dxf.name): (layer.is_frozen(), layer.is_locked(), layer.is_off(), layer.dxf.linetype)
               for layer in doc.layers if layer.dxf.name != output_layer}
-    linetypes = {lt.dxf.name: (lt.dxf.description, tuple(r(t.value) for t in lt.pattern_tags.tags
-                                                          if t.code in (40, 49)))
+    def element(tag):
+        if tag.code == 340:
+            style = doc.entitydb.get(tag.value)
+            return style.dxf.name if style else "no style " + tag.value
+        return text(tag.value) if tag.code == 9 else r(tag.value)
+
+    linetypes = {lt.dxf.name: (lt.dxf.description, tuple((t.code, element(t)) for t in lt.pattern_tags.tags
+                                                          if t.code in (40, 49, 74, 75, 340, 46, 50, 44, 45, 9)))
                  for lt in doc.linetypes}
     blocks = {block.name: kept(block) for block in doc.blocks
               if not block.name.upper().startswith(("*MODEL_SPACE", "*PAPER_SPACE", "*T"))}

@@ -15,11 +15,14 @@ namespace arxdxf {
 
 // One group of the file: its code, its value as the DXF library is given it
 // (numbers and object types without surrounding blanks, other text as
-// written, without the end of line) and the line of its code.
+// written, without the end of line), the line of its code, and whether it
+// starts a record (a group 0, or a header variable's group 9; elsewhere a
+// group 9 is a text of its object, such as a line type element's).
 struct Group {
   int code = 0;
   std::string_view value;
   int line = 0;
+  bool startsRecord = false;
 };
 
 // One object of the file, from a group 0 (or a header variable's group 9)

@@ -215,14 +215,15 @@ class Scanner {
     }
     std::string_view fed = kind != ValueKind::kString || code == 0 ? value : WithoutLineEnd(raw);
     if (fed.size() > kLibraryLineChars || (!fed.empty() && fed[0] == Scan::kStandInMark)) fed = standIn(kind, fed);
-    m_Scan.groups.push_back(Group{code, fed, lineNo});
+    const bool starts = code == 0 || (code == 9 && (m_Section == "HEADER" || !m_InSection));
+    m_Scan.groups.push_back(Group{code, fed, lineNo, starts});
 
     if (m_ExpectSectionName) {
       m_ExpectSectionName = false;
       if (code != 2) return fail(lineNo, L"a section must start with its name (group code 2)");
       m_Section = std::string(value);
     }
-    if (code == 0 || code == 9) {
+    if (starts) {
       if (!closeRecord()) return false;
       if (code == 0 && !section(value, valueLine)) return false;
       openRecord(std::string(value), valueLine);
@@ -297,7 +298,7 @@ class Scanner {
     // Up to the group that ends it (the last group read, when that is a
     // group 0 or 9; all groups at the end of the file).
     const Group& last = m_Scan.groups.back();
-    record.endGroup = std::max(record.firstGroup + 1, m_Scan.groups.size() - (last.code == 0 || last.code == 9 ? 1 : 0));
+    record.endGroup = std::max(record.firstGroup + 1, m_Scan.groups.size() - (last.startsRecord ? 1 : 0));
     std::vector<ListCount> counts;
     counts.swap(m_Counts);
     for (const ListCount& count : counts) {
@@ -1441,13 +1442,16 @@ bool Feed(const Scan& scan, Builder& builder, arxsim::DrawingError& error) {
     const OwnLists* own = nullptr;
     for (const Group& group : scan.groups) {
       line = group.line;
-      if (group.code == 0 || group.code == 9) {
+      if (group.startsRecord) {
         builder.setFinished(open, group.line);
         give(group.code, group.value);
         open = &scan.records[next++];
         own = group.code == 0 ? OwnListsOf(open->type) : nullptr;
         if (own)
           for (int code : own->counts) give(code, "0");
+      } else if (group.code == 9) {
+        // The library would take it for a header variable: the builder
+        // reads it from the scan.
       } else if (!own || (std::find(own->counts.begin(), own->counts.end(), group.code) == own->counts.end() &&
                           std::find(own->entries.begin(), own->entries.end(), group.code) == own->entries.end())) {
         give(group.code, group.value);
