@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -438,6 +439,14 @@ std::vector<HatchLoop> ReadHatchLoops(const Scan& scan, const ScanRecord& record
   return loops;
 }
 
+// A group's whole number as an integer of type T, held to T's range (the
+// scan checks integer groups against 64 bits only).
+template <typename T>
+T Whole(double value) {
+  const double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+  return static_cast<T>(std::min(hi, std::max(lo, value)));
+}
+
 // Builds the database from the library's callbacks.
 class Builder : public DL_CreationAdapter {
  public:
@@ -546,8 +555,8 @@ class Builder : public DL_CreationAdapter {
       if (dashes.empty()) return;
       ArxLinetypeDash& dash = dashes.back();
       switch (code) {
-        case 74: dash.flags = static_cast<int>(number); break;
-        case 75: dash.shapeNumber = static_cast<int>(number); break;
+        case 74: dash.flags = Whole<int>(number); break;
+        case 75: dash.shapeNumber = Whole<int>(number); break;
         case 46: dash.scale = number; break;
         case 50: dash.rotation = number * arxdb::kPi / 180.0; break;
         case 44: dash.offsetX = number; break;
@@ -1171,8 +1180,8 @@ class Builder : public DL_CreationAdapter {
           case 41: v.endWidth = value; break;
           case 42: v.bulge = value; break;
           case 50: v.tangent = value * arxdb::kPi / 180.0; break;
-          case 70: v.flags = static_cast<int>(value); break;
-          case 71: case 72: case 73: case 74: v.corners[static_cast<size_t>(code - 71)] = static_cast<Adesk::Int16>(value); break;
+          case 70: v.flags = Whole<int>(value); break;
+          case 71: case 72: case 73: case 74: v.corners[static_cast<size_t>(code - 71)] = Whole<Adesk::Int16>(value); break;
           default: break;
         }
       });
@@ -1185,12 +1194,12 @@ class Builder : public DL_CreationAdapter {
         case 30: elevation = value; break;
         case 40: startWidth = value; break;
         case 41: endWidth = value; break;
-        case 70: flags = static_cast<int>(value); break;
-        case 71: m = static_cast<long long>(value); break;
-        case 72: n = static_cast<long long>(value); break;
+        case 70: flags = Whole<int>(value); break;
+        case 71: m = Whole<int>(value); break;
+        case 72: n = Whole<int>(value); break;
         case 73: mDensity = value; break;
         case 74: nDensity = value; break;
-        case 75: smooth = static_cast<int>(value); break;
+        case 75: smooth = Whole<int>(value); break;
         default: break;
       }
     });
@@ -1228,8 +1237,8 @@ class Builder : public DL_CreationAdapter {
                                                     : AcDb::kSimpleMesh;
       auto* mesh = new AcDbPolygonMesh(type, static_cast<Adesk::Int16>(m), static_cast<Adesk::Int16>(n), points,
                                        (flags & 1) != 0, (flags & 32) != 0);
-      mesh->setMSurfaceDensity(static_cast<Adesk::Int16>(mDensity));
-      mesh->setNSurfaceDensity(static_cast<Adesk::Int16>(nDensity));
+      mesh->setMSurfaceDensity(Whole<Adesk::Int16>(mDensity));
+      mesh->setNSurfaceDensity(Whole<Adesk::Int16>(nDensity));
       return append(mesh, polyline);
     }
     const bool closed = (flags & 1) != 0;
