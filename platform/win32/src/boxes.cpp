@@ -314,6 +314,11 @@ void ClearAnswers() {
   g_answers.clear();
 }
 
+std::vector<std::wstring> QueuedAnswers() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::vector<std::wstring>(g_answers.begin(), g_answers.end());
+}
+
 }  // namespace w32sim
 
 using namespace w32sim;
