@@ -45,7 +45,8 @@ bool ReadGeometry(const std::string& out, Geometry* g) {
 TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereTheyShould) {
   const std::string dir = testsupport::ScratchDir();
   auto shot = [&](const std::string& name) { return ":shot \"List probe\" " + dir + "/" + name + ".png\n"; };
-  // The list: Name 0..80, Count 80..160, Note 160..250 (client coordinates).
+  // The list: Name 0..80, Count 80..160, Note 160..250 (client coordinates);
+  // a 20-pixel header, then rows of 20.
   std::string script = "LISTPROBE\n" + shot("start") +
                        ":click \"List probe\" 1248 120 10\n" +          // sort by Count
                        ":click \"List probe\" 1248 120 50\n" +          // select row 1
@@ -53,10 +54,10 @@ TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereThe
                        shot("sorted") +
                        ":drag \"List probe\" 1248 80 10 130 10\n" +     // Name 50 pixels wider
                        shot("sized") +
-                       ":hover \"List probe\" 1248 150 160\n" +
-                       ":press \"List probe\" 1248 150 160\n" +         // a band from row 6 ...
-                       ":drag-to \"List probe\" 1248 160 200\n" +
-                       ":drag-to \"List probe\" 1248 170 240\n" +       // ... to row 10
+                       ":hover \"List probe\" 1248 150 150\n" +
+                       ":press \"List probe\" 1248 150 150\n" +         // a band from row 6 ...
+                       ":drag-to \"List probe\" 1248 160 190\n" +
+                       ":drag-to \"List probe\" 1248 170 230\n" +       // ... to row 10
                        ":release\n" + shot("band") +
                        ":wheel \"List probe\" 1248 -2\n" +              // six rows down
                        shot("wheel") +

@@ -62,9 +62,9 @@ TEST_F(WindowTest, ATemplateLaysOutItsControlsInDialogUnitsOfItsFont) {
   wchar_t caption[64];
   GetWindowTextW(dlg, caption, 64);
   EXPECT_STREQ(caption, L"Test Dialog");
-  // "MS Shell Dlg" at 8 points is drawn with DejaVu Sans at 11 pixels:
-  // 7 x 14 pixels per average character.
-  const int cx = 7, cy = 14;
+  // "MS Shell Dlg" at 8 points is drawn with Tahoma at 11 pixels: 6 x 13
+  // pixels per average character, the platform's own dialog units.
+  const int cx = 6, cy = 13;
   RECT units{0, 0, 4, 8};
   MapDialogRect(dlg, &units);
   EXPECT_EQ(units.right, cx);
