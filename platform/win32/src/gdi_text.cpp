@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 #include "gdi_core.h"
@@ -426,6 +428,22 @@ std::vector<TextLine> Wrap(FontObject* font, const ShownText& paragraph, int wid
   return lines;
 }
 
+// A text drawn shorter than it is (an ellipsis, or clipped at its
+// rectangle's edge) is told once in the debugger output, so that a dialog
+// whose texts do not fit where its template gives them room can be seen
+// without a picture.
+void TellCutText(const std::wstring& text, const RECT& rect) {
+  static std::mutex told;
+  static std::set<std::wstring> texts;
+  {
+    std::lock_guard<std::mutex> lock(told);
+    if (!texts.insert(text).second) return;
+  }
+  OutputDebugStringW((L"GDI: text cut short: \"" + text + L"\" in " + std::to_wstring(rect.right - rect.left) + L" x " +
+                      std::to_wstring(rect.bottom - rect.top) + L" pixels\n")
+                         .c_str());
+}
+
 // Shortens a line that is wider than `width` to its longest start that
 // fits with "..." after it.
 void Ellipsize(FontObject* font, TextLine& line, int width) {
@@ -549,8 +567,10 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
     }
   }
   int maxWidth = 0;
+  bool cut = false;
   for (auto& l : lines) {
     l.width = TextWidth(font, l.text);
+    cut = cut || l.width > width;
     if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) Ellipsize(font, l, width);
     maxWidth = std::max(maxWidth, l.width);
   }
@@ -561,6 +581,10 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
     rect->bottom = rect->top + total;
     return total;
   }
+  // Lines below the rectangle are cut off too; text that the rectangle
+  // does not clip is not cut.
+  cut = cut || (!(format & DT_SINGLELINE) && total > rect->bottom - rect->top);
+  if (cut && !(format & DT_NOCLIP) && width > 0) TellCutText(all, *rect);
   int top = rect->top;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER) top = (rect->top + rect->bottom - lineHeight) / 2;
