@@ -66,7 +66,10 @@ bool ReleaseReady(const std::wstring& arguments);
 // the pointer (a hover, the stage's focus hand-over) sees it arrive as it
 // sees a person's. Nothing happens while a window holds the capture or a
 // button is down: the pointer is already where that window follows it.
-void ReachWindow(HWND window, POINT screen);
+// With `rest`, the pointer also rests at the point for a moment when it was
+// over the window already: a person opens a menu or clicks a close box no
+// faster than the timers that keep a menu's states.
+void ReachWindow(HWND window, POINT screen, bool rest = false);
 
 // PictureVerbs.cpp: pictures of windows.
 std::wstring ShotVerb(const std::wstring& arguments);

@@ -137,7 +137,7 @@ HWND WindowOf(const std::vector<std::wstring>& words) {
 
 }  // namespace
 
-void ReachWindow(HWND window, POINT screen) {
+void ReachWindow(HWND window, POINT screen, bool rest) {
   HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
   if (!top || GetCapture() || g_pressed.down) return;
   for (int vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
@@ -145,7 +145,13 @@ void ReachWindow(HWND window, POINT screen) {
   POINT now{};
   GetCursorPos(&now);
   HWND under = WindowFromPoint(now);
-  if (under && GetAncestor(under, GA_ROOT) == top) return;
+  if (under && GetAncestor(under, GA_ROOT) == top) {
+    if (rest) {
+      w32sim::MoveCursor(screen);
+      w32sim::RunMessagesFor(kPointerMomentMs);
+    }
+    return;
+  }
   RECT edge{};
   if (!GetWindowRect(top, &edge)) return;
   // Across the left edge, or the right one when the left lies off the screen.

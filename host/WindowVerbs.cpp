@@ -113,7 +113,7 @@ std::wstring MenuVerb(const std::wstring& arguments) {
   if (Usable(top) && GetMenu(top)) {
     POINT bar{kMenuBarReach, -kMenuBarReach};
     ClientToScreen(top, &bar);
-    ReachWindow(top, bar);
+    ReachWindow(top, bar, true);
   }
   return w32sim::ChooseMenuCommand(window, RestAfter(arguments, 1));
 }
@@ -191,7 +191,7 @@ std::wstring CloseVerb(const std::wstring& arguments) {
   // the window, as any click in it does.
   RECT frame{};
   GetWindowRect(top, &frame);
-  ReachWindow(top, POINT{frame.right - kCloseBoxReach, frame.top + kCloseBoxReach});
+  ReachWindow(top, POINT{frame.right - kCloseBoxReach, frame.top + kCloseBoxReach}, true);
   SetForegroundWindow(top);
   PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
   return L"";

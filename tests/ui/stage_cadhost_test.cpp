@@ -205,17 +205,29 @@ TEST(StageInTheHost, TheSamplePlan) {
 // once waits for the merge and then acts on the list the merge made. The
 // export writes the one merged row; the removal takes that row (the merge
 // selects it), and the merged region, still a region of the drawing, is
-// listed again by a pick, first in the emptied list.
+// listed again by a pick, first in the emptied list. Under ThreadSanitizer,
+// whose cadhost merges some thirty times slower, the grid is 30 x 30: the
+// processing dialog stays up for its pause after the merge all the same, and
+// the typed line comes inside it.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kMergedGridSide = 30;
+#else
+constexpr int kMergedGridSide = 120;
+#endif
+
 TEST(StageInTheHost, ACommandRightAfterAMergeActsOnTheMergedList) {
-  const std::string drawing = Grid(120);
+  const int n = kMergedGridSide;
+  const std::string drawing = Grid(n);
   const std::string dir = testsupport::ScratchDir("cadhost");
+  const std::string measures = std::to_string(n * n) + "," + std::to_string(4 * n);
   const struct {
     const char* name;
     std::string after;
     std::string csv;
   } cases[] = {
-      {"export", ":menu 208 1350\n", "Area_14401,14400,480\r\nTOTAL:,14400,480"},
-      {"remove", ":menu 208 1310\n60.5,60.5\n:menu 208 1350\n", "Area_1,14400,480\r\nTOTAL:,14400,480"},
+      {"export", ":menu 208 1350\n", "Area_" + std::to_string(n * n + 1) + "," + measures + "\r\nTOTAL:," + measures},
+      {"remove", ":menu 208 1310\n" + std::to_string(n / 2) + ".5," + std::to_string(n / 2) + ".5\n:menu 208 1350\n",
+       "Area_1," + measures + "\r\nTOTAL:," + measures},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
