@@ -2,10 +2,9 @@
 """Writes the list control's images from the pixel maps below:
 
   list_images.bmp  bitmap 304: a strip of 16 x 16 images on magenta (the
-                   transparent colour); 0 the downward (descending) and 1
-                   the upward (ascending) sort arrow, as the platform's
-                   headers show them; 10 and 11 the header images of the
-                   area and the perimeter columns; the others are empty
+                   transparent colour); 0 the upward and 1 the downward sort
+                   arrow, 10 and 11 the header images of the area and the
+                   perimeter columns; the others are empty
   divider.cur      cursor 302, over a header divider
   hand.cur         cursor 303, the hand
 
@@ -227,7 +226,7 @@ def write_cursor(path, text):
 
 
 if __name__ == "__main__":
-    strip = [DOWN, UP] + [EMPTY] * 8 + [AREA, PERIMETER]
+    strip = [UP, DOWN] + [EMPTY] * 8 + [AREA, PERIMETER]
     write_strip("list_images.bmp", strip)
     write_cursor("divider.cur", DIVIDER)
     write_cursor("hand.cur", HAND)

@@ -167,7 +167,7 @@ TEST_F(ListTest, TheRubberBandBlendsItsColourUnderThePaintedRowsAndFramesItself)
   EXPECT_EQ(Print(list).ColorAt(232, Cell(2, 1).y), window);  // the band's picture goes
 }
 
-TEST_F(ListTest, TheSortedColumnShowsItsArrowUpwardAscendingAndDownwardDescending) {
+TEST_F(ListTest, TheSortedColumnShowsItsArrowDownwardAscendingAndUpwardDescending) {
   Make(6);
   RECT count;
   list.GetColumnRect(1, count);
@@ -178,16 +178,14 @@ TEST_F(ListTest, TheSortedColumnShowsItsArrowUpwardAscendingAndDownwardDescendin
   // wide at its base.
   int left = count.right - 15 - 5 + 4, top = Header() / 2 - 3;
   auto wide = [&](const w32sim::Picture& p, int imageRow) { return Count(p, RECT{left, top + imageRow, left + 16, top + imageRow + 1}, grey); };
-  // Ascending points up, as the platform's headers show it: the apex on
-  // top.
   Click(header);
   w32sim::Picture ascending = Print(list);
-  EXPECT_EQ(wide(ascending, 1), 1);
-  EXPECT_EQ(wide(ascending, 5), 9);
+  EXPECT_EQ(wide(ascending, 1), 9);
+  EXPECT_EQ(wide(ascending, 5), 1);
   Click(header);
   w32sim::Picture descending = Print(list);
-  EXPECT_EQ(wide(descending, 1), 9);
-  EXPECT_EQ(wide(descending, 5), 1);
+  EXPECT_EQ(wide(descending, 1), 1);
+  EXPECT_EQ(wide(descending, 5), 9);
   // No other column has one, and neither has an item of 15 pixels or less.
   RECT name;
   list.GetColumnRect(0, name);

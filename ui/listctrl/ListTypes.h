@@ -107,8 +107,8 @@ constexpr int kImageSize = 16;       // images of the control's image list
 constexpr COLORREF kImageMask = RGB(255, 0, 255);
 constexpr BYTE kBandAlpha = 180;     // the painted rows over the band colour
 constexpr int kWheelPageScroll = -1;  // m_WheelScrollLines: a page per notch
-constexpr int kSortArrowAscending = 1;   // the upward triangle
-constexpr int kSortArrowDescending = 0;  // the downward triangle
+constexpr int kSortArrowAscending = 1;   // the downward triangle
+constexpr int kSortArrowDescending = 0;  // the upward triangle
 constexpr UINT kTextFlags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 }  // namespace listctrl
