@@ -102,9 +102,11 @@ int CollectCurveLengths(const RunCurveList& curves, const SettingsRecord* settin
 int DeriveTolerances(ToleranceInfo& info, const std::vector<double>* statistics, const SettingsRecord* settings) {
   m_ElementalFuzz = 1e-5;
   const bool custom = IsCustomMode(settings);
-  // The custom value as it may reach the stages: on its floor, as the
-  // settings are saved and put in force, whatever a file or an editor held.
-  const double customTolerance = settings ? settings->EffectiveCustomTolerance() : 0.0;
+  // The user's custom value as it stands; one the stages cannot work with
+  // (zero, below zero, not a number, as the sheet accepts before saving or a
+  // damaged file holds) is raised to the floor that saving applies.
+  const double customTolerance =
+      !settings ? 0.0 : settings->m_CustomTolerance > 0.0 ? settings->m_CustomTolerance : settings->EffectiveCustomTolerance();
   int status = kStatusOk;
   if (statistics && statistics->size() == 3) {
     const double avrLen = (*statistics)[1], maxLen = (*statistics)[2];

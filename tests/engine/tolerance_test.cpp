@@ -123,9 +123,10 @@ TEST_F(Tolerances, CustomMode) {
       {"ratio exactly 7", 12.6, 0.001, {0.001, 1e-4, 1e-5, 0.007, 0.049, 0.063, 0.098}},
       {"ratio above 7", 12.6 * 1.001, 0.001,
        {0.001, 1e-4, 1e-5, 0.007007, 0.007007, 0.063063, 0.014014}},
-      // A custom value below the settings' floor (0.0001) counts as the
-      // floor, as it is saved and put in force.
-      {"custom value below the floor", 3600, 5e-5, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},
+      // A small positive custom value is taken as it stands (saving puts it
+      // on the floor 0.0001 only in the file); one the stages cannot use
+      // is raised to that floor.
+      {"small custom value lowers m_ElementalFuzz", 3600, 5e-5, {5e-5, 5e-6, 5e-7, 2.0, 2.0, 18.0, 4.0}},
       {"custom 0", 3600, 0.0, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},
       {"custom below 0", 3600, -1.0, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},
       {"custom not a number", 3600, kNaN, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},

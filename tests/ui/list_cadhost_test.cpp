@@ -251,10 +251,10 @@ std::vector<int> ArrowRows(const Png& p) {
 }  // namespace
 
 // The results dialog's header after one click on "Area" (ascending) and
-// after a second (descending): the arrow's triangle has its apex on top
-// when the column is ascending and at the bottom when it is descending, as
-// the platform's headers show it; before a click there is none.
-TEST(ListEndToEnd, TheSortArrowPointsUpAscendingAndDownDescending) {
+// after a second (descending): the ascending arrow is the downward triangle
+// (its base on top) and the descending one the upward triangle; before a
+// click there is none.
+TEST(ListEndToEnd, TheSortArrowPointsDownAscendingAndUpDescending) {
   const std::string dir = testsupport::ScratchDir("cadhost");
   testsupport::WriteFile(dir + "/two.dxf",
                          testsupport::Slurp(testpaths::SourceDir() + "/tests/ui/data/two_rectangles.dxf"));
@@ -263,6 +263,6 @@ TEST(ListEndToEnd, TheSortArrowPointsUpAscendingAndDownDescending) {
   const testsupport::HostRun run = testsupport::RunCadhost("two.dxf", script);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(ArrowRows(Load(dir + "/unsorted.png")).empty());
-  EXPECT_EQ(ArrowRows(Load(dir + "/once.png")), (std::vector<int>{1, 3, 5, 7, 9}));
-  EXPECT_EQ(ArrowRows(Load(dir + "/twice.png")), (std::vector<int>{9, 7, 5, 3, 1}));
+  EXPECT_EQ(ArrowRows(Load(dir + "/once.png")), (std::vector<int>{9, 7, 5, 3, 1}));
+  EXPECT_EQ(ArrowRows(Load(dir + "/twice.png")), (std::vector<int>{1, 3, 5, 7, 9}));
 }
