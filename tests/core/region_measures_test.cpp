@@ -271,6 +271,22 @@ std::vector<Shape> Table() {
                         [=] { return OneRegion({periodic.AsPiece()}); }, rational});
     }
   }
+  // Weights far apart bend a curve sharply at their control points, far
+  // more sharply than the samples of a curve are apart.
+  for (int degree : {2, 3}) {
+    std::vector<AcGePoint2d> points = {AcGePoint2d(0, 0),  AcGePoint2d(40, -10), AcGePoint2d(70, 20),
+                                       AcGePoint2d(60, 60), AcGePoint2d(20, 70),  AcGePoint2d(-10, 40)};
+    std::vector<double> weights = degree == 2 ? std::vector<double>{1, 50, 0.05, 20, 0.7, 1.5}
+                                              : std::vector<double>{1, 60, 0.02, 30, 0.5, 3};
+    for (int i = 0; i < degree; ++i) {
+      points.push_back(points[i]);
+      weights.push_back(weights[i]);
+    }
+    Nurbs sharp(degree, UniformKnots(degree, static_cast<int>(points.size())), points, weights);
+    sharp.closed = sharp.periodic = true;
+    shapes.push_back({"sharply bent rational spline of degree " + std::to_string(degree), {Spline(sharp)},
+                      {sharp.AsPiece()}, [=] { return OneRegion({sharp.AsPiece()}); }, true});
+  }
   {
     const Nurbs circle = RationalCircle(AcGePoint2d(2, 1), 6);
     shapes.push_back({"rational quadratic circle", {Spline(circle)}, {circle.AsPiece()},
