@@ -20,9 +20,7 @@ namespace {
 
 // Areas are exported with three decimals.
 constexpr double kExported = 0.0006;
-// Regions bounded by elliptical arcs and splines are measured from points
-// along them, closer than these shares of their area.
-constexpr double kAlongEllipses = 0.003;
+// The share of its area by which a region bounded by a spline may be off.
 constexpr double kAlongSplines = 0.0002;
 
 struct DrawingCase {
@@ -45,7 +43,7 @@ const DrawingCase kCases[] = {
     {"degenerate_spline_controls"},
     {"degenerate_spline_fits"},
     {"names"},
-    {"ellipse_across_zero", kAlongEllipses},
+    {"ellipse_across_zero"},
     {"insert_arrays"},
     {"paper_space"},
     {"scaled_circles"},
