@@ -804,21 +804,6 @@ class Builder : public DL_CreationAdapter {
     m_ErrorLine = line;
   }
 
-  // The record of the object the library has just finished (a blank one
-  // at the current line if the library finished something before the first
-  // object).
-  // Calls f(code, number) for each group of a record after its first
-  // (numbers are checked in the scan; other groups give 0).
-  template <typename F>
-  void forEachGroup(const ScanRecord& record, F f) const {
-    std::string text;
-    for (size_t i = record.firstGroup + 1; i < record.endGroup && i < m_Scan.groups.size(); ++i) {
-      const Group& group = m_Scan.groups[i];
-      text.assign(group.value);
-      f(group.code, std::strtod(text.c_str(), nullptr));
-    }
-  }
-
   // Calls f(code, text) for each group of a record after its first, with
   // long texts in full.
   template <typename F>
@@ -829,6 +814,13 @@ class Builder : public DL_CreationAdapter {
       text.assign(group.value);
       f(group.code, m_Scan.expand(text));
     }
+  }
+
+  // Calls f(code, number) for each group of a record after its first
+  // (numbers are checked in the scan; other groups give 0).
+  template <typename F>
+  void forEachGroup(const ScanRecord& record, F f) const {
+    forEachValue(record, [&f](int code, const std::string& text) { f(code, std::strtod(text.c_str(), nullptr)); });
   }
 
   // The first value of a group code in a record; empty when it has none.
@@ -842,6 +834,9 @@ class Builder : public DL_CreationAdapter {
   // stand-ins in full.
   std::wstring Wide(const std::string& text) const { return arxdxf::Wide(m_Scan.expand(text)); }
 
+  // The record of the object the library has just finished (a blank one
+  // at the current line if the library finished something before the first
+  // object).
   ScanRecord finished() const {
     if (m_Finished) return *m_Finished;
     return ScanRecord{std::string(), m_GroupLine, {}, 0, 0};
