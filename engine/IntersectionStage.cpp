@@ -53,6 +53,17 @@ EngineBox PointBox(const AcGePoint2d& p, double d) {
   return EngineBox(EnginePoint(p.x - d, p.y - d), EnginePoint(p.x + d, p.y + d));
 }
 
+// Two circular curves about one centre (within m_ElementalFuzz) lie the same
+// distance apart all the way round: they have no point of closest approach
+// at which a near miss could be bridged, and stay whole, as the rings between
+// concentric circles do.
+bool SameCentre(const AcGeCurve2d& a, const AcGeCurve2d& b) {
+  if (!a.isKindOf(AcGe::kCircArc2d) || !b.isKindOf(AcGe::kCircArc2d)) return false;
+  const AcGePoint2d ca = static_cast<const AcGeCircArc2d&>(a).center();
+  const AcGePoint2d cb = static_cast<const AcGeCircArc2d&>(b).center();
+  return ca.distanceTo(cb) <= m_ElementalFuzz;
+}
+
 double AngleBetween(const AcGeVector2d& v, const AcGeVector2d& w) {
   if (!(v.length() > 0.0) || !(w.length() > 0.0)) return 0.0;
   const double angle = v.angleTo(w);
@@ -430,7 +441,7 @@ void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEn
     }
   }
   // Near misses of closed elements.
-  if (!met && (f1.closed || f2.closed) && e1->m_pCurve && e2->m_pCurve) {
+  if (!met && (f1.closed || f2.closed) && e1->m_pCurve && e2->m_pCurve && !SameCentre(*e1->m_pCurve, *e2->m_pCurve)) {
     AcGePoint2d onSecond;
     const AcGePoint2d onFirst = e1->m_pCurve->closestPointTo(*e2->m_pCurve, onSecond, AcGeContext::gTol);
     if (onFirst.distanceTo(onSecond) <= m_MainFuzz) {
