@@ -270,7 +270,8 @@ int BridgeGaps(CKvlElementList& list) {
     // A point that is not finite cannot be placed in a cluster; the other
     // gaps are bridged all the same.
     for (const EndPointEntry& entry : entries)
-      if (!entry.flagged && IsFinite(entry.point)) store.push_back(GapPoint{entry.point, boost::any()});
+      if (!entry.flagged && IsFinite(entry.point) && (*entry.position)->m_Type != kPointElement)
+        store.push_back(GapPoint{entry.point, boost::any()});
   }
 
   std::list<CKvlConvexHull*> hulls;
