@@ -426,10 +426,37 @@ bool ChooseWorkingPlane(CDivData& run, AcGePlane& plane, CurvePositionList& work
   }
   CurvePositionList candidates(work);
   std::multimap<int, AcGePlane> counts;
+  // The lines that found no plane. A later line on one of them would look
+  // among fewer partners for the same plane and find none either: it is
+  // not asked again, which keeps a drawing of many copies of one line
+  // linear.
+  std::vector<AcGeLine3d> planeless;
+  const auto onPlanelessLine = [&planeless](const AcDbEntity* entity) {
+    if (planeless.empty() || !IsExactly(entity, AcDbLine::desc())) return false;
+    AcGePoint3d s, e;
+    GetEntityEndPoints(entity, s, e);
+    if (s.isEqualTo(e, g_PlaneTol)) return false;
+    const AcGeLine3d line(s, e);
+    for (const AcGeLine3d& known : planeless)
+      if (known.isColinearTo(line, g_PlaneTol)) return true;
+    return false;
+  };
   try {
     while (!candidates.empty()) {
       AcGePlane found;
-      if (FindWorkingPlane(candidates, found) == 100) {
+      const AcDbEntity* head = candidates.front()->m_Curve;
+      if (onPlanelessLine(head)) {
+        candidates.pop_front();
+        ThrowIfCancelRequested();
+        continue;
+      }
+      const int status = FindWorkingPlane(candidates, found);
+      if (status == 1000 && IsExactly(head, AcDbLine::desc())) {
+        AcGePoint3d s, e;
+        GetEntityEndPoints(head, s, e);
+        if (!s.isEqualTo(e, g_PlaneTol)) planeless.emplace_back(s, e);
+      }
+      if (status == 100) {
         int count = 1;
         for (auto it = std::next(candidates.begin()); it != candidates.end();) {
           if (IsCurveOnPlane((*it)->m_Curve, found)) {
