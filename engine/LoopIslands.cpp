@@ -8,6 +8,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <iterator>
@@ -62,18 +63,19 @@ int AssignIslands(CKvlClosedLoopList& loops) {
   if (loops.empty()) return kStatusFailed;
   if (loops.size() > 1) SortLoopsByArea(loops);
   const std::deque<boost::any> handles = LoopHandles(loops);
-  std::vector<IndexedPoint> points;
-  points.reserve(handles.size());
-  for (size_t i = 0; i < handles.size(); ++i) {
-    const EnginePoint& ref = LoopOf(handles, i)->m_RefPoint;
-    if (std::isfinite(ref.get<0>()) && std::isfinite(ref.get<1>())) points.emplace_back(ref, i);
-    PollCancel();
-  }
-  bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> tree(points.begin(), points.end());
+  // The index holds the reference points of the loops visited so far that
+  // are no island yet: only a smaller loop can be an island, and the loops
+  // come smallest first, so a loop enters the index after its own turn. A
+  // loop's box then meets no point of the larger loops around it, which
+  // would make nested loops (concentric rings) cost every pair.
+  bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> tree;
   std::vector<IndexedPoint> hits;
-  for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
+  size_t index = 0;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop, ++index) {
     hits.clear();
     tree.query(bgi::intersects(loop->m_Box), std::back_inserter(hits));
+    // In list order, whatever order the index keeps.
+    std::sort(hits.begin(), hits.end(), [](const IndexedPoint& a, const IndexedPoint& b) { return a.second < b.second; });
     std::vector<IndexedPoint> taken;
     for (const IndexedPoint& hit : hits) {
       const CKvlClosedLoopList::iterator candidate = LoopOf(handles, hit.second);
@@ -84,6 +86,8 @@ int AssignIslands(CKvlClosedLoopList& loops) {
       taken.push_back(hit);
     }
     for (const IndexedPoint& hit : taken) tree.remove(hit);
+    const EnginePoint& ref = loop->m_RefPoint;
+    if (std::isfinite(ref.get<0>()) && std::isfinite(ref.get<1>())) tree.insert(IndexedPoint(ref, index));
     PollCancel();
   }
   return kStatusOk;
