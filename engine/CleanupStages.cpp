@@ -95,6 +95,7 @@ int DestroyDuplicates(CKvlElementList& list, const Entries& entries) {
 int RunCleanupStages(CKvlElementList& list) {
   RemoveInvalidElements(list);
   RemoveDuplicateOpenElements(list);
+  RemoveDuplicateClosedElements(list);
   CollapseSmallElements(list);
   RemoveRedundantPoints(list);
   FlattenShallowArcs(list);

@@ -41,8 +41,8 @@ struct PositionKindLess {
 };
 typedef std::set<PositionKind, PositionKindLess> RedundantPointSet;
 
-// The whole pipeline on one work list: invalid elements, repeated open
-// elements, collapse, redundant points, shallow arcs and the intersection
+// The whole pipeline on one work list: invalid elements, repeated open and
+// closed elements, collapse, redundant points, shallow arcs and the intersection
 // split, the leftmost split, collapse again. Returns 100.
 int RunCleanupStages(CKvlElementList& list);
 
