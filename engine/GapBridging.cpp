@@ -66,7 +66,17 @@ void CollectEndPoints(CKvlElementList& list, EndPointEntries& entries) {
 // gap points no hull has used yet, in store order; a cluster lists its points
 // in store order as well, so the hulls do not depend on how the tree stores
 // its values.
-void MakeHulls(GapPointStore& store, std::list<CKvlConvexHull*>& hulls) {
+//
+// The points of elements too small for the tolerance (point elements) carry
+// curves across the place those elements stood, and along a row of them (a
+// wall drawn in steps shorter than the tolerance) a linear hull draws the row
+// again. They never span an area of their own: a hull of them would be a
+// region that the drawing does not have (tiny squares a little apart, or
+// tiny things at a corner, joined into one polygon). A cluster that spans an
+// area is bridged between the ends of curves it holds only, when there are
+// two or more (its small points are then taken, as the inner points of a
+// hull are), and makes no hull otherwise.
+void MakeHulls(GapPointStore& store, const std::vector<char>& curveEnds, std::list<CKvlConvexHull*>& hulls) {
   std::vector<GapPointValue> values;
   values.reserve(store.size());
   for (std::size_t k = 0; k < store.size(); ++k) values.emplace_back(ToEnginePoint(store[k].point), k);
@@ -74,6 +84,7 @@ void MakeHulls(GapPointStore& store, std::list<CKvlConvexHull*>& hulls) {
   const double reach = m_MainFuzz, reach2 = std::pow(m_MainFuzz, 2);
   std::vector<GapPointValue> found;
   std::vector<std::size_t> members;
+  std::list<GapPointRef> cluster;
   for (std::size_t seed = 0; seed < store.size(); ++seed) {
     if (store[seed].property.empty()) {
       const AcGePoint2d& s = store[seed].point;
@@ -86,12 +97,24 @@ void MakeHulls(GapPointStore& store, std::list<CKvlConvexHull*>& hulls) {
         const double dx = p.x - s.x, dy = p.y - s.y;
         if (dx * dx + dy * dy <= reach2) members.push_back(value.second);
       }
-      if (members.size() > 1) {
-        std::sort(members.begin(), members.end());
-        std::list<GapPointRef> cluster;
-        for (std::size_t k : members) cluster.emplace_back(store[k]);
-        hulls.push_back(new CKvlConvexHull(cluster));
+      std::sort(members.begin(), members.end());
+      cluster.clear();
+      for (std::size_t k : members) cluster.emplace_back(store[k]);
+      const auto ends = std::count_if(members.begin(), members.end(), [&](std::size_t k) { return curveEnds[k] != 0; });
+      AcGePoint2d centre;
+      if (ends < static_cast<long>(members.size()) && members.size() > 2 &&
+          CKvlConvexHull::Classify(cluster, centre) == kArealHull) {
+        cluster.clear();
+        if (ends >= 2) {
+          for (std::size_t k : members) {
+            if (curveEnds[k])
+              cluster.emplace_back(store[k]);
+            else if (store[k].property.empty())
+              store[k].property = true;
+          }
+        }
       }
+      if (cluster.size() > 1) hulls.push_back(new CKvlConvexHull(cluster));
     }
     PollCancel();
   }
@@ -263,19 +286,24 @@ int BridgeGaps(CKvlElementList& list) {
   ThreadHullsGuard clearHulls;
   ClearThreadHulls();
   GapPointStore store;
+  // For each gap point: whether it is the end of a curve (not a point
+  // element).
+  std::vector<char> curveEnds;
   {
     EndPointEntries entries;
     CollectEndPoints(list, entries);
     RemoveRedundantFixPoints(entries);
     // A point that is not finite cannot be placed in a cluster; the other
     // gaps are bridged all the same.
-    for (const EndPointEntry& entry : entries)
-      if (!entry.flagged && IsFinite(entry.point) && (*entry.position)->m_Type != kPointElement)
-        store.push_back(GapPoint{entry.point, boost::any()});
+    for (const EndPointEntry& entry : entries) {
+      if (entry.flagged || !IsFinite(entry.point)) continue;
+      store.push_back(GapPoint{entry.point, boost::any()});
+      curveEnds.push_back((*entry.position)->m_Type != kPointElement);
+    }
   }
 
   std::list<CKvlConvexHull*> hulls;
-  MakeHulls(store, hulls);
+  MakeHulls(store, curveEnds, hulls);
   if (!hulls.empty()) {
     for (auto it = hulls.begin(); it != hulls.end();) {
       if ((*it)->m_IsMerged) {
