@@ -158,8 +158,18 @@ int CollapseSmallElements(CKvlElementList& list) {
   for (auto it = list.begin(); it != list.end();) {
     GetCollapsePoints(**it, collapse);
     if (!collapse.empty()) {
-      AppendPointElements(collapse, *points);
-      made += static_cast<int>(collapse.size());
+      // A closed curve that small bounds nothing the run can tell apart from
+      // a point: it goes without points. Its points would stand for a blob,
+      // split the curves around it where they pass within the tolerance, and
+      // lie in rows with the points of its neighbours (the quarter points of
+      // small concentric circles) that the gap bridging would draw as lines.
+      const CKvlElement& element = **it;
+      const bool closed =
+          element.m_Type == kCircleElement || (element.m_Type != kPointElement && element.m_pCurve && element.IsClosed());
+      if (!closed) {
+        AppendPointElements(collapse, *points);
+        made += static_cast<int>(collapse.size());
+      }
       delete *it;
       it = list.erase(it);
     } else {

@@ -49,8 +49,9 @@ int RunCleanupStages(CKvlElementList& list);
 // The points that replace an element too small for the tolerances (out is
 // cleared first; it stays empty when the element stays). Returns 100.
 int GetCollapsePoints(const CKvlElement& element, std::list<AcGePoint2d>& out);
-// Replaces every element that GetCollapsePoints shrinks by point elements at
-// the end of the list; returns the number of point elements made.
+// Replaces every open element that GetCollapsePoints shrinks by point
+// elements at the end of the list, and removes every closed one it shrinks;
+// returns the number of point elements made.
 int CollapseSmallElements(CKvlElementList& list);
 
 // Marks the end points and point elements that lie within radius of an
