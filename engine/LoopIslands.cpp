@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,52 @@ int AssignIslands(CKvlClosedLoopList& loops) {
     PollCancel();
   }
   return kStatusOk;
+}
+
+int RemoveUnmeasurableLoops(CKvlClosedLoopList& loops, const double* threshold) {
+  constexpr double kPi = 3.14159265358979323846;
+  // A disc of the perimeter holds the most area; the share allows for the
+  // rounding of two measures of a disc.
+  constexpr double kDiscShare = 1.0 + 1e-9;
+  std::vector<CKvlClosedLoopList::iterator> gone;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
+    const double area = loop->GetArea(), perimeter = loop->GetPerimeter();
+    if (!std::isfinite(area) || !std::isfinite(perimeter) || area < *threshold ||
+        area > perimeter * perimeter / (4.0 * kPi) * kDiscShare) {
+      TraceDebug("\nRegion without a possible measure: area %g, perimeter %g", area, perimeter);
+      gone.push_back(loop);
+    }
+  }
+  if (gone.empty()) return 0;
+  // Who holds each loop as an island.
+  std::map<const CKvlClosedLoop*, CKvlClosedLoopList::iterator> holder;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop)
+    for (const CKvlClosedLoopList::iterator& island : loop->m_Islands) holder[&*island] = loop;
+  for (const CKvlClosedLoopList::iterator& loop : gone) {
+    const auto held = holder.find(&*loop);
+    if (held != holder.end()) {
+      CKvlClosedLoop& parent = *held->second;
+      parent.m_Islands.erase(std::find(parent.m_Islands.begin(), parent.m_Islands.end(), loop));
+      for (const CKvlClosedLoopList::iterator& island : loop->m_Islands) {
+        parent.m_Islands.push_back(island);
+        holder[&*island] = held->second;
+      }
+      // Its outlines and measures follow its islands.
+      if (!parent.m_IslandOutlines.empty()) {
+        parent.m_IslandOutlines.clear();
+        parent.BuildIslandOutlines();
+      }
+      parent.ResetMeasures();
+      holder.erase(held);
+    } else {
+      for (const CKvlClosedLoopList::iterator& island : loop->m_Islands) {
+        island->m_IsIsland = false;
+        holder.erase(&*island);
+      }
+    }
+    loops.erase(loop);
+  }
+  return static_cast<int>(gone.size());
 }
 
 int ClearIslands(CKvlClosedLoopList& loops) {
