@@ -14,6 +14,7 @@
 #include "ElementPoints.h"
 #include "EngineFaults.h"
 #include "HullRelations.h"
+#include "IntersectionStage.h"
 #include "ElementGrouping.h"
 #include "KvlException.h"
 #include "PointGrid.h"
@@ -133,10 +134,27 @@ void SplitCrossedElements(CKvlElementList& list, SplitParamMap& splitParams, CKv
   }
 }
 
-// Cuts the elements of the list where two of them cross, so that no two
-// meet without a common end; the pieces replace the cut elements at the end
-// of the list. Only true crossings count: the outline segments of a hull lie
-// within the main tolerance of one another's ends by their nature.
+// Records on `element` the parameter where the point lies on it, within
+// m_ElementalFuzz and inside it.
+void RecordEndOn(const CKvlElement& element, const AcGePoint2d& point, std::list<double>& params) {
+  const NearPoint near = FindParamNearPoint(element, point);
+  if (!(near.point.distanceTo(point) <= m_ElementalFuzz)) return;
+  double t = 0.0;
+  if (const double* param = boost::any_cast<double>(&near.param)) {
+    t = *param;
+  } else if (!element.GetParamAtPoint(near.point, t)) {
+    return;
+  }
+  if (element.IsInnerParam(t)) params.push_back(t);
+}
+
+// Cuts the elements of the list where two of them cross, and where an end of
+// one lies on the other (a bridge along the outline of another hull), so
+// that no two meet without a common end and no two lie on one another but
+// piece for piece; the pieces replace the cut elements at the end of the
+// list. Only true crossings and ends on the other count: the outline
+// segments of a hull lie within the main tolerance of one another's ends by
+// their nature.
 void SplitAtMutualCrossings(CKvlElementList& list) {
   typedef std::pair<EngineBox, std::size_t> ElementBox;
   std::vector<CKvlElementList::iterator> positions;
@@ -163,6 +181,21 @@ void SplitAtMutualCrossings(CKvlElementList& list) {
         if ((*positions[k])->IsInnerParam(t)) params[k].push_back(t);
       for (double t : onOther)
         if ((*positions[hit.second])->IsInnerParam(t)) params[hit.second].push_back(t);
+    }
+    // Ends on the other element, both ways.
+    for (const ElementBox& hit : near) {
+      if (hit.second <= k) continue;
+      CKvlElement& one = **positions[k];
+      CKvlElement& other = **positions[hit.second];
+      AcGePoint2d start, end;
+      if (other.GetEndPoints(start, end) == kStatusOk) {
+        RecordEndOn(one, start, params[k]);
+        RecordEndOn(one, end, params[k]);
+      }
+      if (one.GetEndPoints(start, end) == kStatusOk) {
+        RecordEndOn(other, start, params[hit.second]);
+        RecordEndOn(other, end, params[hit.second]);
+      }
     }
     PollCancel();
   }
