@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,122 @@ TEST_F(HostilePlans, EachEndsInTimeWithPossibleFigures) {
       EXPECT_TRUE(boxes.empty()) << w32sim::ToUtf8(boxes.front());
     }
     if (HasFailure()) return;
+  }
+}
+
+// A floor plan of rooms as a person draws them: walls whose corners stop a
+// little short or run a little past, a door gap with its swing and leaf, a
+// rounded corner, a table with four chairs, a basin, a desk with a bulged
+// front, a rug (an ellipse) under the table and a sofa (a spline) against
+// the wall; every entity goes through `place` before it joins the drawing.
+void DrawFloorPlan(int columns, int rows, const AcGeMatrix3d& place) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto add = [&place](AcDbEntity* entity) {
+    entity->transformBy(place);
+    testsupport::AddEntity(entity);
+  };
+  const auto line = [&add](double x0, double y0, double x1, double y1) {
+    add(new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0)));
+  };
+  const auto polyline = [&add](const std::vector<AcGePoint2d>& points, const std::vector<double>& bulges) {
+    auto* outline = new AcDbPolyline;
+    for (unsigned k = 0; k < points.size(); ++k) outline->addVertexAt(k, points[k], bulges.empty() ? 0.0 : bulges[k]);
+    outline->setClosed(true);
+    add(outline);
+  };
+  const double width = 6, height = 5, wall = 0.2;
+  for (int i = 0; i < columns; ++i) {
+    for (int j = 0; j < rows; ++j) {
+      const double x0 = i * (width + wall), y0 = j * (height + wall), x1 = x0 + width, y1 = y0 + height;
+      const auto off = [&] { return (unit(random) - 0.5) * 0.008; };
+      const double d0 = x0 + 1 + 2 * unit(random), d1 = d0 + 0.9;
+      line(x0 + off(), y0, d0, y0);
+      line(d1, y0, x1 + off(), y0);
+      line(x1, y0 + off(), x1, y1 - 1);
+      add(new AcDbArc(AcGePoint3d(x1 - 1, y1 - 1, 0), 1, 0, kPi / 2));
+      line(x1 - 1, y1, x0 + off(), y1);
+      line(x0, y1 + off(), x0, y0 + off());
+      add(new AcDbArc(AcGePoint3d(d0, y0, 0), 0.9, 0, kPi / 2));
+      line(d0, y0, d0, y0 + 0.9);
+      add(new AcDbEllipse(AcGePoint3d(x0 + 3.2, y0 + 2.6, 0), AcGeVector3d::kZAxis, AcGeVector3d(1.4, 0, 0), 0.5));
+      AcGePoint3dArray sofa;
+      for (const auto& p : {AcGePoint2d(0.5, 0), AcGePoint2d(0.8, -0.7), AcGePoint2d(1.8, -0.9), AcGePoint2d(2.8, -0.6),
+                            AcGePoint2d(3.0, 0)})
+        sofa.append(AcGePoint3d(x0 + p.x, y1 + p.y, 0));
+      AcGeDoubleArray knots, weights;
+      for (double k : {0.0, 0.0, 0.0, 0.0, 0.5, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+      add(new AcDbSpline(3, false, false, false, sofa, knots, weights));
+      const double tx = x0 + 1.5 + unit(random), ty = y0 + 1.5 + unit(random);
+      polyline({{tx, ty}, {tx + 1.2, ty}, {tx + 1.2, ty + 0.8}, {tx, ty + 0.8}}, {});
+      for (const auto& c : {AcGePoint2d(tx - 0.25, ty + 0.4), AcGePoint2d(tx + 1.45, ty + 0.4),
+                            AcGePoint2d(tx + 0.6, ty - 0.25), AcGePoint2d(tx + 0.6, ty + 1.05)})
+        add(new AcDbCircle(AcGePoint3d(c.x, c.y, 0), AcGeVector3d::kZAxis, 0.15));
+      add(new AcDbCircle(AcGePoint3d(x1 - 0.6, y1 - 0.6, 0), AcGeVector3d::kZAxis, 0.35 + 0.1 * unit(random)));
+      polyline({{x0, y1 - 2}, {x0 + 0.6, y1 - 2}, {x0 + 0.6, y1 - 1}, {x0, y1 - 1}}, {0, 0.4, 0, 0});
+    }
+  }
+  const double right = columns * (width + wall) - wall, top = rows * (height + wall) - wall;
+  polyline({{-wall, -wall}, {right + wall, -wall}, {right + wall, top + wall}, {-wall, top + wall}}, {});
+}
+
+// The same plan turned, moved far out or enlarged has the same regions: as
+// many, with the same areas and perimeters (scaled by the enlargement), up
+// to the sampling of its curves (the tolerance times the perimeter). Its
+// corners that stop short or run past, its chairs that cross the rug and
+// its sofa's ends on the wall are decided by tolerances of the drawing's own
+// size, in coordinates from the drawing's own middle.
+TEST_F(HostilePlans, PlacementChangesNoRegion) {
+  struct Placement {
+    const char* name;
+    AcGeMatrix3d matrix;
+    double scale;
+  };
+  const AcGeVector3d z = AcGeVector3d::kZAxis;
+  const Placement placements[] = {
+      {"turned by 90 degrees", AcGeMatrix3d::rotation(kPi / 2, z), 1},
+      {"turned by 30 degrees", AcGeMatrix3d::rotation(kPi / 6, z), 1},
+      {"moved by 1e7", AcGeMatrix3d::translation(AcGeVector3d(1e7, 1e7, 0)), 1},
+      {"turned by 30 degrees and moved by (1e7, -3e6)",
+       AcGeMatrix3d::translation(AcGeVector3d(1e7, -3e6, 0)) * AcGeMatrix3d::rotation(kPi / 6, z), 1},
+      {"enlarged 1000 times", AcGeMatrix3d::scaling(1000), 1000},
+  };
+  const auto regionsOf = [this](const AcGeMatrix3d& place) {
+    SetUp();
+    DrawFloorPlan(9, 8, place);
+    std::unique_ptr<CDivData> run = RunOnWorkingDrawing();
+    std::vector<Region> regions = RegionsOf(run->m_Loops);
+    std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
+    EXPECT_TRUE(BoxTexts().empty());
+    return regions;
+  };
+  const std::vector<Region> drawn = regionsOf(AcGeMatrix3d::kIdentity);
+  // Each of the 72 rooms, its table, chairs, basin, desk, and the pieces of
+  // its rug and sofa.
+  ASSERT_GT(drawn.size(), 72u * 8);
+  const double tolerance = m_MainFuzz;
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.name);
+    std::vector<Region> placed = regionsOf(p.matrix);
+    // The smallest area a region may have is a fixed number of square units
+    // (1e-5): enlarged, slivers below it in the drawn plan come above it.
+    placed.erase(std::remove_if(placed.begin(), placed.end(),
+                                [&p](const Region& r) { return r.area / (p.scale * p.scale) < 1e-5; }),
+                 placed.end());
+    ASSERT_EQ(placed.size(), drawn.size());
+    // Each region of the drawn plan has its own counterpart.
+    std::vector<char> taken(placed.size(), 0);
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      const double within = tolerance * drawn[k].perimeter;
+      std::size_t match = placed.size();
+      for (std::size_t m = 0; m < placed.size() && match == placed.size(); ++m)
+        if (!taken[m] && std::abs(placed[m].area / (p.scale * p.scale) - drawn[k].area) <= within &&
+            std::abs(placed[m].perimeter / p.scale - drawn[k].perimeter) <= within)
+          match = m;
+      ASSERT_LT(match, placed.size()) << "region " << k << ": " << drawn[k].area << ", " << drawn[k].perimeter;
+      taken[match] = 1;
+      EXPECT_TRUE(Possible(placed[match])) << "region " << k;
+    }
   }
 }
 
