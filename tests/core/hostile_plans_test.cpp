@@ -174,6 +174,13 @@ TEST_F(HostilePlans, EachEndsInTimeWithPossibleFigures) {
          for (int k = 0; k < 20000; ++k) AddLine(0, 0, 10, 0);
        },
        0, {}, nullptr, 30, 700},
+      {"a triangle whose base is drawn 20000 times",
+       [] {
+         for (int k = 0; k < 20000; ++k) AddLine(0, 0, 10, 0);
+         AddLine(10, 0, 5, 8);
+         AddLine(5, 8, 0, 0);
+       },
+       0, {{40, 10 + 2 * std::sqrt(89.0), true}}, nullptr, 30},
       {"unit squares at 1e15",
        [] {
          for (int i = 0; i < 3; ++i)
