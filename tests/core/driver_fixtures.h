@@ -34,7 +34,7 @@ inline std::wstring RegionCase(const std::string& name) {
 
 // Selects every entity of the working drawing's current space, as the
 // pick-first set of the command.
-inline void SelectEverything() {
+inline void SelectCurrentSpace() {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbObjectPointer<AcDbBlockTableRecord> space(db->currentSpaceId(), AcDb::kForRead);
   arxsim::SetPickFirst(space->entityIds());
@@ -44,7 +44,7 @@ inline void SelectEverything() {
 inline void SelectWholeDrawing(const std::wstring& path) {
   arxsim::DrawingError error;
   ASSERT_TRUE(arxsim::LoadDrawing(path, error)) << w32sim::ToUtf8(error.Text());
-  SelectEverything();
+  SelectCurrentSpace();
 }
 
 // One region as the user sees it.
@@ -92,14 +92,11 @@ class DriverTest : public ::testing::Test {
   // loaded: it takes the pick-first set from the working drawing.
   std::unique_ptr<CDivData> Run(const std::wstring& drawing, int* result = nullptr) {
     SelectWholeDrawing(drawing);
-    return RunSelection(result);
+    return RunOnWorkingDrawing(result);
   }
-  // The same on what the working drawing holds now, all of it selected.
+  // The same on the entities of the working drawing as it stands.
   std::unique_ptr<CDivData> RunOnWorkingDrawing(int* result = nullptr) {
-    SelectEverything();
-    return RunSelection(result);
-  }
-  std::unique_ptr<CDivData> RunSelection(int* result) {
+    SelectCurrentSpace();
     std::unique_ptr<CDivData> run(new CDivData);
     EXPECT_EQ(ReaderThreadBody(*run), 100);
     EXPECT_EQ(g_ProcessState, 1);
