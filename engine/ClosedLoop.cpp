@@ -64,7 +64,7 @@ void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
         break;
       case kArcElement: {
         boost::container::deque<AcGePoint3d> points;
-        element->GetDivisionPoints(m_DivPolygonLength, points);
+        element->GetDivisionPoints(PolygonDivisionLength(*element), points);
         if (points.empty()) break;
         if (from.distanceTo(points.front()) < m_SubFuzz) {
           for (size_t i = 0; i + 1 < points.size(); ++i) visit(points[i]);
