@@ -270,16 +270,89 @@ int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& pa
   return kStatusOk;
 }
 
+namespace {
+
+// Halvings of a sampling step at most where the curve bends away from its
+// chord: a step of the curve division length becomes at most a thousand.
+constexpr int kMaxSampleHalvings = 10;
+
+// The curve's points by parameter, from its own geometry when the curve
+// gives it, else through the database curve.
+class CurvePoints {
+ public:
+  explicit CurvePoints(const AcDbCurve* curve) : m_Curve(curve) {
+    AcGeCurve3d* geometry = nullptr;
+    if (curve->getAcGeCurve(geometry) == Acad::eOk) m_Geometry.reset(geometry);
+  }
+  bool At(double param, AcGePoint2d& point) const {
+    AcGePoint3d p;
+    if (m_Geometry) {
+      p = m_Geometry->evalPoint(param);
+    } else if (m_Curve->getPointAtParam(param, p) != Acad::eOk) {
+      return false;
+    }
+    point = Flat(p);
+    return IsFinite(p);
+  }
+
+ private:
+  const AcDbCurve* m_Curve;
+  std::unique_ptr<AcGeCurve3d> m_Geometry;
+};
+
+// Appends the samples strictly between (ta, a) and (tb, b) that keep the
+// curve within m_SubFuzz of the chords: where the curve at a quarter, the
+// middle or three quarters of the step lies farther from the chord, the
+// middle is a sample and both halves are looked at in turn. A tightly bent
+// curve (a spline pulled hard by its weights) is thus not cut across by
+// the lines and arcs that follow the samples.
+void RefineSamples(const CurvePoints& curve, double ta, const AcGePoint2d& a, double tb, const AcGePoint2d& b,
+                   int halvings, std::list<AcGePoint2d>& points) {
+  if (halvings == 0) return;
+  const AcGeLineSeg2d chord(a, b);
+  AcGePoint2d middle;
+  bool bends = false;
+  for (double share : {0.25, 0.5, 0.75}) {
+    AcGePoint2d q;
+    if (!curve.At(ta + (tb - ta) * share, q)) return;
+    if (share == 0.5) middle = q;
+    if (q.distanceTo(chord.closestPointTo(q, AcGeContext::gTol)) > 0.5 * m_MainFuzz) bends = true;
+  }
+  if (!bends) return;
+  const double tm = 0.5 * (ta + tb);
+  RefineSamples(curve, ta, a, tm, middle, halvings - 1, points);
+  points.push_back(middle);
+  RefineSamples(curve, tm, middle, tb, b, halvings - 1, points);
+}
+
+}  // namespace
+
 int SampleCurvePoints(AcRxObject* object, std::list<AcGePoint2d>& points) {
   AcDbCurve* curve = AcDbCurve::cast(object);
   if (!curve) return kStatusOk;
   boost::container::deque<double> params;
   GetCurveSampleParams(curve, params);
-  if (curve->isClosed() && !params.empty()) params.push_back(params.front());
-  for (double param : params) {
+  // A closed curve's samples close on its start point, reached at its end
+  // parameter.
+  const bool closed = curve->isClosed() && !params.empty();
+  double endParam = 0.0;
+  if (closed && curve->getEndParam(endParam) != Acad::eOk) endParam = params.front();
+  const CurvePoints at(curve);
+  bool havePrevious = false;
+  double previousParam = 0.0;
+  AcGePoint2d previous;
+  auto sample = [&](double param, double stepEnd) {
     AcGePoint3d p;
-    if (curve->getPointAtParam(param, p) == Acad::eOk) points.push_back(Flat(p));
-  }
+    if (curve->getPointAtParam(param, p) != Acad::eOk) return;
+    const AcGePoint2d point = Flat(p);
+    if (havePrevious) RefineSamples(at, previousParam, previous, stepEnd, point, kMaxSampleHalvings, points);
+    points.push_back(point);
+    havePrevious = true;
+    previousParam = param;
+    previous = point;
+  };
+  for (double param : params) sample(param, param);
+  if (closed) sample(params.front(), endParam);
   return kStatusOk;
 }
 

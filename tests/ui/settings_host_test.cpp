@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "OtherReader.h"
 #include "Scratch.h"
+#include "SettingsFiles.h"
 #include "SettingsRecord.h"
 #include "TestPaths.h"
 
@@ -48,12 +50,12 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
   EXPECT_EQ(saved.m_DecimalPlaces, 5);
   EXPECT_EQ(saved.m_FavoriteColor, RGB(0, 0, 255));
 
-  // The same run exports with five decimals (the rooms' 27.411 / 23.571 and
-  // 27.605 / 23.142 at the default three, trailing zeros dropped) and draws
+  // The same run exports with five decimals (the rooms' 27.406 / 23.571 and
+  // 27.6 / 23.142 at the default three, trailing zeros dropped) and draws
   // every boundary, the rooms' and their islands', in the palette's blue.
   const std::string folder = testsupport::ScratchDir("cadhost");
   EXPECT_EQ(testsupport::Slurp(folder + "/rooms.csv"),
-            "Area_1,27.41073,23.5708\r\nArea_2,27.60498,23.14159\r\nTOTAL:,55.01571,46.71239");
+            "Area_1,27.40637,23.5708\r\nArea_2,27.6,23.14159\r\nTOTAL:,55.00637,46.71239");
   const std::string drawing = testsupport::OtherReader(folder + "/marked.dxf");
   const std::string boundaries = "LWPOLYLINE on Morvantide: 15\n";
   EXPECT_NE(drawing.find(boundaries), std::string::npos) << drawing;
@@ -70,6 +72,41 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
   SettingsRecord again;
   ASSERT_EQ(LoadSettingsFile(file, again), kStatusOk);
   EXPECT_TRUE(again.IsSameAs(saved));
+}
+
+// The custom tolerance stays chosen as the user chose it until OK: across
+// page switches, and when the page that shows it is merely opened. Its
+// radio group is one tab stop, and the focus that a page gives its first
+// stop goes to the group's checked button, which checks no other.
+TEST(SettingsInTheHost, TheCustomToleranceStaysChosenUntilOK) {
+  const std::string config = testsupport::ScratchDir("config");
+  const std::string environment = "XDG_CONFIG_HOME='" + config + "'";
+  const std::wstring file = testsupport::SettingsFileIn(config);
+  const std::string page2 = ":click \"Program Settings\" 12320 #1\n";
+  const std::string page1 = ":click \"Program Settings\" 12320 #0\n";
+  const struct {
+    const char* name;
+    bool savedCustom;  // a file with the custom tolerance 0.002 comes first
+    std::string edits;
+  } cases[] = {
+      {"chosen, then the pages switched", false, page2 + ":click 204 1124\n" + page1 + page2 + page1},
+      {"saved, and its page opened", true, page2},
+      {"saved, its page opened and left", true, page2 + page1 + page2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(config);
+    if (c.savedCustom) {
+      ASSERT_TRUE(testsupport::WriteCustomToleranceSettings(config, 0.002));
+    }
+    const testsupport::HostRun run = testsupport::RunCadhost(
+        kDrawing, "MRVT\nse\n" + c.edits + ":click \"Program Settings\" OK\n\nQUIT\n", environment);
+    ASSERT_EQ(run.status, 0) << run.out;
+    SettingsRecord saved;
+    ASSERT_EQ(LoadSettingsFile(file, saved), kStatusOk);
+    EXPECT_EQ(saved.m_ToleranceMode, 1);
+    EXPECT_EQ(saved.m_CustomTolerance, c.savedCustom ? 0.002 : 0.001);
+  }
 }
 
 }  // namespace

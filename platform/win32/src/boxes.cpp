@@ -8,6 +8,7 @@
 
 #include <cwctype>
 
+#include "dialog.h"
 #include "wm.h"
 
 namespace w32sim {
@@ -29,6 +30,17 @@ std::wstring Lower(std::wstring s) { return detail::LowerText(s); }
 bool IsCancel(const std::wstring& answer) {
   std::wstring a = Lower(Trim(answer));
   return a == L"cancel" || a == L"escape" || a == L"esc";
+}
+
+// QUIT, which ends the host at the command prompt, is no answer to a box:
+// there it ends the input as well, so the box returns as it does at the end
+// of input and the command runs out, instead of asking again for an answer
+// the script will never give.
+bool EndsInput(const std::wstring& answer) {
+  const std::wstring a = Lower(Trim(answer));
+  if (a != L"quit" && a != L"_quit") return false;
+  EndInput();
+  return true;
 }
 
 size_t Record(BoxRecord box) {
@@ -70,21 +82,26 @@ bool NextAnswer(size_t record, std::wstring& answer) {
   }
 }
 
-// Disables the owner for the length of a box, as a modal box does.
+// Disables the owner for the length of a box, as a modal box does, and
+// gives the focus back to the owner's window that had it.
 class OwnerDisabled {
  public:
   explicit OwnerDisabled(HWND owner) : m_Owner(owner ? GetAncestor(owner, GA_ROOT) : nullptr) {
     if (m_Owner && IsWindowEnabled(m_Owner)) {
+      m_Focus = detail::FocusWithin(m_Owner);
       EnableWindow(m_Owner, FALSE);
       m_Disabled = true;
     }
   }
   ~OwnerDisabled() {
-    if (m_Disabled && IsWindow(m_Owner)) EnableWindow(m_Owner, TRUE);
+    if (!m_Disabled || !IsWindow(m_Owner)) return;
+    EnableWindow(m_Owner, TRUE);
+    detail::RestoreFocus(m_Focus);
   }
 
  private:
   HWND m_Owner;
+  HWND m_Focus = nullptr;
   bool m_Disabled = false;
 };
 
@@ -314,6 +331,11 @@ void ClearAnswers() {
   g_answers.clear();
 }
 
+std::vector<std::wstring> QueuedAnswers() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::vector<std::wstring>(g_answers.begin(), g_answers.end());
+}
+
 }  // namespace w32sim
 
 using namespace w32sim;
@@ -357,7 +379,7 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   for (;;) {
     ConsoleWrite(L"\n[" + box.caption + L"] " + box.text + L"\n" + ButtonList(buttons) + L": ");
     std::wstring answer;
-    if (!NextAnswer(record, answer)) {
+    if (!NextAnswer(record, answer) || EndsInput(answer)) {
       result = cancelId;
       break;
     }
@@ -445,7 +467,7 @@ HRESULT WINAPI TaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button, i
                  (footer.empty() ? L"" : L"\n" + footer) + L"\n" + choices + L": ");
     std::wstring answer;
     int pressed = 0;
-    bool got = NextAnswer(record, answer);
+    bool got = NextAnswer(record, answer) && !EndsInput(answer);
     if (!got) {
       pressed = cancellable ? IDCANCEL : defId;
     } else if (IsCancel(answer)) {
