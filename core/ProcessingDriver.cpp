@@ -1,8 +1,8 @@
 #include "ProcessingDriver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -226,16 +226,17 @@ void FilterLoops(CDivData& run) {
 // once the loops are final: they go, so that the interactive stage holds
 // only what its regions need.
 void DropUnusedElements(CDivData& run) {
-  std::unordered_set<const CKvlElement*> used;
+  std::vector<const CKvlElement*> used;
   for (const CKvlClosedLoopList* loops : {&run.m_Loops, &run.m_OutlineLoops})
     for (const CKvlClosedLoop& loop : *loops) {
-      if (loop.m_pSourceElement) used.insert(loop.m_pSourceElement);
+      if (loop.m_pSourceElement) used.push_back(loop.m_pSourceElement);
       for (const auto& edge : loop.m_Edges.left)
-        if (edge.second.HasElement()) used.insert(*edge.second.m_Element);
+        if (edge.second.HasElement()) used.push_back(*edge.second.m_Element);
     }
+  std::sort(used.begin(), used.end());
   for (CKvlElementList* elements : {&run.m_OpenElements, &run.m_ClosedElements})
     for (auto it = elements->begin(); it != elements->end();) {
-      if (used.count(*it)) {
+      if (std::binary_search(used.begin(), used.end(), *it)) {
         ++it;
         continue;
       }

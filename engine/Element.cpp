@@ -45,6 +45,31 @@ bool HasFiniteDefinition(const AcGeCurve2d* curve, ElementType type) {
   return IsFinite(curve->evalPoint(interval.upperBound())) && IsFinite(curve->evalPoint(interval.lowerBound()));
 }
 
+// Whether the arc holds the point of its circle in the direction `axis`
+// from the centre (a unit vector): the answer of isOn with the element
+// tolerance. Where the direction's parameter lies well inside the arc's
+// range the point is on it, and where it lies well outside, the nearer end
+// is farther than the tolerance; only near an end is the curve asked.
+bool ArcHoldsCirclePoint(const AcGeCircArc2d& arc, const AcGeInterval& interval, const AcGeVector2d& axis,
+                         const AcGePoint2d& point) {
+  constexpr double kTwoPi = 6.28318530717958647692;
+  const double lower = interval.lowerBound(), upper = interval.upperBound(), r = arc.radius();
+  const AcGeVector2d ref = arc.refVec();
+  AcGeVector2d perp = ref.perpVector();
+  if (arc.isClockWise()) perp.negate();
+  double t = std::atan2(axis.dotProduct(perp), axis.dotProduct(ref));
+  t -= kTwoPi * std::floor((t - lower) / kTwoPi);
+  // The angle within which the chord to an end stays far above the
+  // tolerance and the rounding of the coordinates.
+  const double clear = 4.0 * g_ElementTol.equalPoint() + 1e-9 * (std::fabs(arc.center().x) + std::fabs(arc.center().y) + r);
+  const double margin = clear < 2.0 * r ? 2.0 * std::asin(clear / (2.0 * r)) : kTwoPi;
+  if (std::isfinite(t) && std::isfinite(margin) && upper - lower < kTwoPi - 2.0 * margin) {
+    if (t > lower + margin && t < upper - margin) return true;
+    if (t > upper + margin && t < lower + kTwoPi - margin) return false;
+  }
+  return arc.isOn(point, g_ElementTol);
+}
+
 // The box of a set of points.
 EngineBox BoxOf(std::initializer_list<AcGePoint2d> points) {
   auto it = points.begin();
@@ -318,9 +343,12 @@ int CKvlElement::UpdateBoundingBox() {
         const auto* arc = static_cast<const AcGeCircArc2d*>(m_pCurve);
         const AcGePoint2d c = arc->center();
         const double r = arc->radius();
-        for (const AcGePoint2d& candidate : {AcGePoint2d(c.x - r, c.y), AcGePoint2d(c.x + r, c.y),
-                                             AcGePoint2d(c.x, c.y - r), AcGePoint2d(c.x, c.y + r)})
-          if (m_pCurve->isOn(candidate, g_ElementTol)) boost::geometry::expand(box, ToEnginePoint(candidate));
+        const AcGeInterval interval = GetInterval();
+        for (const AcGeVector2d& axis : {AcGeVector2d(-1, 0), AcGeVector2d(1, 0), AcGeVector2d(0, -1), AcGeVector2d(0, 1)}) {
+          const AcGePoint2d candidate(c.x + r * axis.x, c.y + r * axis.y);
+          if (ArcHoldsCirclePoint(*arc, interval, axis, candidate))
+            boost::geometry::expand(box, ToEnginePoint(candidate));
+        }
       }
       m_Box = box;
       break;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "element_fixtures.h"
@@ -112,6 +113,36 @@ TEST_F(ElementConstruction, OwnedCurvesByType) {
     // The parameter tolerance spans 0.45 x m_ElementalFuzz of length.
     const AcGeInterval interval = e->GetInterval();
     EXPECT_NEAR(interval.length() * m_ElementalFuzz / e->m_Length * 0.45, e->m_ParamTol, 1e-18);
+  }
+}
+
+// An arc's box holds its ends and each point of its circle at an axis
+// direction that the arc passes through (as the curve's own isOn says):
+// random arcs of every orientation and size, and arcs that end on such a
+// point or just short of it.
+TEST_F(ElementConstruction, ArcBoxHoldsTheAxisPointsTheArcPasses) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<AcGeCircArc2d> arcs;
+  for (int i = 0; i < 400; ++i) {
+    const double r = std::pow(10.0, -3.0 + 6.0 * unit(rng));
+    const double start = 2 * kPi * unit(rng), sweep = 2 * kPi * unit(rng);
+    const AcGeVector2d ref(std::cos(7.0 * unit(rng)), std::sin(7.0 * unit(rng)));
+    arcs.emplace_back(P(200 * unit(rng) - 100, 200 * unit(rng) - 100), r, start, start + sweep, ref, i % 2 == 1);
+  }
+  for (double end : {kPi / 2, kPi / 2 - 1e-7, kPi / 2 + 1e-7, kPi, 3 * kPi / 2 + 1e-12})
+    for (double r : {1e-4, 1.0, 1e4}) arcs.emplace_back(P(3, 4), r, 0.0, end);
+  for (const AcGeCircArc2d& arc : arcs) {
+    CKvlElement* e = Keep(new CKvlElement(new AcGeCircArc2d(arc), kArcElement));
+    ASSERT_FALSE(e->m_IsInvalid);
+    EngineBox box(ToEnginePoint(e->GetStartPoint()), ToEnginePoint(e->GetStartPoint()));
+    boost::geometry::expand(box, ToEnginePoint(e->GetEndPoint()));
+    const AcGePoint2d c = arc.center();
+    const double r = arc.radius();
+    for (const AcGePoint2d& q : {P(c.x - r, c.y), P(c.x + r, c.y), P(c.x, c.y - r), P(c.x, c.y + r)})
+      if (arc.isOn(q, g_ElementTol)) boost::geometry::expand(box, ToEnginePoint(q));
+    ASSERT_TRUE(boost::geometry::equals(box, e->m_Box))
+        << "r " << r << " from " << arc.startAng() << " to " << arc.endAng() << (arc.isClockWise() ? " clockwise" : "");
   }
 }
 
