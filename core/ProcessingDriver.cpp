@@ -1,6 +1,8 @@
 #include "ProcessingDriver.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -226,17 +228,29 @@ void FilterLoops(CDivData& run) {
 // once the loops are final: they go, so that the interactive stage holds
 // only what its regions need.
 void DropUnusedElements(CDivData& run) {
-  std::vector<const CKvlElement*> used;
+  // The run's elements are marked by id, in one array over the ids' range.
+  const std::initializer_list<CKvlElementList*> lists = {&run.m_OpenElements, &run.m_ClosedElements};
+  std::int32_t low = 0, high = -1;
+  for (CKvlElementList* elements : lists)
+    for (const CKvlElement* element : *elements) {
+      if (high < low) low = high = element->m_Id;
+      low = std::min(low, element->m_Id);
+      high = std::max(high, element->m_Id);
+    }
+  if (high < low) return;
+  std::vector<char> used(static_cast<std::size_t>(static_cast<std::int64_t>(high) - low) + 1, 0);
+  auto mark = [&used, low, high](const CKvlElement* element) {
+    if (element->m_Id >= low && element->m_Id <= high) used[static_cast<std::size_t>(element->m_Id - low)] = 1;
+  };
   for (const CKvlClosedLoopList* loops : {&run.m_Loops, &run.m_OutlineLoops})
     for (const CKvlClosedLoop& loop : *loops) {
-      if (loop.m_pSourceElement) used.push_back(loop.m_pSourceElement);
+      if (loop.m_pSourceElement) mark(loop.m_pSourceElement);
       for (const auto& edge : loop.m_Edges.left)
-        if (edge.second.HasElement()) used.push_back(*edge.second.m_Element);
+        if (edge.second.HasElement()) mark(*edge.second.m_Element);
     }
-  std::sort(used.begin(), used.end());
-  for (CKvlElementList* elements : {&run.m_OpenElements, &run.m_ClosedElements})
+  for (CKvlElementList* elements : lists)
     for (auto it = elements->begin(); it != elements->end();) {
-      if (std::binary_search(used.begin(), used.end(), *it)) {
+      if (used[static_cast<std::size_t>((*it)->m_Id - low)]) {
         ++it;
         continue;
       }

@@ -262,19 +262,18 @@ int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
 }
 
 EngineBox ElementTrait::Envelope() const {
-  if (isBox) return box;
-  EngineBox envelope(segment.first, segment.first);
-  bg::expand(envelope, segment.second);
+  EngineBox envelope(piece.first, piece.first);
+  bg::expand(envelope, piece.second);
   return envelope;
 }
 
 bool ElementTrait::Meets(const EngineBox& query) const {
-  return isBox ? bg::intersects(box, query) : bg::intersects(segment, query);
+  return isBox ? bg::intersects(Envelope(), query) : bg::intersects(piece, query);
 }
 
 bool TraitEqual::operator()(const ElementTrait& a, const ElementTrait& b) const {
-  return a.entry == b.entry && a.isBox == b.isBox && bg::equals(a.Envelope(), b.Envelope()) &&
-         (a.isBox || (bg::equals(a.segment.first, b.segment.first) && bg::equals(a.segment.second, b.segment.second)));
+  return a.entry == b.entry && a.isBox == b.isBox && bg::equals(a.piece.first, b.piece.first) &&
+         bg::equals(a.piece.second, b.piece.second);
 }
 
 int CollectPointsInBox(PointTree& points, const PointLinks& links, const EngineBox& box, ElementGroup& group) {

@@ -31,13 +31,14 @@ typedef std::deque<ElementEntry> ElementEntryQueue;
 // traits whose piece itself meets the query box (a piece that only touches
 // the box edge counts).
 struct ElementTrait {
-  ElementTrait(const EngineSegment& s, std::size_t e) : segment(s), entry(e) {}
-  ElementTrait(const EngineBox& b, std::size_t e) : box(b), entry(e), isBox(true) {}
+  ElementTrait(const EngineSegment& s, std::size_t e) : piece(s), entry(e) {}
+  ElementTrait(const EngineBox& b, std::size_t e) : piece(b.min_corner(), b.max_corner()), entry(e), isBox(true) {}
+  // The piece's box: the segment's envelope, or the box itself.
   EngineBox Envelope() const;
   bool Meets(const EngineBox& query) const;
 
-  EngineSegment segment;  // a segment trait's piece
-  EngineBox box;          // a box trait's piece
+  // A segment trait's segment, or a box trait's lowest and highest corner.
+  EngineSegment piece;
   std::size_t entry = 0;
   bool isBox = false;
 };

@@ -28,7 +28,7 @@ class GroupingTest : public ElementTest {
   static double DistanceToTraits(const AcGePoint2d& p, const TraitQueue& traits) {
     double best = std::numeric_limits<double>::infinity();
     for (const ElementTrait& t : traits)
-      best = std::min(best, t.isBox ? bg::distance(ToEnginePoint(p), t.box) : bg::distance(ToEnginePoint(p), t.segment));
+      best = std::min(best, t.isBox ? bg::distance(ToEnginePoint(p), t.Envelope()) : bg::distance(ToEnginePoint(p), t.piece));
     return best;
   }
   std::vector<AcGePoint2d> Samples(const CKvlElement* e, int count = 720) {
@@ -143,7 +143,7 @@ TEST_F(GroupingTest, ArcCoversHoldTheCurveAndTheChainTheirBoxEnvelops) {
           const EnginePoint p(chord.first.get<0>() + (chord.second.get<0>() - chord.first.get<0>()) * i / 16,
                               chord.first.get<1>() + (chord.second.get<1>() - chord.first.get<1>()) * i / 16);
           bool held = false;
-          for (const ElementTrait& t : traits) held = held || bg::covered_by(p, t.box);
+          for (const ElementTrait& t : traits) held = held || bg::covered_by(p, t.Envelope());
           ASSERT_TRUE(held) << "chord " << k << " point " << i;
         }
       }
