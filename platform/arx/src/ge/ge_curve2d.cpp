@@ -142,6 +142,10 @@ void AcGeCurve2d::getSamplePoints(double fromParam, double toParam, double appro
   Eval<2> e = CurveAccess::eval(*this);
   if (!std::isfinite(fromParam) || !std::isfinite(toParam)) return;
   double eps = approxEps > 0.0 ? approxEps : AcGeContext::gTol.equalPoint();
+  // Below the rounding of the curve's own coordinates no chord can be told
+  // from the curve: without this floor, a curve far from the origin would
+  // be halved to the depth cap everywhere.
+  eps = std::max(eps, acge::Slack(e.magnitude()));
   acge::V2 pa = e.point(fromParam);
   pointArray.append(ToPoint(pa));
   paramArray.append(fromParam);
