@@ -185,6 +185,18 @@ int CKvlElement::GetDivisionParams(const double& divisionLength, boost::containe
     const double limit = upper - 0.9 * step;
     ForEachStep(lower, step, limit, [&params](double p) { params.insert(p); });
   }
+  // A spline's corners are division points of their own, so that the
+  // points turn where the curve does.
+  if (m_Type == kSplineElement && m_pCurve->isKindOf(AcGe::kNurbCurve2d)) {
+    const auto* nurbs = static_cast<const AcGeNurbCurve2d*>(m_pCurve);
+    for (double corner : CornerKnots(nurbs->degree(), nurbs->knots(), lower, upper, nurbs->knots().tolerance())) {
+      // A corner next to an end is that end; a step next to the corner
+      // gives way to it.
+      if (!(corner > lower + m_ParamTol && corner < upper - m_ParamTol)) continue;
+      params.erase(params.lower_bound(corner - m_ParamTol), params.upper_bound(corner + m_ParamTol));
+      params.insert(corner);
+    }
+  }
   if (params.size() == 1 && m_Type == kSplineElement) {
     char text[256];
     if (IsClosed()) {

@@ -3,12 +3,16 @@
 
 #include <arx/db.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "Element.h"
 #include "ElementSteps.h"
+#include "EngineFaults.h"
 #include "EngineServices.h"
 #include "Tolerances.h"
 
@@ -19,6 +23,33 @@ bool IsFinite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite
 bool IsFinite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+
+// The curve lies so far from the origin against its run's main tolerance
+// that the spacing of doubles there (twice the largest rounding of a
+// coordinate) is coarser than that tolerance: points computed on it stray
+// from it by more than the stages allow, and a region made of them could
+// measure what no curve of its length encloses. Such a spline or ellipse is
+// not worked. Nothing is beyond before a run has set its tolerance.
+bool IsBeyondResolution(const AcDbCurve* curve) {
+  if (!(m_MainFuzz > 0.0)) return false;
+  AcDbExtents extents;
+  if (curve->getGeomExtents(extents) != Acad::eOk) return false;
+  const AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+  const double magnitude = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
+  if (!std::isfinite(magnitude)) return true;
+  return 0.5 * magnitude * std::numeric_limits<double>::epsilon() > m_MainFuzz;
+}
+
+// The parameters where a spline may turn a corner (CornerKnots, with the
+// knot tolerance of SplineToNurbs); none for other curves.
+std::vector<double> CornerParams(AcDbCurve* curve, double startParam, double endParam) {
+  AcGeCurve3d* ge = nullptr;
+  if (!AcDbSpline::cast(curve) || curve->getAcGeCurve(ge) != Acad::eOk || !ge) return {};
+  const std::unique_ptr<AcGeCurve3d> owned(ge);
+  if (!ge->isKindOf(AcGe::kNurbCurve3d)) return {};
+  const auto* nurbs = static_cast<const AcGeNurbCurve3d*>(ge);
+  return CornerKnots(nurbs->degree(), nurbs->knots(), startParam, endParam, 1e-9);
+}
 
 // The reference direction and sense of an arc or circle in the XY plane:
 // the database measures its angles about its normal from the normal's
@@ -46,6 +77,9 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
     if (!IsFinite(start) || !IsFinite(end)) m_IsInvalid = true;
     double length = 0.0;
     curve->getDistAtParam(endParam, length);
+    // A curve whose length is no finite number reaches coordinates whose
+    // squares overflow: nothing about it can be measured.
+    if (!IsFinite(length)) m_IsInvalid = true;
     AcRxClass* kind = object->isA();
     if (length <= m_SubFuzz) {
       // A curve this short is a point; the link stays.
@@ -85,6 +119,7 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
       }
     } else if (kind == AcDbSpline::desc()) {
       AcDbSpline* spline = static_cast<AcDbSpline*>(curve);
+      if (IsBeyondResolution(curve)) m_IsInvalid = true;
       if (!m_IsInvalid) {
         if (IsSplineStraight(spline)) {
           m_Type = kLineElement;
@@ -100,7 +135,8 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
       }
     } else if (kind == AcDbEllipse::desc()) {
       AcDbEllipse* ellipse = static_cast<AcDbEllipse*>(curve);
-      if (!IsFinite(ellipse->minorAxis()) || !IsFinite(ellipse->majorAxis()) || !IsFinite(ellipse->center()))
+      if (!IsFinite(ellipse->minorAxis()) || !IsFinite(ellipse->majorAxis()) || !IsFinite(ellipse->center()) ||
+          IsBeyondResolution(curve))
         m_IsInvalid = true;
       if (!m_IsInvalid) {
         if (AcGeEllipArc2d* arc = MakeEllipseArc(ellipse)) {
@@ -240,6 +276,7 @@ bool IsSplineStraight(AcDbSpline* spline) {
   if (m_DivCurveLength < length)
     ForEachStep(0.0, m_DivCurveLength, 0.9 * length, [&](double distance) {
       if (!straight) return;
+      PollCancel();
       double param = 0.0;
       AcGePoint3d p;
       if (spline->getParamAtDist(distance, param) != Acad::eOk || spline->getPointAtParam(param, p) != Acad::eOk)
@@ -250,35 +287,89 @@ bool IsSplineStraight(AcDbSpline* spline) {
   return straight;
 }
 
-int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& params) {
-  AcDbCurve* curve = AcDbCurve::cast(object);
-  if (!curve) return kStatusOk;
-  params.clear();
+namespace {
+
+// The sample parameters of GetCurveSampleParams, with the corner
+// parameters (CornerParams) of the curve in their place and marked.
+// Nothing for a curve that cannot be worked: one whose length is no finite
+// number, or one beyond the resolution of its coordinates.
+struct SampleParam {
+  double param;
+  bool corner;
+};
+
+std::vector<SampleParam> SampleParams(AcDbCurve* curve) {
+  std::vector<SampleParam> params;
   double startParam = 0.0, endParam = 0.0, length = 0.0;
   curve->getStartParam(startParam);
   curve->getEndParam(endParam);
-  params.push_back(startParam);
   curve->getDistAtParam(endParam, length);
   char text[160];
   std::snprintf(text, sizeof text, "\nLength: %f StartParam: %f EndParam: %f", length, startParam, endParam);
   EngineTrace(text);
+  if (!IsFinite(length) || (AcDbSpline::cast(curve) && IsBeyondResolution(curve))) return params;
+  const std::vector<double> corners = CornerParams(curve, startParam, endParam);
+  // A sample closer to a corner than this in parameter is left out: the
+  // corner stands for it.
+  const double apart = length > 0.0 ? (endParam - startParam) * m_ElementalFuzz / length : 0.0;
+  auto corner = corners.begin();
+  params.push_back({startParam, false});
   ForEachStep(0.0, m_DivCurveLength, length, [&](double distance) {
+    PollCancel();
     double param = 0.0;
-    if (curve->getParamAtDist(distance, param) == Acad::eOk) params.push_back(param);
+    if (curve->getParamAtDist(distance, param) != Acad::eOk) return;
+    for (; corner != corners.end() && *corner <= param + apart; ++corner) params.push_back({*corner, true});
+    if (std::fabs(param - params.back().param) > apart || !params.back().corner) params.push_back({param, false});
   });
-  if (!curve->isClosed()) params.push_back(endParam);
+  for (; corner != corners.end(); ++corner) params.push_back({*corner, true});
+  if (!curve->isClosed()) params.push_back({endParam, false});
+  return params;
+}
+
+std::list<AcGePoint2d> PointsAt(AcDbCurve* curve, std::vector<SampleParam>::const_iterator first,
+                                std::vector<SampleParam>::const_iterator last) {
+  std::list<AcGePoint2d> points;
+  for (auto it = first; it != last; ++it) {
+    AcGePoint3d p;
+    if (curve->getPointAtParam(it->param, p) == Acad::eOk) points.push_back(Flat(p));
+  }
+  return points;
+}
+
+}  // namespace
+
+int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& params) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return kStatusOk;
+  params.clear();
+  for (const SampleParam& sample : SampleParams(curve)) params.push_back(sample.param);
   return kStatusOk;
 }
 
 int SampleCurvePoints(AcRxObject* object, std::list<AcGePoint2d>& points) {
+  std::list<std::list<AcGePoint2d>> stretches;
+  SampleCurveStretches(object, stretches);
+  for (std::list<AcGePoint2d>& stretch : stretches) {
+    // Each stretch after the first starts where the one before it ended.
+    if (!points.empty() && !stretch.empty()) stretch.pop_front();
+    points.splice(points.end(), stretch);
+  }
+  return kStatusOk;
+}
+
+int SampleCurveStretches(AcRxObject* object, std::list<std::list<AcGePoint2d>>& stretches) {
   AcDbCurve* curve = AcDbCurve::cast(object);
   if (!curve) return kStatusOk;
-  boost::container::deque<double> params;
-  GetCurveSampleParams(curve, params);
-  if (curve->isClosed() && !params.empty()) params.push_back(params.front());
-  for (double param : params) {
-    AcGePoint3d p;
-    if (curve->getPointAtParam(param, p) == Acad::eOk) points.push_back(Flat(p));
+  std::vector<SampleParam> params = SampleParams(curve);
+  if (params.empty()) return kStatusOk;
+  // A closed curve's samples close on its start, which ends a stretch like
+  // a corner (the two ends of a clamped spline seldom meet smoothly).
+  if (curve->isClosed()) params.push_back({params.front().param, true});
+  auto from = params.cbegin();
+  for (auto it = std::next(from); it != params.cend(); ++it) {
+    if (!it->corner && std::next(it) != params.cend()) continue;
+    stretches.push_back(PointsAt(curve, from, std::next(it)));
+    from = it;
   }
   return kStatusOk;
 }
@@ -321,6 +412,7 @@ int SplitSourceCurve(AcRxObject* object, std::list<double>& params, std::list<Ac
 int SplitSelfIntersectingSpline(AcRxObject* object, std::list<AcRxObject*>& out) {
   AcDbSpline* spline = AcDbSpline::cast(object);
   if (!spline) return kStatusOk;
+  PollCancel();
   std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbs(spline));
   if (!nurbs) {
     EngineTrace("\n*** Null NURBS! ***");
