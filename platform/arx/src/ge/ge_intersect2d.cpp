@@ -42,6 +42,10 @@ constexpr size_t kMaxSimplePieces = 100000;   // pieces of a curve tested agains
 // candidates kept are bounded the same way.
 constexpr long kPairVisitsPerPiece = 64;
 constexpr long kMinPairVisits = 1L << 16;
+// The visits that a Newton solve and a coincidence test (some dozens of
+// evaluations each) count for.
+constexpr long kSolveVisits = 4;
+constexpr long kCoincidenceVisits = 16;
 constexpr size_t kMaxCandidates = 4096;
 
 // Thresholds.
@@ -510,6 +514,24 @@ bool ConesApart(const P& pa, const P& pb) {
   return angle > wa + wb;
 }
 
+// The distance between the segments a0-a1 and b0-b1.
+double SegmentDistance(const V2& a0, const V2& a1, const V2& b0, const V2& b1) {
+  auto toSegment = [](const V2& q, const V2& s0, const V2& s1) {
+    const V2 d = s1 - s0;
+    const double dd = Dot(d, d);
+    const double t = dd > 0.0 ? std::min(1.0, std::max(0.0, Dot(q - s0, d) / dd)) : 0.0;
+    return Dist(q, s0 + d * t);
+  };
+  const V2 da = a1 - a0, db = b1 - b0;
+  const double den = Cross(da, db);
+  if (den != 0.0) {
+    const V2 r = b0 - a0;
+    const double s = Cross(r, db) / den, t = Cross(r, da) / den;
+    if (s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0) return 0.0;
+  }
+  return std::min({toSegment(a0, b0, b1), toSegment(a1, b0, b1), toSegment(b0, a0, a1), toSegment(b1, a0, a1)});
+}
+
 // Pieces whose tangents may run parallel are subdivided until they are
 // small enough to separate two crossings deeper than the tolerance, or
 // found to coincide.
@@ -520,18 +542,28 @@ void Recurse(Problem& pr, const P& pa, const P& pb, int depth) {
   if (!std::isfinite(Diag(pa)) || !std::isfinite(Diag(pb))) return;
   bool fa = IsFlat(pa), fb = IsFlat(pb);
   if ((fa && fb) || depth >= kMaxPairDepth) {
-    double la = Norm(Chord(pa)), lb = Norm(Chord(pb));
+    // Flat pieces lie within their deviation of their chords: chords
+    // farther apart than both deviations and tol keep them apart (curves
+    // that run side by side, a little off, end here instead of being
+    // halved along their whole length).
+    double la = 0.0, lb = 0.0;
+    const double da = pa.deviation(la), db = pb.deviation(lb);
+    if (SegmentDistance(pa.cp(0), pa.cp(pa.degree), pb.cp(0), pb.cp(pb.degree)) > da + db + pr.tol) return;
     double small = 4.0 * std::sqrt(pr.tol * pr.scale);
     if (depth >= kMaxPairDepth || std::max(la, lb) <= small || ConesApart(pa, pb)) {
+      pr.visitsLeft -= kSolveVisits;
       Solve(pr, pa, pb);
       return;
     }
     // Coinciding pieces have chords that agree to about tol / length.
     V2 ca = Chord(pa), cb = Chord(pb);
     bool aligned = std::fabs(Cross(ca, cb)) <= kAlignedChords * la * lb;
-    if (aligned && Coincident(pr, pa, pb)) {
-      pr.overlaps = true;
-      return;
+    if (aligned) {
+      pr.visitsLeft -= kCoincidenceVisits;
+      if (Coincident(pr, pa, pb)) {
+        pr.overlaps = true;
+        return;
+      }
     }
     fa = fb = false;
   }
