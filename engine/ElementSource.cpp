@@ -24,20 +24,29 @@ bool IsFinite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinit
 
 AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
 
-// The curve lies so far from the origin against its run's main tolerance
-// that the spacing of doubles there (twice the largest rounding of a
-// coordinate) is coarser than that tolerance: points computed on it stray
-// from it by more than the stages allow, and a region made of them could
-// measure what no curve of its length encloses. Such a spline or ellipse is
-// not worked. Nothing is beyond before a run has set its tolerance.
+// A curve lies beyond the resolution of its coordinates when doubles there
+// are too coarse for it: points computed on it, its crossings with other
+// curves and the measures of regions made of it would be rounding, and such
+// a region could measure what no curve of its length encloses. Such a curve
+// is not worked. That is so for every curve that spans fewer than
+// kMinSpacings steps of the spacing of doubles where it lies, and for a
+// sampled curve (a spline or an ellipse, whose points are all computed)
+// also when that spacing (twice the largest rounding of a coordinate) is
+// coarser than its run's main tolerance. Nothing is beyond before a run has
+// set its tolerance.
+constexpr double kMinSpacings = 16.0;
+
 bool IsBeyondResolution(const AcDbCurve* curve) {
   if (!(m_MainFuzz > 0.0)) return false;
   AcDbExtents extents;
   if (curve->getGeomExtents(extents) != Acad::eOk) return false;
   const AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
   const double magnitude = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
-  if (!std::isfinite(magnitude)) return true;
-  return 0.5 * magnitude * std::numeric_limits<double>::epsilon() > m_MainFuzz;
+  const double size = std::hypot(hi.x - lo.x, hi.y - lo.y);
+  if (!std::isfinite(magnitude) || !std::isfinite(size)) return true;
+  const double spacing = magnitude * std::numeric_limits<double>::epsilon();
+  const bool sampled = AcDbSpline::cast(curve) || AcDbEllipse::cast(curve);
+  return size < kMinSpacings * spacing || (sampled && 0.5 * spacing > m_MainFuzz);
 }
 
 // The parameters where a spline may turn a corner (CornerKnots, with the
@@ -79,7 +88,7 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
     curve->getDistAtParam(endParam, length);
     // A curve whose length is no finite number reaches coordinates whose
     // squares overflow: nothing about it can be measured.
-    if (!IsFinite(length)) m_IsInvalid = true;
+    if (!IsFinite(length) || IsBeyondResolution(curve)) m_IsInvalid = true;
     AcRxClass* kind = object->isA();
     if (length <= m_SubFuzz) {
       // A curve this short is a point; the link stays.
@@ -119,7 +128,6 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
       }
     } else if (kind == AcDbSpline::desc()) {
       AcDbSpline* spline = static_cast<AcDbSpline*>(curve);
-      if (IsBeyondResolution(curve)) m_IsInvalid = true;
       if (!m_IsInvalid) {
         if (IsSplineStraight(spline)) {
           m_Type = kLineElement;
@@ -135,8 +143,7 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
       }
     } else if (kind == AcDbEllipse::desc()) {
       AcDbEllipse* ellipse = static_cast<AcDbEllipse*>(curve);
-      if (!IsFinite(ellipse->minorAxis()) || !IsFinite(ellipse->majorAxis()) || !IsFinite(ellipse->center()) ||
-          IsBeyondResolution(curve))
+      if (!IsFinite(ellipse->minorAxis()) || !IsFinite(ellipse->majorAxis()) || !IsFinite(ellipse->center()))
         m_IsInvalid = true;
       if (!m_IsInvalid) {
         if (AcGeEllipArc2d* arc = MakeEllipseArc(ellipse)) {
@@ -307,7 +314,7 @@ std::vector<SampleParam> SampleParams(AcDbCurve* curve) {
   char text[160];
   std::snprintf(text, sizeof text, "\nLength: %f StartParam: %f EndParam: %f", length, startParam, endParam);
   EngineTrace(text);
-  if (!IsFinite(length) || (AcDbSpline::cast(curve) && IsBeyondResolution(curve))) return params;
+  if (!IsFinite(length) || IsBeyondResolution(curve)) return params;
   const std::vector<double> corners = CornerParams(curve, startParam, endParam);
   // A sample closer to a corner than this in parameter is left out: the
   // corner stands for it.
