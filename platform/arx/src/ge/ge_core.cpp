@@ -56,7 +56,7 @@ double GL10(const Eval<D>& e, double a, double b) {
 // halvings of one length, so that a curve whose speed is rounding noise
 // (all control points in one place) ends.
 constexpr int kMaxLengthDepth = 40;
-constexpr int kLengthHalvings = 4096;
+constexpr int kLengthHalvings = 512;
 // A length is computed to this fraction of itself (or the caller's
 // tolerance when that is finer), never finer than kLengthFloor of it.
 constexpr double kLengthAccuracy = 1e-11;

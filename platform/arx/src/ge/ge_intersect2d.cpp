@@ -93,8 +93,14 @@ struct Problem {
   long visitsLeft = kMinPairVisits;  // the call's work bound (see kPairVisitsPerPiece)
 };
 
-long VisitBound(size_t pieces) {
-  return kMinPairVisits + kPairVisitsPerPiece * static_cast<long>(std::min<size_t>(pieces, 1UL << 40));
+// The bound for curves of these degrees with this many pieces in all. A
+// visit evaluates control points and points of both curves, whose cost
+// grows with the product of the orders: the bound is for cubics and shrinks
+// by that product for higher degrees.
+long VisitBound(size_t pieces, const E& a, const E& b) {
+  auto order = [](const E& e) { return e.kind == Kind::kNurbs ? e.nurbs.degree + 1 : 3; };
+  const long cost = std::max(1, order(a) * order(b) / 16);
+  return (kMinPairVisits + kPairVisitsPerPiece * static_cast<long>(std::min<size_t>(pieces, 1UL << 40))) / cost;
 }
 
 // One visit of the call's bound; false once the bound is spent.
@@ -743,7 +749,7 @@ void Generic(Problem& pr) {
   if (pr.self) {
     SimplePieces(pr.A, pa);
     pr.scale = Scale(pa, pa);
-    pr.visitsLeft = VisitBound(pa.size());
+    pr.visitsLeft = VisitBound(pa.size(), pr.A, pr.A);
     const size_t n = pa.size();
     const bool closed = Dist(pr.A.point(pr.A.lo), pr.A.point(pr.A.hi)) <= pr.tol;
     OverlappingPairs(pr, pa, nullptr, pr.tol, [&](size_t i, size_t j) {
@@ -759,7 +765,7 @@ void Generic(Problem& pr) {
   }
   MakePieces(pr.B, pr.B.lo, pr.B.hi, pb);
   pr.scale = Scale(pa, pb);
-  pr.visitsLeft = VisitBound(pa.size() + pb.size());
+  pr.visitsLeft = VisitBound(pa.size() + pb.size(), pr.A, pr.B);
   OverlappingPairs(pr, pa, &pb, pr.tol, [&](size_t i, size_t j) { Recurse(pr, pa[i], pb[j], 0); });
   EndChecks(pr, pa);
 }
@@ -1019,7 +1025,7 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
   const NewtonRange wholeRange{A.lo, A.hi, B.lo, B.hi, 1.0, 1.0};
   // Each pair of the curves' pieces is searched depth first on a stack of
   // its own, so that the stack stays as short as the halvings are deep.
-  long visitsLeft = VisitBound(pa.size() + pb.size());
+  long visitsLeft = VisitBound(pa.size() + pb.size(), A, B);
   std::vector<std::pair<P, P>> stack;
   auto search = [&](const P& first, const P& second) {
     stack.clear();
