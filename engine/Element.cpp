@@ -9,12 +9,16 @@
 
 #include "ElementPoints.h"
 #include "ElementSteps.h"
+#include "EngineFaults.h"
 
 std::int32_t g_ElementIdCounter = 0;
 boost::mutex g_ElementIdMutex;
 boost::mutex g_CurveEvalMutex;
 
 namespace {
+
+// The division points made between two polls of the cancel.
+constexpr std::size_t kDivisionPointsPerPoll = 4096;
 
 bool IsFinite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -219,6 +223,9 @@ void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& param
   std::vector<DivisionPoint> records;
   records.reserve(params.size());
   for (double param : params) {
+    // A fine tolerance divides a curve into up to kMaxDivisionSteps points,
+    // each an evaluation of the curve: the long walks poll the cancel.
+    if (entries.size() % kDivisionPointsPerPoll == kDivisionPointsPerPoll - 1) PollCancel();
     entries.emplace_back(param, boost::any());
     if (!m_pCurve) continue;
     const AcGePoint2d p = m_pCurve->evalPoint(param);

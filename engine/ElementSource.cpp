@@ -60,6 +60,38 @@ std::vector<double> CornerParams(AcDbCurve* curve, double startParam, double end
   return CornerKnots(nurbs->degree(), nurbs->knots(), startParam, endParam, 1e-9);
 }
 
+// The parameters at growing distances along a database curve, each found
+// from the one before along the curve's geometry: a walk over n distances
+// costs n quadratures of one step each, not n along the curve from its
+// start. Splines and ellipses share their parameters with their geometry;
+// other curves answer through getParamAtDist.
+class DistanceWalk {
+ public:
+  explicit DistanceWalk(AcDbCurve* curve) : m_Curve(curve) {
+    AcGeCurve3d* geometry = nullptr;
+    if ((AcDbSpline::cast(curve) || AcDbEllipse::cast(curve)) && curve->getAcGeCurve(geometry) == Acad::eOk)
+      m_Geometry.reset(geometry);
+    if (curve->getStartParam(m_Lower) != Acad::eOk || curve->getEndParam(m_Upper) != Acad::eOk) m_Geometry.reset();
+    m_Param = m_Lower;
+  }
+  // The parameter at the distance from the start, which is not below the
+  // one asked for before; false when none could be had.
+  bool ParamAt(double distance, double& param) {
+    if (!m_Geometry) return m_Curve->getParamAtDist(distance, param) == Acad::eOk;
+    const double next = m_Geometry->paramAtLength(m_Param, distance - m_Distance);
+    if (!std::isfinite(next)) return false;
+    m_Param = std::min(m_Upper, std::max(m_Param, next));
+    m_Distance = distance;
+    param = m_Param;
+    return true;
+  }
+
+ private:
+  AcDbCurve* m_Curve;
+  std::unique_ptr<AcGeCurve3d> m_Geometry;
+  double m_Lower = 0.0, m_Upper = 0.0, m_Param = 0.0, m_Distance = 0.0;
+};
+
 // The reference direction and sense of an arc or circle in the XY plane:
 // the database measures its angles about its normal from the normal's
 // reference direction, so a circle seen from below runs clockwise here.
@@ -280,14 +312,14 @@ bool IsSplineStraight(AcDbSpline* spline) {
   spline->getEndPoint(end);
   const AcGeLineSeg2d chord(Flat(start), Flat(end));
   bool straight = true;
+  DistanceWalk walk(spline);
   if (m_DivCurveLength < length)
     ForEachStep(0.0, m_DivCurveLength, 0.9 * length, [&](double distance) {
       if (!straight) return;
       PollCancel();
       double param = 0.0;
       AcGePoint3d p;
-      if (spline->getParamAtDist(distance, param) != Acad::eOk || spline->getPointAtParam(param, p) != Acad::eOk)
-        return;
+      if (!walk.ParamAt(distance, param) || spline->getPointAtParam(param, p) != Acad::eOk) return;
       const AcGePoint2d q = Flat(p);
       if (q.distanceTo(chord.closestPointTo(q, AcGeContext::gTol)) > m_SubFuzz) straight = false;
     });
@@ -321,10 +353,11 @@ std::vector<SampleParam> SampleParams(AcDbCurve* curve) {
   const double apart = length > 0.0 ? (endParam - startParam) * m_ElementalFuzz / length : 0.0;
   auto corner = corners.begin();
   params.push_back({startParam, false});
+  DistanceWalk walk(curve);
   ForEachStep(0.0, m_DivCurveLength, length, [&](double distance) {
     PollCancel();
     double param = 0.0;
-    if (curve->getParamAtDist(distance, param) != Acad::eOk) return;
+    if (!walk.ParamAt(distance, param)) return;
     for (; corner != corners.end() && *corner <= param + apart; ++corner) params.push_back({*corner, true});
     if (std::fabs(param - params.back().param) > apart || !params.back().corner) params.push_back({param, false});
   });
