@@ -193,8 +193,10 @@ int main(int argc, char** argv) {
   fuzz::Options options;
   if (!fuzz::ParseOptions(argc, argv, kUsage, options)) return 2;
   SetDxfFuzzFolder(options.work);
+  fuzz::CaseHooks hooks;
+  hooks.run = RunOne;
   if (options.replay) {
-    fuzz::ReplayFiles(options, RunOne);
+    fuzz::ReplayFiles(options, hooks, kGraceMs);
     return 0;
   }
 
@@ -204,9 +206,7 @@ int main(int argc, char** argv) {
   const std::string current = options.work + "/current-case.dxf";
   std::map<std::string, long> refused;
   long loaded = 0;
-  fuzz::CaseHooks hooks;
   hooks.next = [&] { return mutator.next(); };
-  hooks.run = RunOne;
   // The verdict, from a second read of the same bytes (cheap for the small
   // cases, and it keeps the target itself free of bookkeeping).
   hooks.verdict = [&](const std::string&) {

@@ -186,10 +186,15 @@ CaseTimes RunCases(const char* name, const Options& options, const CaseHooks& ho
   return times;
 }
 
-void ReplayFiles(const Options& options, const std::function<void(const std::string& text)>& run) {
+void ReplayFiles(const Options& options, const CaseHooks& hooks, long graceMs) {
+  Watchdog watchdog("replay", options, hooks, graceMs);
+  long n = 0;
   for (const std::string& file : options.inputs) {
+    const std::string text = Slurp(file);
     const auto start = std::chrono::steady_clock::now();
-    run(Slurp(file));
+    watchdog.start(n++, &text);
+    hooks.run(text);
+    watchdog.stop();
     std::cout << file << ": " << MsSince(start) << " ms\n";
   }
 }

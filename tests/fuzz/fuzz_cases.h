@@ -61,7 +61,8 @@ struct CaseTimes {
 // overrun hook before the process ends.
 CaseTimes RunCases(const char* name, const Options& options, const CaseHooks& hooks, long graceMs);
 
-// Runs each file of options.inputs once and prints its time.
-void ReplayFiles(const Options& options, const std::function<void(const std::string& text)>& run);
+// Runs each file of options.inputs once (hooks.run), with the same bounds,
+// and prints its time.
+void ReplayFiles(const Options& options, const CaseHooks& hooks, long graceMs);
 
 }  // namespace fuzz

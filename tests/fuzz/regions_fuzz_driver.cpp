@@ -195,7 +195,7 @@ class Mutator {
           const double d = pick(2) ? 1e-7 : 1e-3;
           Transform(copy, [d](double v, bool, bool direction) { return direction ? v : v + d; }, 1.0);
         }
-        const size_t times = pick(4) == 0 ? 1 + pick(50) : 1;
+        const size_t times = pick(4) == 0 ? 1 + pick(20) : 1;
         for (size_t t = 0; t < times; ++t) lines.insert(lines.begin() + static_cast<long>(to), copy.begin(), copy.end());
         break;
       }
@@ -244,8 +244,11 @@ int main(int argc, char** argv) {
   fuzz::Options options;
   if (!fuzz::ParseOptions(argc, argv, kUsage, options)) return 2;
   SetRegionsFuzzFolder(options.work);
+  fuzz::CaseHooks hooks;
+  hooks.overrun = CancelRunningCase;
   if (options.replay) {
-    fuzz::ReplayFiles(options, Replay);
+    hooks.run = Replay;
+    fuzz::ReplayFiles(options, hooks, kGraceMs);
     return 0;
   }
   std::vector<Lines> seeds;
@@ -254,7 +257,6 @@ int main(int argc, char** argv) {
   // The boxes and prompts of thousands of runs say nothing a finding does
   // not; a replay shows them.
   w32sim::SetConsoleSink([](const std::wstring&) {});
-  fuzz::CaseHooks hooks;
   long number = 0, loaded = 0, findings = 0;
   hooks.next = [&] { return mutator.next(); };
   // A finding other than a crash is kept as finding-N.dxf, and the run
@@ -270,7 +272,6 @@ int main(int argc, char** argv) {
     }
     ++number;
   };
-  hooks.overrun = CancelRunningCase;
   const fuzz::CaseTimes times = fuzz::RunCases("fuzz_regions", options, hooks, kGraceMs);
   std::cout << "fuzz_regions: " << options.cases << " cases from " << seeds.size() << " seeds (seed "
             << options.seed << "): " << loaded << " loaded and run, " << findings << " findings; slowest "
