@@ -195,10 +195,7 @@ int main(int argc, char** argv) {
   SetDxfFuzzFolder(options.work);
   fuzz::CaseHooks hooks;
   hooks.run = RunOne;
-  if (options.replay) {
-    fuzz::ReplayFiles(options, hooks, kGraceMs);
-    return 0;
-  }
+  if (options.replay) return fuzz::ReplayFiles(options, hooks, kGraceMs).slow == 0 ? 0 : 1;
 
   std::vector<Lines> seeds;
   for (const std::string& path : options.inputs) fuzz::AddSeeds(path, seeds);

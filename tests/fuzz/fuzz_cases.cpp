@@ -186,17 +186,26 @@ CaseTimes RunCases(const char* name, const Options& options, const CaseHooks& ho
   return times;
 }
 
-void ReplayFiles(const Options& options, const CaseHooks& hooks, long graceMs) {
+CaseTimes ReplayFiles(const Options& options, const CaseHooks& hooks, long graceMs) {
+  CaseTimes times;
   Watchdog watchdog("replay", options, hooks, graceMs);
   long n = 0;
   for (const std::string& file : options.inputs) {
     const std::string text = Slurp(file);
     const auto start = std::chrono::steady_clock::now();
-    watchdog.start(n++, &text);
+    watchdog.start(n, &text);
     hooks.run(text);
     watchdog.stop();
-    std::cout << file << ": " << MsSince(start) << " ms\n";
+    const long long ms = MsSince(start);
+    std::cout << file << ": " << ms << " ms\n";
+    if (ms > times.slowestMs) {
+      times.slowestMs = ms;
+      times.slowest = n;
+    }
+    if (ms > options.slowMs) ++times.slow;
+    ++n;
   }
+  return times;
 }
 
 }  // namespace fuzz

@@ -63,6 +63,6 @@ CaseTimes RunCases(const char* name, const Options& options, const CaseHooks& ho
 
 // Runs each file of options.inputs once (hooks.run), with the same bounds,
 // and prints its time.
-void ReplayFiles(const Options& options, const CaseHooks& hooks, long graceMs);
+CaseTimes ReplayFiles(const Options& options, const CaseHooks& hooks, long graceMs);
 
 }  // namespace fuzz

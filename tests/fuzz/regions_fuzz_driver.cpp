@@ -15,7 +15,8 @@
 // cases stay in the work folder (fuzz_cases.h), and a slow case is also
 // asked to stop, as Escape would, which must end it. A case whose run gives
 // a wrong answer (RunRegionsCase) is kept as finding-N.dxf and fails the
-// run; a replay prints the regions each file gives. At the end it prints
+// run; a replay prints the regions each file gives, and fails on a finding
+// or a slow file as the cases do. At the end it prints
 // how many cases loaded, the findings, and how long the slowest case took.
 #include <algorithm>
 #include <cmath>
@@ -229,13 +230,18 @@ const char* const kUsage =
     "usage: fuzz_regions [--cases N] [--seed S] [--work FOLDER] [--slow MS] SEED.dxf|FOLDER ...\n"
     "       fuzz_regions [--work FOLDER] --replay FILE ...\n";
 
-// A replayed case says what it found.
+// A replayed case says what it found; the findings are counted.
+long g_ReplayFindings = 0;
+
 void Replay(const std::string& text) {
   const RegionsCase result = RunRegionsCase(text);
   if (!result.loaded) std::cout << "  the drawing does not load\n";
   for (const auto& [area, perimeter] : result.regions)
     std::cout << "  region: area " << Number(area) << ", perimeter " << Number(perimeter) << "\n";
-  if (!result.finding.empty()) std::cout << "  finding: " << result.finding << "\n";
+  if (!result.finding.empty()) {
+    std::cout << "  finding: " << result.finding << "\n";
+    ++g_ReplayFindings;
+  }
 }
 
 }  // namespace
@@ -248,8 +254,8 @@ int main(int argc, char** argv) {
   hooks.overrun = CancelRunningCase;
   if (options.replay) {
     hooks.run = Replay;
-    fuzz::ReplayFiles(options, hooks, kGraceMs);
-    return 0;
+    const long slow = fuzz::ReplayFiles(options, hooks, kGraceMs).slow;
+    return slow == 0 && g_ReplayFindings == 0 ? 0 : 1;
   }
   std::vector<Lines> seeds;
   for (const std::string& path : options.inputs) fuzz::AddSeeds(path, seeds);
