@@ -267,6 +267,9 @@ void ResultsStage::Pick(const ads_point userPoint) {
 void ResultsStage::PlaceTable() {
   StopTimer();
   PostToPanel(kHidePanel);
+  // The hover highlight goes with the monitor, as at the stage's end: the
+  // jig's clicks and Escape never reach the monitor to clear it.
+  m_Monitor.ClearHighlight();
   RemoveMonitor();
   m_Dialog->ShowWindow(SW_HIDE);
 

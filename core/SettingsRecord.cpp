@@ -210,6 +210,9 @@ int LoadSettingsFile(const std::wstring& path, SettingsRecord& record) {
       loaded.m_FavoriteColor = StoredFavoriteColor(loaded.m_FavoriteColor);
       ok = loaded.IsAcceptable();
       if (!ok) Trace(L"values out of range in " + path);
+      // A file written elsewhere may hold a tolerance or scale of zero: the
+      // record comes in on the floors that saving applies.
+      loaded.ApplyFloors();
     }
   } catch (...) {
     // A foreign, damaged or short file: whatever the archive threw.

@@ -102,7 +102,11 @@ int CollectCurveLengths(const RunCurveList& curves, const SettingsRecord* settin
 int DeriveTolerances(ToleranceInfo& info, const std::vector<double>* statistics, const SettingsRecord* settings) {
   m_ElementalFuzz = 1e-5;
   const bool custom = IsCustomMode(settings);
-  const double customTolerance = settings ? settings->m_CustomTolerance : 0.0;
+  // The user's custom value as it stands; one the stages cannot work with
+  // (zero, below zero, not a number, as the sheet accepts before saving or a
+  // damaged file holds) is raised to the floor that saving applies.
+  const double customTolerance =
+      !settings ? 0.0 : settings->m_CustomTolerance > 0.0 ? settings->m_CustomTolerance : settings->EffectiveCustomTolerance();
   int status = kStatusOk;
   if (statistics && statistics->size() == 3) {
     const double avrLen = (*statistics)[1], maxLen = (*statistics)[2];
@@ -127,9 +131,10 @@ int DeriveTolerances(ToleranceInfo& info, const std::vector<double>* statistics,
     }
   }
   if (!AllValuesUsable()) {
-    // A tolerance of zero, below zero or not a number would reach every
-    // stage: fall back as without statistics, from the custom value when
-    // that is usable, else from the automatic fallback, and report it.
+    // A tolerance that is not finite, or a derived value that overflows,
+    // would reach every stage: fall back as without statistics, from the
+    // custom value when that is usable, else from the automatic fallback,
+    // and report it.
     char text[200];
     std::snprintf(text, sizeof text, "\nFUZZ fallback: main %g, custom %g", m_MainFuzz, customTolerance);
     EngineTrace(text);

@@ -6,6 +6,8 @@
 // together).
 #pragma once
 
+#include <win32/windows.h>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +59,17 @@ std::wstring WheelVerb(const std::wstring& arguments);
 std::wstring ClickAtVerb(const std::wstring& arguments);
 bool WindowThere(const std::wstring& arguments);
 bool ReleaseReady(const std::wstring& arguments);
+// A person's pointer comes onto a window from where it was: when it is not
+// over that window's top-level window yet, it crosses the window's edge, and
+// the windows see it just outside the window, then at the screen point, for
+// a moment each in which their messages and timers run, so that what polls
+// the pointer (a hover, the stage's focus hand-over) sees it arrive as it
+// sees a person's. Nothing happens while a window holds the capture or a
+// button is down: the pointer is already where that window follows it.
+// With `rest`, the pointer also rests at the point for a moment when it was
+// over the window already: a person opens a menu or clicks a close box no
+// faster than the timers that keep a menu's states.
+void ReachWindow(HWND window, POINT screen, bool rest = false);
 
 // PictureVerbs.cpp: pictures of windows.
 std::wstring ShotVerb(const std::wstring& arguments);

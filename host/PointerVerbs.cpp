@@ -16,6 +16,12 @@
 
 namespace {
 
+// How far outside a window the pointer is seen before it enters, and how
+// long it is seen there and at its point: longer than the 50 ms timers that
+// poll it.
+constexpr int kOutsideEdge = 20;
+constexpr DWORD kPointerMomentMs = 60;
+
 // The button :press holds until :release.
 struct Pressed {
   bool down = false;
@@ -124,7 +130,38 @@ void ReleaseAt(POINT p) {
   g_pressed = Pressed{};
 }
 
+// The window that a screen point of WINDOW lies in, for ReachWindow.
+HWND WindowOf(const std::vector<std::wstring>& words) {
+  return words.empty() ? nullptr : w32sim::FindUiWindow(words[0]);
+}
+
 }  // namespace
+
+void ReachWindow(HWND window, POINT screen, bool rest) {
+  HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+  if (!top || GetCapture() || g_pressed.down) return;
+  for (int vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
+    if (GetAsyncKeyState(vk) < 0) return;
+  POINT now{};
+  GetCursorPos(&now);
+  HWND under = WindowFromPoint(now);
+  if (under && GetAncestor(under, GA_ROOT) == top) {
+    if (rest) {
+      w32sim::MoveCursor(screen);
+      w32sim::RunMessagesFor(kPointerMomentMs);
+    }
+    return;
+  }
+  RECT edge{};
+  if (!GetWindowRect(top, &edge)) return;
+  // Across the left edge, or the right one when the left lies off the screen.
+  POINT outside{edge.left - kOutsideEdge, screen.y};
+  if (outside.x < 0) outside.x = edge.right + kOutsideEdge;
+  w32sim::MoveCursor(outside);
+  w32sim::RunMessagesFor(kPointerMomentMs);
+  w32sim::MoveCursor(screen);
+  w32sim::RunMessagesFor(kPointerMomentMs);
+}
 
 std::wstring HoverVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);
@@ -132,6 +169,7 @@ std::wstring HoverVerb(const std::wstring& arguments) {
   POINT at;
   std::wstring why = LocateOne(words, o, &at);
   if (!why.empty()) return L"usage: :hover WINDOW [CONTROL] [X Y] (" + why + L")";
+  ReachWindow(WindowOf(words), at);
   w32sim::MoveCursor(at);
   return L"";
 }
@@ -143,6 +181,7 @@ std::wstring PressVerb(const std::wstring& arguments) {
   std::wstring why = LocateOne(words, o, &at);
   if (!why.empty()) return L"usage: :press WINDOW [CONTROL] [X Y] [right] [middle] [ctrl] [shift] (" + why + L")";
   if (g_pressed.down) return L"a button is pressed already: :release it first";
+  ReachWindow(WindowOf(words), at);
   PressAt(at, o.button, o.keys);
   return L"";
 }
@@ -186,6 +225,7 @@ std::wstring DragVerb(const std::wstring& arguments) {
   std::wstring why = words.empty() ? L"no window given" : Locate(words[0], o.rest, 2, &points, &target);
   if (!why.empty()) return L"usage: :drag WINDOW [CONTROL] X1 Y1 X2 Y2 [right] [ctrl] [shift] (" + why + L")";
   if (g_pressed.down) return L"a button is pressed already: :release it first";
+  ReachWindow(WindowOf(words), points[0]);
   PressAt(points[0], o.button, o.keys);
   w32sim::MoveCursor(points[1]);
   ReleaseAt(points[1]);
@@ -203,6 +243,7 @@ std::wstring WheelVerb(const std::wstring& arguments) {
   HWND target = nullptr;
   std::wstring why = Locate(words[0], o.rest, 0, &points, &target);
   if (!why.empty()) return L"usage: :wheel WINDOW [CONTROL] NOTCHES (" + why + L")";
+  ReachWindow(WindowOf(words), points.front());
   w32sim::MoveCursor(points.front());
   w32sim::MouseWheel(notches * WHEEL_DELTA);
   return L"";

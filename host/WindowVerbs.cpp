@@ -15,6 +15,12 @@
 
 namespace {
 
+// Where the pointer goes for a menu bar (this far right of the client
+// area's left edge and above its top) and for a close box (this far from the
+// window's top right corner).
+constexpr int kMenuBarReach = 10;
+constexpr int kCloseBoxReach = 10;
+
 bool Usable(HWND w) {
   return w && IsWindowVisible(w) && IsWindowEnabled(GetAncestor(w, GA_ROOT));
 }
@@ -85,6 +91,13 @@ std::wstring ClickVerb(const std::wstring& arguments) {
       return L"unknown option \"" + words[i] + L"\"";
     }
   }
+  if (Usable(control)) {
+    RECT client{};
+    GetClientRect(control, &client);
+    POINT screen = hasPoint && tab < 0 ? point : POINT{client.right / 2, client.bottom / 2};
+    ClientToScreen(control, &screen);
+    ReachWindow(control, screen);
+  }
   if (tab >= 0) return w32sim::ClickTabItem(control, tab);
   return w32sim::ClickControl(control, hasPoint ? &point : nullptr, button, twice, keys);
 }
@@ -95,6 +108,13 @@ std::wstring MenuVerb(const std::wstring& arguments) {
   std::wstring why;
   HWND window = Window(words[0], &why);
   if (!window) return why;
+  // The pointer goes to the menu bar, just above the client area.
+  HWND top = GetAncestor(window, GA_ROOT);
+  if (Usable(top) && GetMenu(top)) {
+    POINT bar{kMenuBarReach, -kMenuBarReach};
+    ClientToScreen(top, &bar);
+    ReachWindow(top, bar, true);
+  }
   return w32sim::ChooseMenuCommand(window, RestAfter(arguments, 1));
 }
 
@@ -167,6 +187,12 @@ std::wstring CloseVerb(const std::wstring& arguments) {
   if (!Usable(top)) return L"the window cannot be used now";
   if (!(GetWindowLongW(top, GWL_STYLE) & WS_SYSMENU) || (GetClassLongPtrW(top, GCL_STYLE) & CS_NOCLOSE))
     return L"the window has no close box";
+  // The close box is at the caption's right end; the click there activates
+  // the window, as any click in it does.
+  RECT frame{};
+  GetWindowRect(top, &frame);
+  ReachWindow(top, POINT{frame.right - kCloseBoxReach, frame.top + kCloseBoxReach}, true);
+  SetForegroundWindow(top);
   PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
   return L"";
 }

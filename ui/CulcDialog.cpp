@@ -80,6 +80,18 @@ INT_PTR RunMergeProcessing() {
 
 int MergeThreadProc(CCulcDialog* dialog) { return dialog->MergeWorker(); }
 
+// Holds a flag set for the length of a scope, on every way out.
+class FlagWhile {
+ public:
+  explicit FlagWhile(bool& flag) : m_Flag(flag) { m_Flag = true; }
+  ~FlagWhile() { m_Flag = false; }
+  FlagWhile(const FlagWhile&) = delete;
+  FlagWhile& operator=(const FlagWhile&) = delete;
+
+ private:
+  bool& m_Flag;
+};
+
 }  // namespace
 
 // --- Colours ----------------------------------------------------------------------
@@ -392,6 +404,11 @@ void CCulcDialog::UIEnableIfAny(int id, int count) {
     UIEnable(id, FALSE);
 }
 
+LRESULT CCulcDialog::OnCommandDuringMerge(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  bHandled = m_MergeRunning && LOWORD(wParam) != IDCANCEL;
+  return 0;
+}
+
 LRESULT CCulcDialog::OnAddRowToSelection(UINT, WPARAM wParam, LPARAM, BOOL&) {
   const int row = static_cast<int>(static_cast<INT_PTR>(wParam));
   if (row >= 0) m_wndGeometryList.SelectItem(row, -1, MK_CONTROL);
@@ -543,7 +560,11 @@ LRESULT CCulcDialog::OnMergeSelected(WORD, WORD, HWND, BOOL&) {
   }
   const EngineTextSink warnings = GetEngineWarningSink();
   SetEngineWarningSink(&DeferWarning);
-  const INT_PTR result = RunMergeProcessing();
+  INT_PTR result;
+  {
+    FlagWhile merging(m_MergeRunning);
+    result = RunMergeProcessing();
+  }
   SetEngineWarningSink(warnings);
 
   // What the merge thread could not show is shown now: at most one box.

@@ -170,6 +170,7 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
     MESSAGE_HANDLER(kStopTracking, OnStopTracking)
     MESSAGE_HANDLER(kAddRowToSelection, OnAddRowToSelection)
     MESSAGE_HANDLER(WM_TIMER, OnTimerMessage)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommandDuringMerge)
     COMMAND_ID_HANDLER(IDCANCEL, OnCancelCommand)
     COMMAND_ID_HANDLER(ID_ADD_ALL, OnAddAll)
     COMMAND_ID_HANDLER(ID_SELECT_ALL, OnSelectAll)
@@ -206,6 +207,9 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   // Timer 1: the menu states and the selection highlight. Returns 0.
   LRESULT OnTimer(UINT_PTR id);
   LRESULT OnAddRowToSelection(UINT, WPARAM wParam, LPARAM, BOOL&);
+  // While the merge runs, the list commands (menu and accelerators) are
+  // taken and dropped: they would act on the list the merge is replacing.
+  LRESULT OnCommandDuringMerge(UINT, WPARAM wParam, LPARAM, BOOL& bHandled);
 
   // "%d objects added to the list".
   void UpdateStatusText();
@@ -343,6 +347,8 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   bool m_CancelSent = false;
   // Set while the merge's result failed, for the warning after the join.
   bool m_MergeFailed = false;
+  // Set while the merge's processing dialog runs.
+  bool m_MergeRunning = false;
 };
 
 // The results dialog of the running stage, or null; its window.

@@ -9,6 +9,7 @@
 
 #include "SettingsRecord.h"
 #include "Scratch.h"
+#include "SettingsFiles.h"
 #include "TestPaths.h"
 
 namespace {
@@ -81,6 +82,29 @@ TEST_F(SettingsAcrossRuns, SettingsThatCannotBeSavedAreToldOnce) {
   EXPECT_NE(run.out.find(told), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("cannot write " + w32sim::ToUtf8(file) + " (Is a directory)"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::is_directory(w32sim::ToUtf8(file)));
+}
+
+// A settings file that holds the custom tolerance 0 (written by another
+// program, say): the run uses the tolerance on its floor, finds the rooms of
+// the sample plan without the fuzz warning, and the file is saved back with
+// the floor.
+TEST_F(SettingsAcrossRuns, ACustomToleranceOfZeroInTheFileRunsOnTheFloor) {
+  ASSERT_TRUE(testsupport::WriteCustomToleranceSettings(config, 0.0));
+  const testsupport::HostRun run = testsupport::RunCadhost(
+      "'" + testpaths::SourceDir() + "/samples/plan.dxf'",
+      "MRVT\nALL\n\n1,2.5\n10.5,1.5\n:menu 208 1350\nrooms.csv\n:close 208\nQUIT\n",
+      "XDG_CONFIG_HOME='" + config + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("Critical FUZZ error."), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("A closed boundary cannot be determined"), std::string::npos) << run.out;
+  const std::string csv = testsupport::Slurp(testsupport::ScratchDir("cadhost") + "/rooms.csv");
+  // The left and the right room, net of their furniture (whose curved
+  // outlines the finer tolerance follows more closely than the automatic one).
+  EXPECT_EQ(csv.rfind("Area_1,27.4", 0), 0u) << csv;
+  EXPECT_NE(csv.find(",23.571\r\nArea_2,27.6"), std::string::npos) << csv;
+  SettingsRecord saved;
+  ASSERT_EQ(LoadSettingsFile(file, saved), kStatusOk);
+  EXPECT_EQ(saved.m_CustomTolerance, kMinCustomTolerance);
 }
 
 }  // namespace

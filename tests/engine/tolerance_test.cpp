@@ -123,7 +123,13 @@ TEST_F(Tolerances, CustomMode) {
       {"ratio exactly 7", 12.6, 0.001, {0.001, 1e-4, 1e-5, 0.007, 0.049, 0.063, 0.098}},
       {"ratio above 7", 12.6 * 1.001, 0.001,
        {0.001, 1e-4, 1e-5, 0.007007, 0.007007, 0.063063, 0.014014}},
+      // A small positive custom value is taken as it stands (saving puts it
+      // on the floor 0.0001 only in the file); one the stages cannot use
+      // is raised to that floor.
       {"small custom value lowers m_ElementalFuzz", 3600, 5e-5, {5e-5, 5e-6, 5e-7, 2.0, 2.0, 18.0, 4.0}},
+      {"custom 0", 3600, 0.0, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},
+      {"custom below 0", 3600, -1.0, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},
+      {"custom not a number", 3600, kNaN, {1e-4, 1e-5, 1e-5, 2.0, 2.0, 18.0, 4.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +147,16 @@ TEST_F(Tolerances, CustomMode) {
   }
 }
 
+// A main tolerance below 1e-4 (a drawing whose longest curve is shorter
+// than 0.18) lowers m_ElementalFuzz to a tenth of m_SubFuzz.
+TEST_F(Tolerances, SmallMainToleranceLowersTheElementalOne) {
+  std::vector<double> statistics = {0.01, 0.045, 0.09};
+  ToleranceInfo info;
+  const SettingsRecord automatic = Settings(kToleranceAutomatic);
+  EXPECT_EQ(100, DeriveTolerances(info, &statistics, &automatic));
+  ExpectValues({5e-5, 5e-6, 5e-7, 5e-5, 3.5e-4, 4.5e-4, 7e-4});
+}
+
 TEST_F(Tolerances, WithoutStatistics) {
   ToleranceInfo info;
   info.m_MaxLength = 7.0;
@@ -151,11 +167,14 @@ TEST_F(Tolerances, WithoutStatistics) {
   const SettingsRecord custom = Settings(kToleranceCustom, 0.002);
   EXPECT_EQ(100, DeriveTolerances(info, nullptr, &custom));
   ExpectValues({0.002, 0.0002, 1e-5, 0.002, 0.014, 0.012, 0.028});
+  const SettingsRecord zero = Settings(kToleranceCustom, 0.0);
+  EXPECT_EQ(100, DeriveTolerances(info, nullptr, &zero));
+  ExpectValues({1e-4, 1e-5, 1e-5, 1e-4, 7e-4, 6e-4, 1.4e-3});
 }
 
-// A custom tolerance of zero, below zero or not finite, and derived values
-// that are not finite, never reach the stages: the values fall back as
-// without statistics and the result tells the caller to warn.
+// An infinite custom tolerance, and derived values that are not finite,
+// never reach the stages: the values fall back as without statistics and
+// the result tells the caller to warn.
 TEST_F(Tolerances, UnusableValuesFallBack) {
   struct Case {
     const char* name;
@@ -165,11 +184,7 @@ TEST_F(Tolerances, UnusableValuesFallBack) {
     double maxLen;
   };
   const Case cases[] = {
-      {"custom 0", kToleranceCustom, 0.0, true, 100.0},
-      {"custom below 0", kToleranceCustom, -1.0, true, 100.0},
-      {"custom not a number", kToleranceCustom, kNaN, true, 100.0},
       {"custom infinite", kToleranceCustom, kInf, true, 100.0},
-      {"custom 0 without statistics", kToleranceCustom, 0.0, false, 0.0},
       {"infinite lengths", kToleranceAutomatic, 0.001, true, kInf},
       {"custom so large that the steps overflow", kToleranceCustom, 1e308, false, 0.0},
   };

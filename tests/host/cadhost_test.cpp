@@ -31,6 +31,26 @@ TEST(Cadhost, RunsTheCommandByEveryNameUntilQuit) {
   EXPECT_NE(run.out.find("\nCommand: MRVT\nMorvantide v. "), std::string::npos) << run.out;
 }
 
+// Escape cancels the selection prompt right after a box or a dialog that
+// the prompt's keywords opened: each gives the focus back to the editor's
+// window that had it, whose Escape the prompt hears.
+TEST(Cadhost, EscapeRightAfterABoxOrTheSettingsCancelsThePrompt) {
+  const struct {
+    const char* name;
+    std::string opened;
+  } cases[] = {
+      {"the About box", "ab\n\n"},
+      {"the settings sheet, OK", "se\n:click \"Program Settings\" OK\n"},
+      {"the settings sheet, Cancel", "se\n:click \"Program Settings\" Cancel\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostRun run = testsupport::RunCadhost("", "MRVT\n" + c.opened + ":key escape\n:sysvar OSMODE\nQUIT\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(":key escape\n*Cancel*\nCommand: :sysvar OSMODE"), std::string::npos) << run.out;
+  }
+}
+
 TEST(Cadhost, ReadsAScriptFileAndEndsAtTheEndOfInput) {
   const std::string script = testsupport::ScratchDir() + "/script.scr";
   std::ofstream(script) << "FROB\nmrvt\n";

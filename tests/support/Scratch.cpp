@@ -26,14 +26,26 @@ std::string CurrentTestName() {
 std::string TestRoot() { return testpaths::BinaryDir() + "/tests/scratch/" + CurrentTestName(); }
 
 // Gives each test its own settings folder, in this process and in every
-// cadhost it starts, so that tests running side by side never share a file.
+// cadhost it starts, so that tests running side by side never share a file,
+// and a working folder of its own: a file name that reaches a save dialog
+// without a folder (a stray answer, say) is written there, never into the
+// folder the tests were started from, which may be the sources.
 class ConfigPerTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     const std::string config = TestRoot() + "/config";
     std::filesystem::remove_all(config);
     std::filesystem::create_directories(config);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string current = TestRoot() + "/current";
+    std::filesystem::remove_all(current);
+    std::filesystem::create_directories(current);
+    if (m_Started.empty()) m_Started = std::filesystem::current_path();
+    std::filesystem::current_path(current);
   }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!m_Started.empty()) std::filesystem::current_path(m_Started);
+  }
+  std::filesystem::path m_Started;
 };
 
 const bool g_ListenerInstalled = [] {

@@ -52,6 +52,10 @@ class UiTest : public ::testing::Test {
     w32sim::NameWindow(L"document", nullptr);
     if (IsWindow(main)) DestroyWindow(main);
     app.reset();
+    // An answer that no box took would go to the next box that asks: a
+    // save dialog would make a file of a "Yes" meant for a question.
+    for (const std::wstring& answer : w32sim::QueuedAnswers())
+      ADD_FAILURE() << "an answer no box took: " << w32sim::ToUtf8(answer);
     w32sim::ClearAnswers();
     w32sim::UseRealClock();
   }

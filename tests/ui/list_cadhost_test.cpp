@@ -45,7 +45,8 @@ bool ReadGeometry(const std::string& out, Geometry* g) {
 TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereTheyShould) {
   const std::string dir = testsupport::ScratchDir();
   auto shot = [&](const std::string& name) { return ":shot \"List probe\" " + dir + "/" + name + ".png\n"; };
-  // The list: Name 0..80, Count 80..160, Note 160..250 (client coordinates).
+  // The list: Name 0..80, Count 80..160, Note 160..250 (client coordinates);
+  // a 19-pixel header, then rows of 19.
   std::string script = "LISTPROBE\n" + shot("start") +
                        ":click \"List probe\" 1248 120 10\n" +          // sort by Count
                        ":click \"List probe\" 1248 120 50\n" +          // select row 1
@@ -53,10 +54,10 @@ TEST(ListEndToEnd, PointerVerbsSortSizeBandAndScrollAndThePicturesChangeWhereThe
                        shot("sorted") +
                        ":drag \"List probe\" 1248 80 10 130 10\n" +     // Name 50 pixels wider
                        shot("sized") +
-                       ":hover \"List probe\" 1248 150 160\n" +
-                       ":press \"List probe\" 1248 150 160\n" +         // a band from row 6 ...
-                       ":drag-to \"List probe\" 1248 160 200\n" +
-                       ":drag-to \"List probe\" 1248 170 240\n" +       // ... to row 10
+                       ":hover \"List probe\" 1248 150 142\n" +
+                       ":press \"List probe\" 1248 150 142\n" +         // a band from row 6 ...
+                       ":drag-to \"List probe\" 1248 160 180\n" +
+                       ":drag-to \"List probe\" 1248 170 218\n" +       // ... to row 10
                        ":release\n" + shot("band") +
                        ":wheel \"List probe\" 1248 -2\n" +              // six rows down
                        shot("wheel") +
@@ -231,4 +232,37 @@ TEST(ListEndToEnd, TheResultsDialogsAreaColumnDraggedBeforeIndex) {
   // Before the drag neither block is found at those shifts: they hold text.
   EXPECT_EQ(ShiftOfBlock(start, start, 12, top, 60, bottom, 55, 85), -1000);
   EXPECT_EQ(ShiftOfBlock(start, start, 95, top, 150, bottom, -95, -70), -1000);
+}
+
+namespace {
+
+// The widths, top to bottom, of the rows of a picture that hold the sort
+// arrow's grey (rows without it left out).
+std::vector<int> ArrowRows(const Png& p) {
+  std::vector<int> rows;
+  for (int y = 0; y < p.height; ++y) {
+    int n = 0;
+    for (int x = 0; x < p.width; ++x) n += p.At(x, y) == 0x6E6E6E;
+    if (n) rows.push_back(n);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// The results dialog's header after one click on "Area" (ascending) and
+// after a second (descending): the ascending arrow is the downward triangle
+// (its base on top) and the descending one the upward triangle; before a
+// click there is none.
+TEST(ListEndToEnd, TheSortArrowPointsDownAscendingAndUpDescending) {
+  const std::string dir = testsupport::ScratchDir("cadhost");
+  testsupport::WriteFile(dir + "/two.dxf",
+                         testsupport::Slurp(testpaths::SourceDir() + "/tests/ui/data/two_rectangles.dxf"));
+  const std::string script = "MRVT\nW -1,-1 15,6\n\n5,2\n12,2\n:shot 208 unsorted.png\n:click 208 1248 110 10\n"
+                             ":shot 208 once.png\n:click 208 1248 110 10\n:shot 208 twice.png\n:close 208\n";
+  const testsupport::HostRun run = testsupport::RunCadhost("two.dxf", script);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(ArrowRows(Load(dir + "/unsorted.png")).empty());
+  EXPECT_EQ(ArrowRows(Load(dir + "/once.png")), (std::vector<int>{9, 7, 5, 3, 1}));
+  EXPECT_EQ(ArrowRows(Load(dir + "/twice.png")), (std::vector<int>{1, 3, 5, 7, 9}));
 }

@@ -117,6 +117,8 @@ TEST(OutputsEndToEnd, TheMainJobsScriptOnTheSamplePlan) {
   const testsupport::HostRun run =
       testsupport::RunCadhost("--script '" + src + "/samples/plan.scr' '" + src + "/samples/plan.dxf'");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // Each of the script's three picks lies inside a room.
+  EXPECT_EQ(run.out.find("A closed boundary cannot be determined"), std::string::npos) << run.out;
   const std::string csv = testsupport::Slurp(dir + "/rooms.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\nArea_3")), "Area_1,27.605,23.142\r\nArea_2,27.411,23.571") << csv;
   EXPECT_EQ(csv.substr(csv.rfind("\r\n") + 2), "TOTAL:,67.66,84.44");

@@ -182,6 +182,40 @@ TEST_F(ResultsCommands, MergeReplacesTheRows) {
   EXPECT_GT(edges, 0u);
 }
 
+// While its merge runs, the dialog takes no list command, whatever window
+// owns the processing dialog: here the editor's main window is active when
+// the merge starts, so the processing dialog leaves the results dialog
+// enabled, and an export and a removal sent to it meanwhile are dropped.
+// Afterwards the merged region is listed alone, and the commands work again.
+// The real clock: the processing dialog then stays open for its pause after
+// the merge thread ends, in which the user's action comes.
+TEST_F(ResultsCommands, ListCommandsDuringTheMergeAreDropped) {
+  w32sim::UseRealClock();
+  std::vector<Segment> grid;
+  for (int i = 0; i <= 10; ++i) {
+    grid.push_back({static_cast<double>(i), 0, static_cast<double>(i), 10});
+    grid.push_back({0, static_cast<double>(i), 10, static_cast<double>(i)});
+  }
+  Draw(grid);
+  Open();
+  Command(ID_ADD_ALL);
+  Command(ID_SELECT_ALL);
+  SetActiveWindow(main);
+  bool duringMerge = false;
+  Script({[&] {
+    duringMerge = w32sim::FindUiWindow(L"206") != nullptr && IsWindowEnabled(*dialog);
+    SendMessageW(*dialog, WM_COMMAND, MAKEWPARAM(ID_EXPORT_CSV, 0), 0);
+    SendMessageW(*dialog, WM_COMMAND, MAKEWPARAM(ID_REMOVE_FROM_LIST, 0), 0);
+  }});
+  Command(ID_MERGE_SELECTED);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_TRUE(duringMerge);
+  for (const auto& box : w32sim::ShownBoxes()) EXPECT_NE(box.kind, L"SaveFile");
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Area_101 100 40"}));
+  Command(ID_REMOVE_FROM_LIST);
+  EXPECT_TRUE(Rows().empty());
+}
+
 // Merges that change nothing: regions that share nothing, a cancel at any
 // poll of the merge. Every row stays as it was and the region index still
 // finds each region.

@@ -584,6 +584,8 @@ TEST_F(ResultsLoop, TheTableIsPlacedWhereItIsClicked) {
       steps.push_back(Act([&] {
         EXPECT_TRUE(IsWindowVisible(g_hCulcDialog));
         EXPECT_EQ(Dialog().m_pPendingTable, nullptr);
+        // The pick's hover highlight went when the placement began.
+        EXPECT_TRUE(!g_HoverEntities || g_HoverEntities->empty());
       }));
     }
     steps.push_back(Act([&] { recorded.assign(Dialog().m_InsertedTables.begin(), Dialog().m_InsertedTables.end()); }));

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "OtherReader.h"
 #include "Scratch.h"
+#include "SettingsFiles.h"
 #include "SettingsRecord.h"
 #include "TestPaths.h"
 
@@ -70,6 +72,41 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
   SettingsRecord again;
   ASSERT_EQ(LoadSettingsFile(file, again), kStatusOk);
   EXPECT_TRUE(again.IsSameAs(saved));
+}
+
+// The custom tolerance stays chosen as the user chose it until OK: across
+// page switches, and when the page that shows it is merely opened. Its
+// radio group is one tab stop, and the focus that a page gives its first
+// stop goes to the group's checked button, which checks no other.
+TEST(SettingsInTheHost, TheCustomToleranceStaysChosenUntilOK) {
+  const std::string config = testsupport::ScratchDir("config");
+  const std::string environment = "XDG_CONFIG_HOME='" + config + "'";
+  const std::wstring file = testsupport::SettingsFileIn(config);
+  const std::string page2 = ":click \"Program Settings\" 12320 #1\n";
+  const std::string page1 = ":click \"Program Settings\" 12320 #0\n";
+  const struct {
+    const char* name;
+    bool savedCustom;  // a file with the custom tolerance 0.002 comes first
+    std::string edits;
+  } cases[] = {
+      {"chosen, then the pages switched", false, page2 + ":click 204 1124\n" + page1 + page2 + page1},
+      {"saved, and its page opened", true, page2},
+      {"saved, its page opened and left", true, page2 + page1 + page2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(config);
+    if (c.savedCustom) {
+      ASSERT_TRUE(testsupport::WriteCustomToleranceSettings(config, 0.002));
+    }
+    const testsupport::HostRun run = testsupport::RunCadhost(
+        kDrawing, "MRVT\nse\n" + c.edits + ":click \"Program Settings\" OK\n\nQUIT\n", environment);
+    ASSERT_EQ(run.status, 0) << run.out;
+    SettingsRecord saved;
+    ASSERT_EQ(LoadSettingsFile(file, saved), kStatusOk);
+    EXPECT_EQ(saved.m_ToleranceMode, 1);
+    EXPECT_EQ(saved.m_CustomTolerance, c.savedCustom ? 0.002 : 0.001);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,28 @@ int Differences(const testsupport::Png& a, const testsupport::Png& b) {
   return n;
 }
 
+// A grid of n x n unit squares from (0,0), written into the case's folder.
+std::string Grid(int n) {
+  std::vector<Segment> lines;
+  for (int i = 0; i <= n; ++i) {
+    lines.push_back({static_cast<double>(i), 0, static_cast<double>(i), static_cast<double>(n)});
+    lines.push_back({0, static_cast<double>(i), static_cast<double>(n), static_cast<double>(i)});
+  }
+  const std::string path = testsupport::ScratchDir("cadhost") + "/grid.dxf";
+  testsupport::WriteFile(path, Dxf(lines));
+  return path;
+}
+
+// Pixels that differ between two pictures of one size, in the rows from
+// `top` to `bottom` (fractions of the height).
+int DifferencesInRows(const testsupport::Png& a, const testsupport::Png& b, double top, double bottom) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int n = 0;
+  for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y)
+    for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -176,4 +198,101 @@ TEST(StageInTheHost, TheSamplePlan) {
   const double both = SelectedShare(testsupport::LoadPng(dir + "/merged.png"));
   EXPECT_GT(one, 0.3);
   EXPECT_GT(both, one + 0.3);
+}
+
+// The merge of a 120 x 120 grid runs for a while behind its processing
+// dialog, which holds the results dialog disabled: a list command typed at
+// once waits for the merge and then acts on the list the merge made. The
+// export writes the one merged row; the removal takes that row (the merge
+// selects it), and the merged region, still a region of the drawing, is
+// listed again by a pick, first in the emptied list. Under ThreadSanitizer,
+// whose cadhost merges some thirty times slower, the grid is 30 x 30: the
+// processing dialog stays up for its pause after the merge all the same, and
+// the typed line comes inside it.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kMergedGridSide = 30;
+#else
+constexpr int kMergedGridSide = 120;
+#endif
+
+TEST(StageInTheHost, ACommandRightAfterAMergeActsOnTheMergedList) {
+  const int n = kMergedGridSide;
+  const std::string drawing = Grid(n);
+  const std::string dir = testsupport::ScratchDir("cadhost");
+  const std::string measures = std::to_string(n * n) + "," + std::to_string(4 * n);
+  const struct {
+    const char* name;
+    std::string after;
+    std::string csv;
+  } cases[] = {
+      {"export", ":menu 208 1350\n", "Area_" + std::to_string(n * n + 1) + "," + measures + "\r\nTOTAL:," + measures},
+      {"remove", ":menu 208 1310\n" + std::to_string(n / 2) + ".5," + std::to_string(n / 2) + ".5\n:menu 208 1350\n",
+       "Area_1," + measures + "\r\nTOTAL:," + measures},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string csv = std::string(c.name) + ".csv";
+    const testsupport::HostRun run = testsupport::RunCadhost(
+        "'" + drawing + "'",
+        "MRVT\nALL\n\n:menu 208 32777\n:menu 208 1325\n:menu 208 1320\n" + c.after + csv + "\n:close 208\nQUIT\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("the command is disabled"), std::string::npos) << run.out;
+    EXPECT_EQ(testsupport::Slurp(dir + "/" + csv), c.csv);
+  }
+}
+
+// "Selected:" and the red selection follow a row clicked in the list, as
+// they do for a person: whose typed points brought the editor forward, and
+// whose pointer crosses the dialog's edge before it clicks, so that the
+// stage hands the dialog the focus and tracks its selection. Whether the
+// row is clicked at once, after the pointer rested on it, or after a point
+// typed where the dialog lies.
+TEST(StageInTheHost, TheSelectionFollowsARowClickedInTheList) {
+  const std::string drawing = TwoRectangles();
+  const std::string dir = testsupport::ScratchDir("cadhost");
+  const struct {
+    const char* name;
+    std::string picks, beforeClick;
+  } cases[] = {
+      {"clicked at once", "5,2\n12,2\n", ""},
+      {"the pointer in first", "5,2\n12,2\n", ":hover 208 1248 40 30\n:wait 300\n"},
+      {"a point typed under the dialog", "7,2.5\n", ":wait 200\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::HostRun run = testsupport::RunCadhost(
+        "'" + drawing + "'", "MRVT\nALL\n\n" + c.picks + c.beforeClick + ":shot 208 before.png\n" +
+                                 ":click 208 1248 40 30\n:wait 200\n:shot 208 after.png\n:view view.png\n\x1b\nQUIT\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Row 0 is A: its red covers A's share of the drawing's width.
+    EXPECT_NEAR(SelectedShare(testsupport::LoadPng(dir + "/view.png")), 10.0 / 14, 0.03);
+    // The summary below the region list changed: "Selected:" shows A.
+    EXPECT_GT(DifferencesInRows(testsupport::LoadPng(dir + "/before.png"), testsupport::LoadPng(dir + "/after.png"),
+                                0.7, 0.95),
+              0);
+  }
+}
+
+// The hover highlight of the region under the cursor goes when a table is
+// placed, whether the placement ends with Escape or with a click outside
+// every region (the table lands off the view): the view afterwards is the
+// view before the cursor came onto the region.
+TEST(StageInTheHost, TheTablePlacementLeavesNoHoverHighlight) {
+  const std::string drawing = TwoRectangles();
+  const std::string dir = testsupport::ScratchDir("cadhost");
+  const struct {
+    const char* name;
+    std::string ending;
+  } cases[] = {{"escape", "\x1b\n"}, {"a click outside every region", "200,200\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::HostRun run = testsupport::RunCadhost(
+        "'" + drawing + "'", "MRVT\nALL\n\n5,2\n:move 30,30\n:view clean.png\n:move 5,2\n:view hover.png\n"
+                             ":menu 208 32784\n" + c.ending + ":view after.png\n\x1b\nQUIT\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("Specify insertion point of the table:"), std::string::npos) << run.out;
+    const testsupport::Png clean = testsupport::LoadPng(dir + "/clean.png");
+    EXPECT_GT(Differences(clean, testsupport::LoadPng(dir + "/hover.png")), 1000);
+    EXPECT_EQ(Differences(clean, testsupport::LoadPng(dir + "/after.png")), 0);
+  }
 }

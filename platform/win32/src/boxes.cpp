@@ -8,6 +8,7 @@
 
 #include <cwctype>
 
+#include "dialog.h"
 #include "wm.h"
 
 namespace w32sim {
@@ -70,21 +71,26 @@ bool NextAnswer(size_t record, std::wstring& answer) {
   }
 }
 
-// Disables the owner for the length of a box, as a modal box does.
+// Disables the owner for the length of a box, as a modal box does, and
+// gives the focus back to the owner's window that had it.
 class OwnerDisabled {
  public:
   explicit OwnerDisabled(HWND owner) : m_Owner(owner ? GetAncestor(owner, GA_ROOT) : nullptr) {
     if (m_Owner && IsWindowEnabled(m_Owner)) {
+      m_Focus = detail::FocusWithin(m_Owner);
       EnableWindow(m_Owner, FALSE);
       m_Disabled = true;
     }
   }
   ~OwnerDisabled() {
-    if (m_Disabled && IsWindow(m_Owner)) EnableWindow(m_Owner, TRUE);
+    if (!m_Disabled || !IsWindow(m_Owner)) return;
+    EnableWindow(m_Owner, TRUE);
+    detail::RestoreFocus(m_Focus);
   }
 
  private:
   HWND m_Owner;
+  HWND m_Focus = nullptr;
   bool m_Disabled = false;
 };
 
@@ -312,6 +318,11 @@ void QueueAnswer(const std::wstring& answer) {
 void ClearAnswers() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_answers.clear();
+}
+
+std::vector<std::wstring> QueuedAnswers() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::vector<std::wstring>(g_answers.begin(), g_answers.end());
 }
 
 }  // namespace w32sim

@@ -24,6 +24,9 @@ struct DialogInfo : ControlState {
   bool ownerDisabled = false;
   uint32_t owner = 0;
   uint32_t savedFocus = 0;
+  // The owner's focus window when the modal dialog opened, which gets the
+  // focus back when it ends.
+  uint32_t ownerFocus = 0;
   int defId = -1;
 };
 
@@ -140,7 +143,36 @@ HWND DefaultButton(HWND dialog, int id) {
   return id >= 0 ? GetDlgItem(dialog, id) : nullptr;
 }
 
+bool IsRadioButton(HWND w) { return w && (SendMessageW(w, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
+
+// The radio buttons of the group that holds `radio`, in their order.
+std::vector<HWND> RadioGroupOf(HWND dialog, HWND radio) {
+  std::vector<HWND> all, group;
+  CollectControls(dialog, all);
+  auto it = std::find(all.begin(), all.end(), radio);
+  if (it == all.end()) return group;
+  size_t first = static_cast<size_t>(it - all.begin());
+  while (first > 0 && !(GetWindowLongW(all[first], GWL_STYLE) & WS_GROUP)) --first;
+  for (size_t i = first; i < all.size() && (i == first || !(GetWindowLongW(all[i], GWL_STYLE) & WS_GROUP)); ++i)
+    if (IsRadioButton(all[i])) group.push_back(all[i]);
+  return group;
+}
+
 }  // namespace
+
+HWND NextTabStop(HWND dialog, HWND from, bool previous) {
+  const std::vector<HWND> ownGroup = IsRadioButton(from) ? RadioGroupOf(dialog, from) : std::vector<HWND>();
+  auto inOwnGroup = [&](HWND w) { return std::find(ownGroup.begin(), ownGroup.end(), w) != ownGroup.end(); };
+  HWND stop = GetNextDlgTabItem(dialog, from, previous ? TRUE : FALSE);
+  // Leaving a group of radio buttons passes over its own stop.
+  for (size_t n = 0; stop && inOwnGroup(stop) && n < ownGroup.size(); ++n)
+    stop = GetNextDlgTabItem(dialog, stop, previous ? TRUE : FALSE);
+  if (inOwnGroup(stop)) return from;
+  if (!IsRadioButton(stop)) return stop;
+  for (HWND radio : RadioGroupOf(dialog, stop))
+    if (IsTabCandidate(radio) && SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED) return radio;
+  return stop;
+}
 
 DialogBaseUnits BaseUnitsOf(HWND dialog) {
   auto info = InfoOf(dialog);
@@ -240,10 +272,11 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCWSTR name, HWND parent, DLG
   }
   HWND owner = H(info->owner);
   if (modal && owner && IsWindowEnabled(owner)) {
+    info->ownerFocus = V(FocusWithin(owner));
     EnableWindow(owner, FALSE);
     info->ownerDisabled = true;
   }
-  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  HWND first = NextTabStop(dialog, nullptr, false);
   if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(dialog) && first &&
       !asPage)
     FocusControl(first);
@@ -293,6 +326,7 @@ HWND CreateEmptyDialog(DWORD style, DWORD exStyle, const std::wstring& caption, 
   }
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (modal && owner && IsWindowEnabled(H(info->owner))) {
+    info->ownerFocus = V(FocusWithin(H(info->owner)));
     EnableWindow(H(info->owner), FALSE);
     info->ownerDisabled = true;
   }
@@ -327,7 +361,21 @@ INT_PTR RunModalLoop(HWND dialog) {
     info->ownerDisabled = false;
   }
   if (IsWindow(dialog)) DestroyWindow(dialog);
+  RestoreFocus(H(info->ownerFocus));
   return result;
+}
+
+HWND FocusWithin(HWND owner) {
+  HWND focus = GetFocus();
+  HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  return focus && top && (focus == top || IsChild(top, focus)) ? focus : nullptr;
+}
+
+void RestoreFocus(HWND focus) {
+  if (!focus || !IsWindow(focus) || !IsWindowVisible(focus)) return;
+  HWND top = GetAncestor(focus, GA_ROOT);
+  if (!top || !IsWindowEnabled(top) || !IsWindowEnabled(focus) || GetFocus() == focus) return;
+  SetFocus(focus);
 }
 
 }  // namespace detail
@@ -414,7 +462,7 @@ LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_NEXTDLGCTL: {
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                   : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+                                   : NextTabStop(dialog, GetFocus(), wParam != 0);
       FocusControl(target);
       return 0;
     }
@@ -426,7 +474,7 @@ LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       } else {
         HWND saved = H(info->savedFocus);
         if (saved && IsWindow(saved) && IsChild(dialog, saved)) SetFocus(saved);
-        else if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE)) SetFocus(first);
+        else if (HWND first = NextTabStop(dialog, nullptr, false)) SetFocus(first);
         else if (!GetFocus() || !IsChild(dialog, GetFocus())) SetFocus(dialog);
       }
       return 0;
@@ -466,7 +514,7 @@ BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg) {
         switch (msg->wParam) {
           case VK_TAB:
             if (code & DLGC_WANTTAB) break;
-            FocusControl(GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0));
+            FocusControl(NextTabStop(dialog, focus, GetKeyState(VK_SHIFT) < 0));
             return TRUE;
           case VK_LEFT:
           case VK_UP:
@@ -513,10 +561,16 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   for (HWND c : all)
     if (IsTabCandidate(c) && (GetWindowLongW(c, GWL_STYLE) & WS_TABSTOP)) stops.push_back(c);
   if (stops.empty()) return nullptr;
-  auto it = std::find(stops.begin(), stops.end(), control);
-  if (it == stops.end()) return previous ? stops.back() : stops.front();
-  if (previous) return it == stops.begin() ? stops.back() : *(it - 1);
-  return it + 1 == stops.end() ? stops.front() : *(it + 1);
+  auto at = std::find(all.begin(), all.end(), control);
+  if (at == all.end()) return previous ? stops.back() : stops.front();
+  // From the control's place in the order, whether or not it is a stop
+  // itself (a radio button after the first of its group, say).
+  const size_t n = all.size(), from = static_cast<size_t>(at - all.begin());
+  for (size_t step = 1; step <= n; ++step) {
+    HWND c = all[previous ? (from + n - step) % n : (from + step) % n];
+    if (std::find(stops.begin(), stops.end(), c) != stops.end()) return c;
+  }
+  return control;
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {

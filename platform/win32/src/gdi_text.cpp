@@ -1,16 +1,23 @@
-// Fonts and text: every LOGFONT is served by the DejaVu family (Sans, Sans
-// Mono for fixed-pitch faces, Serif for roman ones; regular below weight 600,
-// bold from it) at 96 dots per inch, through a fontconfig set that holds only
-// those files, so that metrics are the same on every machine with the
-// fonts-dejavu-core package. Glyph advances are whole pixels and kerning is
-// off, so a text's extent is the sum of its characters' extents, as on GDI.
+// Fonts and text: the platform's dialog and message faces (MS Shell Dlg,
+// Tahoma, MS Sans Serif, Segoe UI) are served by the Tahoma of the
+// fonts-wine package, whose advances are the platform's own, so that texts
+// fit where dialog templates give them room; every other LOGFONT by the
+// DejaVu family (Sans, Sans Mono for fixed-pitch faces, Serif for roman
+// ones). Regular below weight 600, bold from it, at 96 dots per inch,
+// through a fontconfig set that holds only those files, so that metrics are
+// the same on every machine with the two packages. Glyph advances are whole
+// pixels and kerning is off, so a text's extent is the sum of its
+// characters' extents, as on GDI.
 #include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 #include "gdi_core.h"
@@ -26,7 +33,12 @@ namespace {
 struct Fonts {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
+  bool dialogFace = false;  // the Tahoma files were found
 };
+
+// The family of the platform's dialog faces, and where Debian puts it.
+const char kDialogFamily[] = "Tahoma";
+const char kDialogFontDir[] = "/usr/share/wine/fonts/";
 
 bool FileExists(const std::string& path) {
   struct stat st;
@@ -68,11 +80,20 @@ Fonts& TheFonts() {
       if (!path.empty() && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) ++added;
     }
     f->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    int dialogFiles = 0;
+    for (const char* name : {"tahoma.ttf", "tahomabd.ttf"}) {
+      const std::string path = std::string(kDialogFontDir) + name;
+      if (FileExists(path) && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
+        ++dialogFiles;
+    }
+    f->dialogFace = dialogFiles > 0;
     if (added) {
       pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->map), config);
     } else {
       OutputDebugStringW(L"GDI: the DejaVu fonts (fonts-dejavu-core) are missing; text uses the system's fonts\n");
     }
+    if (!f->dialogFace)
+      OutputDebugStringW(L"GDI: the Tahoma of fonts-wine is missing; dialog text uses DejaVu Sans, which is wider\n");
     FcConfigDestroy(config);
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(f->map), 96);
     f->context = pango_font_map_create_context(f->map);
@@ -99,7 +120,29 @@ const char* FamilyOf(const LOGFONTW& lf) {
   if (!has(L"sans") && (has(L"times") || has(L"serif") || has(L"georgia") || has(L"roman") ||
                         (face.empty() && family == FF_ROMAN)))
     return "DejaVu Serif";
+  if ((has(L"ms shell dlg") || has(L"tahoma") || has(L"ms sans serif") || has(L"microsoft sans serif") ||
+       has(L"segoe ui")) &&
+      TheFonts().dialogFace)
+    return kDialogFamily;
   return "DejaVu Sans";
+}
+
+// The dialog face's cell is the one GDI gives it, from the font's Windows
+// ascent and descent (the layout library takes the typographic ones, a pixel
+// smaller at dialog sizes), so that dialog units are the platform's: the two
+// in pixels at the em, or false when the font does not tell them.
+bool WindowsCell(PangoFont* font, double em, double* ascent, double* descent) {
+  hb_font_t* shaping = pango_font_get_hb_font(font);
+  hb_position_t up = 0, down = 0;
+  int scale = 0;
+  if (!shaping || !hb_ot_metrics_get_position(shaping, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_ASCENT, &up) ||
+      !hb_ot_metrics_get_position(shaping, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_DESCENT, &down))
+    return false;
+  hb_font_get_scale(shaping, nullptr, &scale);
+  if (scale <= 0) return false;
+  *ascent = up * em / scale;
+  *descent = std::fabs(static_cast<double>(down)) * em / scale;
+  return true;
 }
 
 // The cell height (ascent + descent) of a family per pixel of em.
@@ -114,6 +157,9 @@ double CellPerEm(const char* family) {
     PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
     double cell = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
     if (cell > 0) ratio = cell / (1000.0 * PANGO_SCALE);
+    double ascent = 0.0, descent = 0.0;
+    if (std::string(family) == kDialogFamily && WindowsCell(font, 1000.0, &ascent, &descent))
+      ratio = (ascent + descent) / 1000.0;
     pango_font_metrics_unref(m);
     g_object_unref(font);
   }
@@ -200,6 +246,7 @@ void InitFont(FontObject& f) {
   pango_font_description_set_weight(f.description, lf.lfWeight >= FW_SEMIBOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(f.description, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   double em = lf.lfHeight > 0 ? std::clamp(lf.lfHeight / CellPerEm(family), 1.0, 4096.0) : Em(lf, family);
+  const bool dialogFace = std::string(family) == kDialogFamily;
   auto measure = [&] {
     pango_font_description_set_absolute_size(f.description, em * PANGO_SCALE);
     if (PangoFont* font = pango_font_map_load_font(TheFonts().map, TheFonts().context, f.description)) {
@@ -208,6 +255,11 @@ void InitFont(FontObject& f) {
       f.descent = PANGO_PIXELS(pango_font_metrics_get_descent(m));
       f.aveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
       pango_font_metrics_unref(m);
+      double ascent = 0.0, descent = 0.0;
+      if (dialogFace && WindowsCell(font, em, &ascent, &descent)) {
+        f.ascent = static_cast<int>(std::lround(ascent));
+        f.descent = static_cast<int>(std::lround(descent));
+      }
       g_object_unref(font);
     }
   };
@@ -376,6 +428,22 @@ std::vector<TextLine> Wrap(FontObject* font, const ShownText& paragraph, int wid
   return lines;
 }
 
+// A text drawn shorter than it is (an ellipsis, or clipped at its
+// rectangle's edge) is told once in the debugger output, so that a dialog
+// whose texts do not fit where its template gives them room can be seen
+// without a picture.
+void TellCutText(const std::wstring& text, const RECT& rect) {
+  static std::mutex told;
+  static std::set<std::wstring> texts;
+  {
+    std::lock_guard<std::mutex> lock(told);
+    if (!texts.insert(text).second) return;
+  }
+  OutputDebugStringW((L"GDI: text cut short: \"" + text + L"\" in " + std::to_wstring(rect.right - rect.left) + L" x " +
+                      std::to_wstring(rect.bottom - rect.top) + L" pixels\n")
+                         .c_str());
+}
+
 // Shortens a line that is wider than `width` to its longest start that
 // fits with "..." after it.
 void Ellipsize(FontObject* font, TextLine& line, int width) {
@@ -499,8 +567,10 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
     }
   }
   int maxWidth = 0;
+  bool cut = false;
   for (auto& l : lines) {
     l.width = TextWidth(font, l.text);
+    cut = cut || l.width > width;
     if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) Ellipsize(font, l, width);
     maxWidth = std::max(maxWidth, l.width);
   }
@@ -511,6 +581,10 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
     rect->bottom = rect->top + total;
     return total;
   }
+  // Lines below the rectangle are cut off too; text that the rectangle
+  // does not clip is not cut.
+  cut = cut || (!(format & DT_SINGLELINE) && total > rect->bottom - rect->top);
+  if (cut && !(format & DT_NOCLIP) && width > 0) TellCutText(all, *rect);
   int top = rect->top;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER) top = (rect->top + rect->bottom - lineHeight) / 2;

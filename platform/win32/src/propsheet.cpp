@@ -73,7 +73,7 @@ bool SwitchTo(Sheet& s, int index) {
   s.current = index;
   SendMessageW(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   ShowWindow(page, SW_SHOW);
-  if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE)) SetFocus(first);
+  if (HWND first = NextTabStop(page, nullptr, false)) SetFocus(first);
   return true;
 }
 

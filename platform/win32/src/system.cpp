@@ -268,11 +268,13 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
       UINT size = ncm->cbSize;
       std::memset(ncm, 0, size);
       ncm->cbSize = size;
+      // The platform's message face at 8 points, as its classic metrics
+      // give it, whose widths the stand-in's Tahoma has.
       LOGFONTW font{};
-      font.lfHeight = -12;
+      font.lfHeight = -11;
       font.lfWeight = FW_NORMAL;
       font.lfCharSet = DEFAULT_CHARSET;
-      std::wcscpy(font.lfFaceName, L"Segoe UI");
+      std::wcscpy(font.lfFaceName, L"Tahoma");
       ncm->iBorderWidth = 1;
       ncm->iScrollWidth = ncm->iScrollHeight = 17;
       ncm->iCaptionWidth = ncm->iCaptionHeight = 18;

@@ -77,6 +77,11 @@ std::wstring Usable(HWND w) {
   return L"";
 }
 
+void ActivateForClick(HWND top) {
+  if (top && GetActiveWindow() != top)
+    detail::RunOnWindowThread(top, [top]() -> LRESULT { return reinterpret_cast<LRESULT>(SetActiveWindow(top)); });
+}
+
 void FocusOnItsThread(HWND w) {
   detail::RunOnWindowThread(w, [w]() -> LRESULT { return reinterpret_cast<LRESULT>(SetFocus(w)); });
 }
@@ -261,6 +266,9 @@ std::wstring ChooseMenuCommand(HWND window, const std::wstring& command) {
   if (!bar) return L"the window has no menu";
   MenuPath path;
   if (!FindCommand(bar, Unquote(command), &path)) return L"the menu has no command \"" + command + L"\"";
+  // A click on the menu bar activates its window, as a click anywhere in a
+  // window does: what the command opens takes that window as its owner.
+  ActivateForClick(top);
   SendMessageW(top, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
   for (auto& [popup, position] : path.popups)
     SendMessageW(top, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, FALSE));

@@ -62,9 +62,9 @@ TEST_F(WindowTest, ATemplateLaysOutItsControlsInDialogUnitsOfItsFont) {
   wchar_t caption[64];
   GetWindowTextW(dlg, caption, 64);
   EXPECT_STREQ(caption, L"Test Dialog");
-  // "MS Shell Dlg" at 8 points is drawn with DejaVu Sans at 11 pixels:
-  // 7 x 14 pixels per average character.
-  const int cx = 7, cy = 14;
+  // "MS Shell Dlg" at 8 points is drawn with Tahoma at 11 pixels: 6 x 13
+  // pixels per average character, the platform's own dialog units.
+  const int cx = 6, cy = 13;
   RECT units{0, 0, 4, 8};
   MapDialogRect(dlg, &units);
   EXPECT_EQ(units.right, cx);
@@ -160,6 +160,33 @@ TEST_F(WindowTest, AutomaticRadioButtonsKeepOneCheckPerGroup) {
     w32sim::PressKeys(nullptr, L"enter");  // input keeps its order; a posted message would come first
   };
   DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_TEST), nullptr, TestDialogProc, reinterpret_cast<LPARAM>(&run));
+  EXPECT_EQ(run.radio1, static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(run.radio2, static_cast<UINT>(BST_CHECKED));
+}
+
+// A group of radio buttons is one tab stop whose checked button takes the
+// focus, so that moving into the group checks no other button; moving on
+// passes over the group's own stop. Here "Two" is checked: Tab from the
+// check box lands on it, then goes on to OK, Shift+Tab comes back to "Two"
+// and then to the check box.
+TEST_F(WindowTest, TabLandsOnTheCheckedButtonOfARadioGroup) {
+  DialogRun run;
+  std::vector<HWND> focus;
+  HWND two = nullptr, check = nullptr, ok = nullptr;
+  run.act = [&](HWND dlg) {
+    two = GetDlgItem(dlg, IDC_RADIO2);
+    check = GetDlgItem(dlg, IDC_CHECK);
+    ok = GetDlgItem(dlg, IDOK);
+    CheckRadioButton(dlg, IDC_RADIO1, IDC_RADIO2, IDC_RADIO2);
+    SetFocus(check);
+    for (bool back : {false, false, true, true}) {
+      SendMessageW(dlg, WM_NEXTDLGCTL, back ? 1 : 0, 0);
+      focus.push_back(GetFocus());
+    }
+    w32sim::PressKeys(nullptr, L"escape");
+  };
+  DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_TEST), nullptr, TestDialogProc, reinterpret_cast<LPARAM>(&run));
+  EXPECT_EQ(focus, (std::vector<HWND>{two, ok, two, check}));
   EXPECT_EQ(run.radio1, static_cast<UINT>(BST_UNCHECKED));
   EXPECT_EQ(run.radio2, static_cast<UINT>(BST_CHECKED));
 }

@@ -111,10 +111,12 @@ TEST(GdiText, ExtentsAreStableSumsOfTheCharacters) {
   ncm.cbSize = sizeof ncm;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
   TextBoard a(10, 10, CreateFontIndirectW(&ncm.lfMessageFont)), b(10, 10, CreateFontIndirectW(&ncm.lfMessageFont));
-  // DejaVu Sans at 12 pixels: the lists' row height is this height + 6.
+  // The message face is Tahoma at 11 pixels, whose cell is its Windows
+  // ascent and descent, 2049 and 423 of 2048 units an em, each rounded:
+  // 11 + 2. The lists' row height is this height + 6.
   SIZE height = a.Extent(L"Height");
-  EXPECT_EQ(height.cx, 40);
-  EXPECT_EQ(height.cy, 15);
+  EXPECT_EQ(height.cx, 32);
+  EXPECT_EQ(height.cy, 13);
   for (const wchar_t* text : {L"Height", L"Total in list:", L"12 345,678", L"Площадь", L""}) {
     SIZE s1 = a.Extent(text), s2 = b.Extent(text), again = a.Extent(text);
     EXPECT_EQ(s1.cx, s2.cx) << w32sim::ToUtf8(text);

@@ -70,8 +70,10 @@ void OpenProbeWindow() {
     return;
   }
   g_Window = std::make_unique<CProbeWindow>();
+  // Owned by the editor's main window, as a tool window of the editor is:
+  // it stays above the editor when a typed line brings the editor forward.
   RECT place{200, 150, 200 + 320, 150 + 360};
-  if (!g_Window->Create(nullptr, place, L"List probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE)) {
+  if (!g_Window->Create(adsw_acadMainWnd(), place, L"List probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE)) {
     acutPrintf(L"\nThe list probe window could not be made.");
     g_Window.reset();
     return;

@@ -80,6 +80,16 @@ void HookEditorWindows() {
   }
 }
 
+// A line typed at the command line is typed into the editor: the person has
+// clicked into its command line or its drawing first, which brings the main
+// window to the front with the keyboard focus in the drawing.
+void BringEditorToFront() {
+  HWND main = adsw_acadMainWnd();
+  if (!main || !IsWindowEnabled(main) || GetForegroundWindow() == main) return;
+  SetForegroundWindow(main);
+  if (HWND document = adsw_acadDocWnd()) SetFocus(document);
+}
+
 wchar_t UpperChar(wchar_t c) {
   if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
   if (c >= 0x430 && c <= 0x44F) return static_cast<wchar_t>(c - 0x20);  // Cyrillic
@@ -250,6 +260,7 @@ Answer Ask(const std::wstring& prompt, bool samples) {
         reprompt = true;
         continue;
       }
+      BringEditorToFront();
       // The cancel character or Escape typed into the line cancels, as the
       // key does.
       if (line.find(L'\x03') != std::wstring::npos || line.find(L'\x1b') != std::wstring::npos)

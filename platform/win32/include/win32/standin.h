@@ -224,6 +224,8 @@ std::vector<BoxRecord> ShownBoxes();
 void ClearShownBoxes();
 void QueueAnswer(const std::wstring& answer);
 void ClearAnswers();
+// The queued answers that no box has taken yet, oldest first.
+std::vector<std::wstring> QueuedAnswers();
 
 // --- Clipboard, global memory, shell, priorities, tooltips, monitors ---------------
 std::wstring ClipboardText();  // CF_UNICODETEXT, empty when there is none
