@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EngineFaults.h"
+#include "OverlayScale.h"
 
 namespace bg = boost::geometry;
 
@@ -24,37 +25,6 @@ boost::mutex g_HullRegistryMutex;
 std::int32_t g_HullIdCounter = 0;
 
 namespace {
-
-// Boost.Geometry's overlay works in integers over the polygons' box scaled
-// to a range of 1e7, except that a box of 1e7 or more it keeps unscaled, and
-// products of such coordinates overflow 64 bits from about 3e9 on. Polygons
-// that large are united at a power of two (exact both ways) that brings
-// their box below kOverlayRange.
-constexpr double kOverlayRange = 1e6;
-
-void ScalePolygon(LoopPolygon& polygon, double factor) {
-  bg::for_each_point(polygon, [factor](EnginePoint& p) {
-    p.set<0>(p.get<0>() * factor);
-    p.set<1>(p.get<1>() * factor);
-  });
-}
-
-void UniteAtWorkableScale(const LoopPolygon& a, const LoopPolygon& b, std::vector<LoopPolygon>& united) {
-  EngineBox box = bg::return_envelope<EngineBox>(a);
-  bg::expand(box, bg::return_envelope<EngineBox>(b));
-  const double size = std::max(box.max_corner().get<0>() - box.min_corner().get<0>(),
-                               box.max_corner().get<1>() - box.min_corner().get<1>());
-  if (!(size >= kOverlayRange) || !std::isfinite(size)) {
-    bg::union_(a, b, united);
-    return;
-  }
-  const int halvings = static_cast<int>(std::ceil(std::log2(size / kOverlayRange)));
-  LoopPolygon scaledA = a, scaledB = b;
-  ScalePolygon(scaledA, std::ldexp(1.0, -halvings));
-  ScalePolygon(scaledB, std::ldexp(1.0, -halvings));
-  bg::union_(scaledA, scaledB, united);
-  for (LoopPolygon& polygon : united) ScalePolygon(polygon, std::ldexp(1.0, halvings));
-}
 
 double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -271,7 +241,11 @@ void CKvlConvexHull::UniteCandidates() {
     if (other == this) continue;
     std::vector<LoopPolygon> united;
     try {
-      UniteAtWorkableScale(m_Polygon, other->m_Polygon, united);
+      int halvings = 0;
+      AtOverlayScale(
+          m_Polygon, other->m_Polygon,
+          [&united](const LoopPolygon& a, const LoopPolygon& b) { return bg::union_(a, b, united); }, &halvings);
+      for (LoopPolygon& polygon : united) polygon = overlay_scale::Scaled(polygon, std::ldexp(1.0, halvings));
     } catch (const bg::overlay_invalid_input_exception& e) {
       EngineTrace(e.what());
       continue;
