@@ -120,24 +120,26 @@ TEST_F(HostileCurves, EveryDrawingEndsWithPossibleFigures) {
 
 // The small spline measures the same wherever it lies.
 TEST_F(HostileCurves, AFarSplineMeasuresAsAtHome) {
-  std::unique_ptr<CDivData> home = Run(RegionCase("spline_ten_points.dxf"));
-  std::vector<Region> atHome = RegionsOf(home->m_Loops);
+  const std::vector<Region> atHome = RegionsOf(Run(RegionCase("spline_ten_points.dxf"))->m_Loops);
   SetUp();
-  std::unique_ptr<CDivData> far = Run(RegionCase("spline_ten_points_far.dxf"));
-  std::vector<Region> farOut = RegionsOf(far->m_Loops);
+  const std::vector<Region> farOut = RegionsOf(Run(RegionCase("spline_ten_points_far.dxf"))->m_Loops);
   ASSERT_EQ(atHome.size(), 1u);
   ASSERT_EQ(farOut.size(), 1u);
   EXPECT_NEAR(farOut[0].area, atHome[0].area, 1e-9 * atHome[0].perimeter);
   EXPECT_NEAR(farOut[0].perimeter, atHome[0].perimeter, 1e-9 * atHome[0].perimeter);
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
-// Two hundred wiggly splines crossing each other, sampled: a run of many
-// seconds. Three seconds into it the user cancels from the dialog's thread;
-// the run ends within a second, without regions.
+// Three hundred wiggly splines crossing each other, sampled at a custom
+// tolerance of 0.001: a run of many seconds. Three seconds into it the user
+// cancels from the dialog's thread; the run ends within a second, without
+// regions.
 TEST_F(HostileCurves, ACancelThreeSecondsIntoASlowRunEndsItWithinASecond) {
+  g_pSettings->m_ToleranceMode = kToleranceCustom;
+  g_pSettings->m_CustomTolerance = 0.001;
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> across(0.0, 100.0), wiggle(-3.0, 3.0);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const bool horizontal = i % 2 == 0;
     const double base = across(rng);
     AcGePoint3dArray points;

@@ -703,10 +703,18 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
     step = std::max(step, 0.25 * kPi);
   }
   if (!(step > 0.0) || !std::isfinite(step)) return datum;
+  // A short length starts the walk with the step the datum's speed gives it
+  // (a half more, so that the first step mostly brackets it), and the steps
+  // double from there: a walk along a long curve in short lengths measures
+  // each length, not an eighth of the curve each time.
+  const double speed = Speed(e, datum);
+  const double guess = 1.5 * target / speed;
+  const bool growing = speed > 0.0 && std::isfinite(guess) && guess < step;
+  if (growing) step = guess;
   // Bracket: walk in steps until the length passes the target.
   double lo = datum, hi = datum, acc = 0.0;
   double limit = dir > 0 ? e.hi : e.lo;
-  for (int guard = 0; guard < kLengthBracketSteps; ++guard) {
+  for (int guard = 0; guard < kLengthBracketSteps; ++guard, step = growing ? 2.0 * step : step) {
     double next = hi + dir * step;
     if (bounded && (dir > 0 ? next >= limit : next <= limit)) next = limit;
     double piece = std::fabs(Length(e, hi, next, tol));
