@@ -91,6 +91,10 @@ void SettingsRecord::ApplyFloors() {
   m_ScaleFactor = EffectiveScaleFactor();
 }
 
+int SettingsRecord::EffectiveInitialIndex() const {
+  return m_InitialIndex < 0 ? 0 : m_InitialIndex > kMaxInitialIndex ? kMaxInitialIndex : m_InitialIndex;
+}
+
 double SettingsRecord::EffectiveTextHeight() const { return m_TextHeight > 0.0 ? m_TextHeight : SettingsRecord().m_TextHeight; }
 
 double SettingsRecord::EffectiveTableTextHeight() const {

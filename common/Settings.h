@@ -32,6 +32,9 @@ class SettingsRecord {
   // A custom text height of zero or below gives the default height.
   double EffectiveTextHeight() const;
   double EffectiveTableTextHeight() const;
+  // The first index of the region list, at most kMaxInitialIndex, so that
+  // numbering row after row never runs past the largest int.
+  int EffectiveInitialIndex() const;
   // Puts the custom tolerance and the scale factor on their floors, as the
   // record is saved and as it is put in force.
   void ApplyFloors();
@@ -85,6 +88,9 @@ constexpr double kSettingsVersion = 1.5;
 // Floors of the values the engine divides by or scales with.
 constexpr double kMinCustomTolerance = 0.0001;
 constexpr double kMinScaleFactor = 1e-06;
+// The largest first index of the region list: a billion rows more still fit
+// in an int.
+constexpr int kMaxInitialIndex = 999999999;
 
 // The current settings of the running command.
 extern SettingsRecord* g_pSettings;

@@ -11,6 +11,7 @@
 
 #include "AppContext.h"
 #include "DataDialog.h"
+#include "MessageBoxes.h"
 #include "MessageIds.h"
 #include "ResultsLoop.h"
 #include "RunContext.h"
@@ -28,6 +29,7 @@ void RunAreaCommand() {
   // layers and erases the temporary block on the way out.
   try {
     std::unique_ptr<AppContext> app(new AppContext);
+    ForgetEngineWarnings();
 
     const std::wstring productName = GetText(kMsgProductName);
     std::wstring version;

@@ -9,6 +9,8 @@
 #include <boost/format.hpp>
 
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "AppContext.h"
@@ -20,6 +22,10 @@
 namespace {
 
 constexpr int kOpenUrlLinkCode = 101;
+
+// The engine warnings shown in this command run.
+std::mutex g_EngineWarningsMutex;
+std::set<std::wstring> g_EngineWarningsShown;
 
 std::wstring ResolveText(const boost::any& value) {
   if (const int* id = boost::any_cast<int>(&value)) return GetText(*id);
@@ -51,6 +57,23 @@ void ShowWarningBox(const std::wstring& text) {
   OutputDebugStringW((L"\nWarning: " + text).c_str());
   const std::wstring caption = BoxCaption();
   MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONWARNING | MB_OK);
+}
+
+void ShowEngineWarning(const std::wstring& text) {
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(g_EngineWarningsMutex);
+    first = g_EngineWarningsShown.insert(text).second;
+  }
+  if (first)
+    ShowWarningBox(text);
+  else
+    OutputDebugStringW((L"\nWarning again: " + text).c_str());
+}
+
+void ForgetEngineWarnings() {
+  std::lock_guard<std::mutex> lock(g_EngineWarningsMutex);
+  g_EngineWarningsShown.clear();
 }
 
 void ShowAreaNotFound() { ShowWarningBox(GetText(kMsgAreaNotFound)); }

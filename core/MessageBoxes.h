@@ -18,6 +18,13 @@ std::wstring BoxCaption();
 // used for the short internal error codes. May be called from worker threads.
 // The text also goes to the debugger output.
 void ShowWarningBox(const std::wstring& text);
+// The engine's internal error codes: each text in one box per command run at
+// most, however often its cause is met (a fault of every element of a large
+// drawing would otherwise be a box for each); the repeats go to the debugger
+// output only. May be called from worker threads.
+void ShowEngineWarning(const std::wstring& text);
+// A new command run: each engine warning may be shown once again.
+void ForgetEngineWarnings();
 // The warning that no closed area was found.
 void ShowAreaNotFound();
 

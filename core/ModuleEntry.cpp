@@ -98,9 +98,9 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
         linker->registerAppMDIAware(appId);
       }
       StartGdiplus();
-      // The engine's internal error codes reach the user as warning boxes,
-      // its traces the debugger output.
-      SetEngineWarningSink(&ShowWarningBox);
+      // The engine's internal error codes reach the user as warning boxes
+      // (one for each code in a run), its traces the debugger output.
+      SetEngineWarningSink(&ShowEngineWarning);
       SetEngineTraceSink(&TraceToDebugger);
       RegisterCommands();
       break;

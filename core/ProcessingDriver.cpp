@@ -173,16 +173,19 @@ void SelectOutlines(CDivData& run) {
 }
 
 // Tiny loops go, islands are settled (or, with island detection off, every
-// loop that lies inside another goes).
+// loop that lies inside another goes), and no region stays whose measures
+// are impossible.
 void FilterLoops(CDivData& run) {
   if (run.m_Loops.empty()) return;
   RemoveSmallLoops(run.m_Loops, &kSmallLoopArea);
   AssignIslands(run.m_Loops);
   if (CurrentSettings().m_IslandDetection > 0) {
     for (CKvlClosedLoop& loop : run.m_Loops) loop.BuildIslandOutlines();
+    RemoveUnmeasurableLoops(run.m_Loops, &kSmallLoopArea);
   } else {
     ClearIslands(run.m_Loops);
     run.m_Loops.remove_if([](const CKvlClosedLoop& loop) { return loop.m_IsIsland; });
+    RemoveUnmeasurableLoops(run.m_Loops, &kSmallLoopArea);
   }
 }
 

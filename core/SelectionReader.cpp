@@ -20,6 +20,8 @@ const ClassRow kClassRows[] = {
     {&AcDbPolyline::desc, kClassifyExplode},   {&AcDbRegion::desc, kClassifyExplode},
     {&AcDbSpline::desc, kClassifyExplode},     {&AcDbMline::desc, kClassifyExplode},
     {&AcDbTable::desc, kClassifyExplode},      {&AcDbMPolygon::desc, kClassifyExplode},
+    // An array of inserts gives the curves of every copy.
+    {&AcDbMInsertBlock::desc, kClassifyExplode},
 };
 
 bool IsTemporary(const AcDbEntity* entity) { return entity->blockId().isNull(); }

@@ -37,6 +37,9 @@ void Trace(const std::wstring& text) { OutputDebugStringW((L"\nSettings: " + tex
 // saved record can have, before anything is allocated for them.
 constexpr std::size_t kMaxStoredNameChars = 4096;
 constexpr std::size_t kMaxStoredColumns = 64;
+// The farthest a stored corner of the results dialog may lie from the
+// origin, in pixels: past any desktop, and far from the ends of an int.
+constexpr int kFarthestDialogCorner = 1 << 20;
 // The largest file a record can be: its four names and its columns at
 // their longest, with room to spare for the archive's header and the
 // fixed-size fields. Nothing longer is read.
@@ -305,6 +308,11 @@ void FitResultsDialogToMonitor(std::deque<int>& out) {
   std::deque<int> size;
   GetCursorMonitorSize(size);
   SettingsRecord& s = *g_pSettings;
+  // A corner far beyond any screen (a damaged or edited file holds what it
+  // likes) would overflow where the window's size is added to it: it is
+  // kept within kFarthestDialogCorner of the origin first.
+  s.m_ResultsDialogX = std::max(-kFarthestDialogCorner, std::min(s.m_ResultsDialogX, kFarthestDialogCorner));
+  s.m_ResultsDialogY = std::max(-kFarthestDialogCorner, std::min(s.m_ResultsDialogY, kFarthestDialogCorner));
   if (size.size() == 2) {
     const int width = size[0];
     const int height = size[1];

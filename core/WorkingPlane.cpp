@@ -4,6 +4,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -111,6 +112,38 @@ void PushNumbers(std::vector<double>& out, const AcGeVector3d& v) {
   out.push_back(v.x);
   out.push_back(v.y);
   out.push_back(v.z);
+}
+
+// The plane with its origin moved to the middle of the curves, its axes
+// kept. The engine works in the plane's coordinates: measured from the
+// selection itself, a drawing far from the world's origin keeps the
+// precision it has near it, and where the drawing lies does not change its
+// regions. The middle is the median of the curves' box middles, coordinate
+// by coordinate, so that a few curves far from the rest (a control point
+// thrown out to 1e200) do not take the origin away from the plan. Without a
+// finite box the plane stays as it is.
+AcGePlane PlaneAtSelection(const CurvePositionList& curves, const AcGePlane& plane) {
+  std::vector<double> xs, ys, zs;
+  for (const CurvePosition& position : curves) {
+    AcDbExtents extents;
+    if (!position->m_Curve || position->m_Curve->getGeomExtents(extents) != Acad::eOk || extents.isEmpty()) continue;
+    const AcGePoint3d low = extents.minPoint(), high = extents.maxPoint();
+    const AcGePoint3d middle(0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z));
+    if (!std::isfinite(middle.x) || !std::isfinite(middle.y) || !std::isfinite(middle.z)) continue;
+    xs.push_back(middle.x);
+    ys.push_back(middle.y);
+    zs.push_back(middle.z);
+  }
+  if (xs.empty()) return plane;
+  auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  };
+  const AcGePoint3d middle(median(xs), median(ys), median(zs));
+  AcGePoint3d origin;
+  AcGeVector3d x, y;
+  plane.getCoordSystem(origin, x, y);
+  return AcGePlane(plane.closestPointTo(middle), x, y);
 }
 
 }  // namespace
@@ -426,10 +459,37 @@ bool ChooseWorkingPlane(CDivData& run, AcGePlane& plane, CurvePositionList& work
   }
   CurvePositionList candidates(work);
   std::multimap<int, AcGePlane> counts;
+  // The lines that found no plane. A later line on one of them would look
+  // among fewer partners for the same plane and find none either: it is
+  // not asked again, which keeps a drawing of many copies of one line
+  // linear.
+  std::vector<AcGeLine3d> planeless;
+  const auto onPlanelessLine = [&planeless](const AcDbEntity* entity) {
+    if (planeless.empty() || !IsExactly(entity, AcDbLine::desc())) return false;
+    AcGePoint3d s, e;
+    GetEntityEndPoints(entity, s, e);
+    if (s.isEqualTo(e, g_PlaneTol)) return false;
+    const AcGeLine3d line(s, e);
+    for (const AcGeLine3d& known : planeless)
+      if (known.isColinearTo(line, g_PlaneTol)) return true;
+    return false;
+  };
   try {
     while (!candidates.empty()) {
       AcGePlane found;
-      if (FindWorkingPlane(candidates, found) == 100) {
+      const AcDbEntity* head = candidates.front()->m_Curve;
+      if (onPlanelessLine(head)) {
+        candidates.pop_front();
+        ThrowIfCancelRequested();
+        continue;
+      }
+      const int status = FindWorkingPlane(candidates, found);
+      if (status == 1000 && IsExactly(head, AcDbLine::desc())) {
+        AcGePoint3d s, e;
+        GetEntityEndPoints(head, s, e);
+        if (!s.isEqualTo(e, g_PlaneTol)) planeless.emplace_back(s, e);
+      }
+      if (status == 100) {
         int count = 1;
         for (auto it = std::next(candidates.begin()); it != candidates.end();) {
           if (IsCurveOnPlane((*it)->m_Curve, found)) {
@@ -497,6 +557,7 @@ int ProjectCurvesToWorkingPlane(CDivData& run, AcGePlane plane, CurvePositionLis
     onPlane.splice(onPlane.end(), nextList);
   }
 
+  plane = PlaneAtSelection(onPlane, plane);
   g_WorkingPlane = plane;
   run.m_WorkingPlane = plane;
   for (auto it = onPlane.begin(); it != onPlane.end();) {

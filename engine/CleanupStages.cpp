@@ -2,6 +2,7 @@
 
 #include <boost/geometry/index/rtree.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -75,10 +76,26 @@ bool BoxIsFinite(const EngineBox& box) {
          std::isfinite(box.max_corner().get<0>()) && std::isfinite(box.max_corner().get<1>());
 }
 
+// Destroys the elements of the entries marked as duplicates (each entry has
+// the element's `position` and its `duplicate` mark); their number.
+template <class Entries>
+int DestroyDuplicates(CKvlElementList& list, const Entries& entries) {
+  int removed = 0;
+  for (const auto& entry : entries) {
+    if (!entry.duplicate) continue;
+    delete *entry.position;
+    list.erase(entry.position);
+    ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 int RunCleanupStages(CKvlElementList& list) {
   RemoveInvalidElements(list);
+  RemoveDuplicateOpenElements(list);
+  RemoveDuplicateClosedElements(list);
   CollapseSmallElements(list);
   RemoveRedundantPoints(list);
   FlattenShallowArcs(list);
@@ -141,8 +158,18 @@ int CollapseSmallElements(CKvlElementList& list) {
   for (auto it = list.begin(); it != list.end();) {
     GetCollapsePoints(**it, collapse);
     if (!collapse.empty()) {
-      AppendPointElements(collapse, *points);
-      made += static_cast<int>(collapse.size());
+      // A closed curve that small bounds nothing the run can tell apart from
+      // a point: it goes without points. Its points would stand for a blob,
+      // split the curves around it where they pass within the tolerance, and
+      // lie in rows with the points of its neighbours (the quarter points of
+      // small concentric circles) that the gap bridging would draw as lines.
+      const CKvlElement& element = **it;
+      const bool closed =
+          element.m_Type == kCircleElement || (element.m_Type != kPointElement && element.m_pCurve && element.IsClosed());
+      if (!closed) {
+        AppendPointElements(collapse, *points);
+        made += static_cast<int>(collapse.size());
+      }
       delete *it;
       it = list.erase(it);
     } else {
@@ -313,6 +340,56 @@ int MoveClosedElements(CKvlElementList& source, CKvlElementList& destination) {
   return kStatusOk;
 }
 
+int RemoveDuplicateOpenElements(CKvlElementList& list) {
+  // Five samples per open element with a curve: start, quarters, end.
+  struct Copy {
+    CKvlElementList::iterator position;
+    std::vector<AcGePoint2d> samples;
+    bool duplicate = false;
+  };
+  std::vector<Copy> copies;
+  GridPointVector middles;
+  std::list<AcGePoint2d> samples;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    const CKvlElement& element = **it;
+    if (!element.m_pCurve || element.IsClosed()) continue;
+    samples.clear();
+    element.SamplePointsByCount(4, samples);
+    if (samples.size() != 5) continue;
+    std::vector<AcGePoint2d> points(samples.begin(), samples.end());
+    if (!std::all_of(points.begin(), points.end(), IsFinite)) continue;
+    middles.emplace_back(points[2], boost::any(copies.size()));
+    copies.push_back({it, std::move(points)});
+  }
+  if (copies.size() < 2) return 0;
+  const auto sameSamples = [](const Copy& a, const Copy& b) {
+    bool forward = true, backward = true;
+    for (std::size_t k = 0; k < 5 && (forward || backward); ++k) {
+      forward = forward && a.samples[k].distanceTo(b.samples[k]) <= m_ElementalFuzz;
+      backward = backward && a.samples[k].distanceTo(b.samples[4 - k]) <= m_ElementalFuzz;
+    }
+    return forward || backward;
+  };
+  {
+    PointGrid grid(middles);
+    if (grid.BuildStatus() != kStatusOk) return 0;
+    GridHits hits;
+    for (std::size_t c = 0; c < copies.size(); ++c) {
+      if (!copies[c].duplicate) {
+        FindNearRecord(grid, c, m_ElementalFuzz, hits);
+        for (const GridPoint* hit : hits) {
+          const std::size_t other = boost::any_cast<std::size_t>(hit->payload);
+          if (other <= c || copies[other].duplicate) continue;
+          if ((*copies[other].position)->m_Type == (*copies[c].position)->m_Type && sameSamples(copies[c], copies[other]))
+            copies[other].duplicate = true;
+        }
+      }
+      PollCancel();
+    }
+  }
+  return DestroyDuplicates(list, copies);
+}
+
 int RemoveDuplicateClosedElements(CKvlElementList& list) {
   // One run of samples per closed element, in list order.
   struct Run {
@@ -389,14 +466,7 @@ int RemoveDuplicateClosedElements(CKvlElementList& list) {
     PollCancel();
   }
 
-  int removed = 0;
-  for (const Run& run : runs) {
-    if (!run.duplicate) continue;
-    delete *run.position;
-    list.erase(run.position);
-    ++removed;
-  }
-  return removed;
+  return DestroyDuplicates(list, runs);
 }
 
 int RemoveShortElements(CKvlElementList& list) {

@@ -41,16 +41,17 @@ struct PositionKindLess {
 };
 typedef std::set<PositionKind, PositionKindLess> RedundantPointSet;
 
-// The whole pipeline on one work list: invalid elements, collapse, redundant
-// points, shallow arcs and the intersection split, the leftmost split,
-// collapse again. Returns 100.
+// The whole pipeline on one work list: invalid elements, repeated open and
+// closed elements, collapse, redundant points, shallow arcs and the intersection
+// split, the leftmost split, collapse again. Returns 100.
 int RunCleanupStages(CKvlElementList& list);
 
 // The points that replace an element too small for the tolerances (out is
 // cleared first; it stays empty when the element stays). Returns 100.
 int GetCollapsePoints(const CKvlElement& element, std::list<AcGePoint2d>& out);
-// Replaces every element that GetCollapsePoints shrinks by point elements at
-// the end of the list; returns the number of point elements made.
+// Replaces every open element that GetCollapsePoints shrinks by point
+// elements at the end of the list, and removes every closed one it shrinks;
+// returns the number of point elements made.
 int CollapseSmallElements(CKvlElementList& list);
 
 // Marks the end points and point elements that lie within radius of an
@@ -77,6 +78,13 @@ int SplitNearlyClosedElements(CKvlElementList& list);
 
 // Moves the closed elements, in order, to the end of destination. 100.
 int MoveClosedElements(CKvlElementList& source, CKvlElementList& destination);
+// Removes every open element that repeats an earlier one of its type: its
+// end points and the points at a quarter, half and three quarters of its
+// parameter range lie within m_ElementalFuzz of the earlier element's, in
+// the same order or the other way round. Copies of one curve would otherwise
+// be paired with one another by every later stage; the first of them stays.
+// Returns the number removed.
+int RemoveDuplicateOpenElements(CKvlElementList& list);
 // Removes every closed element that repeats an earlier one: its five samples
 // coincide with those of the earlier element, or it is the same curve started
 // elsewhere (boxes within m_MainFuzz, the precision of the boxes of curves,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "CurveMeasures.h"
 #include "EngineFaults.h"
 #include "EngineServices.h"
 
@@ -63,7 +64,7 @@ void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
         break;
       case kArcElement: {
         boost::container::deque<AcGePoint3d> points;
-        element->GetDivisionPoints(m_DivPolygonLength, points);
+        element->GetDivisionPoints(PolygonDivisionLength(*element), points);
         if (points.empty()) break;
         if (from.distanceTo(points.front()) < m_SubFuzz) {
           for (size_t i = 0; i + 1 < points.size(); ++i) visit(points[i]);
@@ -97,6 +98,62 @@ void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
         break;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The exact signed area (counter-clockwise positive) and length of a closed
+// chain of element pieces, each run from one end of its curve to the other;
+// a straight step closes any gap between where a piece ends and the next
+// one starts (ends that the node graph took for one point), and the last
+// piece is joined back to the first. Pieces without a curve to run (points,
+// full circles) are passed over, as the ring passes over them.
+class ChainMeasure {
+ public:
+  explicit ChainMeasure(const AcGePoint2d& origin) : m_Origin(origin) {}
+  void Add(const CKvlElement& element, bool forward) {
+    if (!element.m_pCurve || element.m_Type == kCircleElement || element.m_Type == kPointElement) return;
+    const AcGeCurve2d& curve = *element.m_pCurve;
+    const AcGeInterval interval = element.GetInterval();
+    const double from = forward ? interval.lowerBound() : interval.upperBound();
+    const double to = forward ? interval.upperBound() : interval.lowerBound();
+    const AcGePoint2d start = curve.evalPoint(from);
+    if (m_Pieces == 0) m_First = start;
+    else Step(m_Last, start);
+    m_Area += CurveAreaTerm(curve, from, to, m_Origin);
+    m_Length += CurveArcLength(curve, from, to);
+    m_Last = curve.evalPoint(to);
+    ++m_Pieces;
+  }
+  // The measures of the closed chain; false when a piece could not be
+  // measured or there was none.
+  bool Close(double& area, double& length) {
+    if (m_Pieces == 0) return false;
+    Step(m_Last, m_First);
+    if (!std::isfinite(m_Area) || !std::isfinite(m_Length)) return false;
+    area = m_Area;
+    length = m_Length;
+    return true;
+  }
+
+ private:
+  void Step(const AcGePoint2d& p, const AcGePoint2d& q) {
+    if (p.x == q.x && p.y == q.y) return;
+    m_Area += SegmentAreaTerm(p, q, m_Origin);
+    m_Length += p.distanceTo(q);
+  }
+  AcGePoint2d m_Origin, m_First, m_Last;
+  double m_Area = 0.0, m_Length = 0.0;
+  int m_Pieces = 0;
+};
+
+// The middle of a box: the origin of a loop's area terms, so that their
+// rounding stays that of the loop's own size wherever the loop lies.
+AcGePoint2d BoxCentre(const EngineBox& box) {
+  return AcGePoint2d(0.5 * (box.min_corner().get<0>() + box.max_corner().get<0>()),
+                     0.5 * (box.min_corner().get<1>() + box.max_corner().get<1>()));
 }
 
 }  // namespace
@@ -139,6 +196,19 @@ CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
   ring.assign(points.rbegin(), points.rend());
   if (!ring.empty()) ring.push_back(ring.front());
   MeasureRing();
+  // The area and perimeter of the curves themselves, of which the ring's
+  // are only the chords; the ring runs against the traced direction, and so
+  // does the sign of the area.
+  ChainMeasure chain(BoxCentre(m_Box));
+  for (const auto& entry : m_Edges.left) {
+    const CKvlBoundaryNode& edge = entry.second;
+    if (edge.HasElement()) chain.Add(**edge.m_Element, edge.m_ArrivalEnd == 1);
+  }
+  double area = 0.0, length = 0.0;
+  if (chain.Close(area, length)) {
+    m_RawArea = -area;
+    m_RawPerimeter = length;
+  }
 }
 
 CKvlClosedLoop::CKvlClosedLoop(CKvlElement* element) {
@@ -171,6 +241,13 @@ CKvlClosedLoop::CKvlClosedLoop(CKvlElement* element) {
   if (bg::area(m_Polygon) < 0.0) std::reverse(ring.begin(), ring.end());
   MeasureRing();
   m_Box = element->m_Box;
+  ChainMeasure chain(BoxCentre(m_Box));
+  chain.Add(*element, true);
+  double area = 0.0, length = 0.0;
+  if (chain.Close(area, length)) {
+    m_RawArea = std::fabs(area);
+    m_RawPerimeter = length;
+  }
 }
 
 CKvlClosedLoop::CKvlClosedLoop(const CKvlClosedLoop& other)
@@ -243,25 +320,25 @@ void CKvlClosedLoop::MeasureEntities(double* area, double* perimeter) const {
 
 namespace {
 
-// The geometric and the measured value: the measured one when both are usable
-// and within half of each other, else whichever is usable; -1.0 for none.
-double ChooseMeasure(double geometric, double measured) {
-  const bool g = geometric > 0.0, e = measured > 0.0;
-  if (g && e) return std::fabs(geometric - measured) / measured < 0.5 ? measured : geometric;
-  if (g) return geometric;
-  if (e) return measured;
-  return -1.0;
-}
+bool IsUsable(double measure) { return std::isfinite(measure) && measure > 0.0; }
 
 }  // namespace
 
-// One measurement on the polylines serves both net measures: they are
-// computed and forgotten together.
+// The geometric values come from the curves and are exact; the polylines,
+// whose curved edges other than arcs are chords, are measured only when a
+// geometric value is not usable. One measurement serves both net measures:
+// they are computed and forgotten together.
 void CKvlClosedLoop::ComputeNetMeasures() {
+  const double geometricArea = GetAreaWithoutIslands();
+  if (IsUsable(geometricArea) && IsUsable(m_RawPerimeter)) {
+    m_NetArea = geometricArea;
+    m_NetPerimeter = m_RawPerimeter;
+    return;
+  }
   double area = -1.0, perimeter = -1.0;
   MeasureEntities(&area, &perimeter);
-  m_NetArea = ChooseMeasure(GetAreaWithoutIslands(), area);
-  m_NetPerimeter = ChooseMeasure(m_RawPerimeter, perimeter);
+  m_NetArea = IsUsable(geometricArea) ? geometricArea : IsUsable(area) ? area : -1.0;
+  m_NetPerimeter = IsUsable(m_RawPerimeter) ? m_RawPerimeter : IsUsable(perimeter) ? perimeter : -1.0;
 }
 
 double CKvlClosedLoop::GetArea() {

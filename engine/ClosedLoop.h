@@ -9,10 +9,15 @@
 // iterators that islands, the region index and the results list hold stay
 // valid.
 //
-// Raw measures come from the ring (islands not subtracted). The net area and
-// perimeter that the user sees (GetArea, GetPerimeter) compare that geometric
-// value with the value measured on the loop's own closed polylines, whose arcs
-// are exact, and are cached until the islands change (-1.0: not computed).
+// Raw measures come from the loop's curves themselves (islands not
+// subtracted): lines, arcs and elliptical arcs in closed form, splines by
+// quadrature over their spans (CurveMeasures.h), so they do not depend on the
+// division points that the ring and the outlines follow; the ring's own
+// measures stand in only where a curve cannot be measured. The net area and
+// perimeter that the user sees (GetArea, GetPerimeter) are these values less
+// the islands, or the values measured on the loop's own closed polylines when
+// they are not usable, and are cached until the islands change (-1.0: not
+// computed).
 //
 // A loop does not own the elements that its edges and its source element
 // name; the element lists that hold them must outlive it. Its edge records
@@ -60,7 +65,8 @@ class CKvlClosedLoop {
   CKvlClosedLoop& operator=(const CKvlClosedLoop&) = delete;
   ~CKvlClosedLoop() = default;
 
-  // Net area and perimeter (cached); -1.0 when no positive value can be had.
+  // Net area and perimeter (cached): the geometric value when it is
+  // positive, else the one measured on the polylines; -1.0 when neither is.
   double GetArea();
   double GetPerimeter();
   // The raw area minus the raw area of every island.

@@ -276,6 +276,15 @@ class CKvlElement {
 inline AcGePoint3d ToPoint3d(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
 inline AcGePoint2d ToPoint2d(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
 
+// The division length of the polygon that stands for an arc or a circle in
+// a loop's ring: m_DivPolygonLength, but no chord turns more than
+// kArcPolygonTurn of the circle. The drawing's division length follows its
+// largest curves; a small circle among them would be a polygon of two or
+// three points, whose faces with its neighbours have no area or the wrong
+// sign, and an arc cut into the same turn on every circle keeps concentric
+// and tangent circles' polygons apart, as the circles are.
+constexpr double kArcPolygonTurn = 3.14159265358979323846 / 8.0;
+double PolygonDivisionLength(const CKvlElement& element);
 // The polygon of the full circle of an arc or circle element, at least three
 // points, keyed 0, 1, 2, ...
 void GetCirclePolygon(CKvlElement* element, LoopPointMap& points);

@@ -268,7 +268,17 @@ int GroupElements(CKvlElementList& list, std::list<ElementGroup>& groups, std::l
         if (group.insert(boost::get<0>(entry)).second) bg::expand(groupBox, (*boost::get<0>(entry))->m_Box);
         boost::get<1>(entry) = true;
       }
-      tree.remove(joined.begin(), joined.end());
+      // Equal boxes (copies of one element) all meet each other, so the tree
+      // finds each one's value only after looking at all of them: when many
+      // join at once the rest make a new tree instead.
+      if (4 * joined.size() >= tree.size()) {
+        std::vector<EntryBox> rest;
+        for (const EntryBox& value : tree)
+          if (boost::get<1>(entries[value.second]).empty()) rest.push_back(value);
+        tree = bgi::rtree<EntryBox, bgi::quadratic<16, 4>>(rest.begin(), rest.end());
+      } else {
+        tree.remove(joined.begin(), joined.end());
+      }
       if (tree.empty()) break;
     }
     CollectPointsInBox(points, links, groupBox, group);

@@ -22,6 +22,18 @@ void AppendLine(const AcGePoint2d& a, const AcGePoint2d& b, CKvlElementList& out
   AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{a, b}));
 }
 
+// The arc through a, b and c (counter-clockwise in that order) keeps within
+// the main tolerance of the two chords a-b and b-c it stands for. The
+// curve the points were sampled from follows those chords (the thinning
+// left it so); an arc that bulges farther from one of them, as the arc
+// through a sharp bend between two straight legs does, would leave it.
+bool ArcKeepsToChords(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c) {
+  const AcGeCircArc2d circle(a, b, c);
+  if (!(circle.radius() > 0.0)) return false;
+  const AcGePoint2d centre = circle.center();
+  return ArcSagitta(centre, a, b) <= m_MainFuzz && ArcSagitta(centre, b, c) <= m_MainFuzz;
+}
+
 }  // namespace
 
 int PointsToElements(const std::list<AcGePoint2d>& points, CKvlElementList& out) {
@@ -48,15 +60,14 @@ int PointsToElements(const std::list<AcGePoint2d>& points, CKvlElementList& out)
     const AcGeLineSeg2d chord(p0, p2);
     const double d = p1.distanceTo(chord.closestPointTo(p1, AcGeContext::gTol));
     const double d02 = p0.distanceTo(p2);
+    // Every arc runs counter-clockwise from its start to its end.
+    const bool reversed = (p0 - p1).crossProduct(p2 - p1) > 0.0;
+    const AcGePoint2d& start = reversed ? p2 : p0;
+    const AcGePoint2d& finish = reversed ? p0 : p2;
     if (d <= m_SubFuzz) {
       AppendLine(p0, p2, out);
-    } else if (d < 0.4 * d02) {
-      // Every arc runs counter-clockwise from its start to its end.
-      const double turn = (p0 - p1).crossProduct(p2 - p1);
-      if (turn > 0.0)
-        AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{p2, p1, p0}));
-      else
-        AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{p0, p1, p2}));
+    } else if (d < 0.4 * d02 && ArcKeepsToChords(start, p1, finish)) {
+      AppendElement(out, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{start, p1, finish}));
     } else {
       AppendLine(p1, p2, out);
       AppendLine(p0, p1, out);

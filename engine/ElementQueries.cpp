@@ -178,6 +178,16 @@ bool CKvlElement::IntersectWith(const CKvlElement& other, std::vector<double>& p
   return IntersectElements(*this, other, paramsOnThis, paramsOnOther);
 }
 
+double PolygonDivisionLength(const CKvlElement& element) {
+  double length = m_DivPolygonLength;
+  if ((element.m_Type == kArcElement || element.m_Type == kCircleElement) && element.m_pCurve &&
+      element.m_pCurve->isKindOf(AcGe::kCircArc2d)) {
+    const double turn = static_cast<const AcGeCircArc2d*>(element.m_pCurve)->radius() * kArcPolygonTurn;
+    if (turn > 0.0 && !(length > 0.0 && length <= turn)) length = turn;
+  }
+  return length;
+}
+
 void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
   if (!element || !element->m_pCurve || !element->m_pCurve->isKindOf(AcGe::kCircArc2d)) return;
   std::unique_ptr<CKvlElement> circle;
@@ -188,7 +198,7 @@ void GetCirclePolygon(CKvlElement* element, LoopPointMap& points) {
     return;
   }
   const CKvlElement& full = circle ? *circle : *element;
-  double divisionLength = m_DivPolygonLength;
+  double divisionLength = PolygonDivisionLength(full);
   // At least three points, also before a run has set the polygon length.
   if (!(divisionLength > 0.0) || 3.0 * divisionLength > full.m_Length) divisionLength = full.m_Length / 3.0;
   boost::container::set<double> params;

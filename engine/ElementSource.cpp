@@ -60,17 +60,23 @@ std::vector<double> CornerParams(AcDbCurve* curve, double startParam, double end
   return CornerKnots(nurbs->degree(), nurbs->knots(), startParam, endParam, 1e-9);
 }
 
+// Splines, ellipses, arcs and circles share their parameters with their
+// geometry (a line's geometry runs from 0 to 1, the line from 0 to its
+// length).
+bool SharesGeometryParams(const AcDbCurve* curve) {
+  return AcDbSpline::cast(curve) || AcDbEllipse::cast(curve) || AcDbArc::cast(curve) || AcDbCircle::cast(curve);
+}
+
 // The parameters at growing distances along a database curve, each found
 // from the one before along the curve's geometry: a walk over n distances
 // costs n quadratures of one step each, not n along the curve from its
-// start. Splines and ellipses share their parameters with their geometry;
-// other curves answer through getParamAtDist.
+// start. Curves that do not share their parameters with their geometry
+// answer through getParamAtDist.
 class DistanceWalk {
  public:
   explicit DistanceWalk(AcDbCurve* curve) : m_Curve(curve) {
     AcGeCurve3d* geometry = nullptr;
-    if ((AcDbSpline::cast(curve) || AcDbEllipse::cast(curve)) && curve->getAcGeCurve(geometry) == Acad::eOk)
-      m_Geometry.reset(geometry);
+    if (SharesGeometryParams(curve) && curve->getAcGeCurve(geometry) == Acad::eOk) m_Geometry.reset(geometry);
     if (curve->getStartParam(m_Lower) != Acad::eOk || curve->getEndParam(m_Upper) != Acad::eOk) m_Geometry.reset();
     m_Param = m_Lower;
   }
@@ -329,12 +335,16 @@ bool IsSplineStraight(AcDbSpline* spline) {
 namespace {
 
 // The sample parameters of GetCurveSampleParams, with the corner
-// parameters (CornerParams) of the curve in their place and marked.
-// Nothing for a curve that cannot be worked: one whose length is no finite
-// number, or one beyond the resolution of its coordinates.
+// parameters (CornerParams) of the curve in their place and marked. Each
+// sample is evaluated at `param` and lies at `along` on the walk from the
+// start (the two differ only for the closing sample of a closed curve, its
+// start reached at its end). Nothing for a curve that cannot be worked: one
+// whose length is no finite number, or one beyond the resolution of its
+// coordinates.
 struct SampleParam {
   double param;
   bool corner;
+  double along;
 };
 
 std::vector<SampleParam> SampleParams(AcDbCurve* curve) {
@@ -352,26 +362,91 @@ std::vector<SampleParam> SampleParams(AcDbCurve* curve) {
   // corner stands for it.
   const double apart = length > 0.0 ? (endParam - startParam) * m_ElementalFuzz / length : 0.0;
   auto corner = corners.begin();
-  params.push_back({startParam, false});
+  params.push_back({startParam, false, startParam});
   DistanceWalk walk(curve);
   ForEachStep(0.0, m_DivCurveLength, length, [&](double distance) {
     PollCancel();
     double param = 0.0;
     if (!walk.ParamAt(distance, param)) return;
-    for (; corner != corners.end() && *corner <= param + apart; ++corner) params.push_back({*corner, true});
-    if (std::fabs(param - params.back().param) > apart || !params.back().corner) params.push_back({param, false});
+    for (; corner != corners.end() && *corner <= param + apart; ++corner) params.push_back({*corner, true, *corner});
+    if (std::fabs(param - params.back().param) > apart || !params.back().corner)
+      params.push_back({param, false, param});
   });
-  for (; corner != corners.end(); ++corner) params.push_back({*corner, true});
-  if (!curve->isClosed()) params.push_back({endParam, false});
+  for (; corner != corners.end(); ++corner) params.push_back({*corner, true, *corner});
+  if (!curve->isClosed()) params.push_back({endParam, false, endParam});
   return params;
 }
 
-std::list<AcGePoint2d> PointsAt(AcDbCurve* curve, std::vector<SampleParam>::const_iterator first,
+// Halvings of a sampling step at most where the curve bends away from its
+// chord: a step of the curve division length becomes at most a thousand.
+constexpr int kMaxSampleHalvings = 10;
+
+// The curve's points by parameter, from its own geometry when it shares its
+// parameters with it, else through the database curve.
+class CurvePoints {
+ public:
+  explicit CurvePoints(const AcDbCurve* curve) : m_Curve(curve) {
+    AcGeCurve3d* geometry = nullptr;
+    if (SharesGeometryParams(curve) && curve->getAcGeCurve(geometry) == Acad::eOk) m_Geometry.reset(geometry);
+  }
+  bool At(double param, AcGePoint2d& point) const {
+    AcGePoint3d p;
+    if (m_Geometry) {
+      p = m_Geometry->evalPoint(param);
+    } else if (m_Curve->getPointAtParam(param, p) != Acad::eOk) {
+      return false;
+    }
+    point = Flat(p);
+    return IsFinite(p);
+  }
+
+ private:
+  const AcDbCurve* m_Curve;
+  std::unique_ptr<AcGeCurve3d> m_Geometry;
+};
+
+// Appends the samples strictly between (ta, a) and (tb, b) that keep the
+// curve within m_SubFuzz of the chords: where the curve at a quarter, the
+// middle or three quarters of the step lies farther from the chord, the
+// middle is a sample and both halves are looked at in turn. A tightly bent
+// curve (a spline pulled hard by its weights) is thus not cut across by
+// the lines and arcs that follow the samples.
+void RefineSamples(const CurvePoints& curve, double ta, const AcGePoint2d& a, double tb, const AcGePoint2d& b,
+                   int halvings, std::list<AcGePoint2d>& points) {
+  if (halvings == 0) return;
+  const AcGeLineSeg2d chord(a, b);
+  AcGePoint2d middle;
+  bool bends = false;
+  for (double share : {0.25, 0.5, 0.75}) {
+    AcGePoint2d q;
+    if (!curve.At(ta + (tb - ta) * share, q)) return;
+    if (share == 0.5) middle = q;
+    if (q.distanceTo(chord.closestPointTo(q, AcGeContext::gTol)) > 0.5 * m_MainFuzz) bends = true;
+  }
+  if (!bends) return;
+  const double tm = 0.5 * (ta + tb);
+  RefineSamples(curve, ta, a, tm, middle, halvings - 1, points);
+  points.push_back(middle);
+  RefineSamples(curve, tm, middle, tb, b, halvings - 1, points);
+}
+
+// The points of the samples [first, last), with the refinement between
+// each two.
+std::list<AcGePoint2d> PointsAt(AcDbCurve* curve, const CurvePoints& at, std::vector<SampleParam>::const_iterator first,
                                 std::vector<SampleParam>::const_iterator last) {
   std::list<AcGePoint2d> points;
+  bool havePrevious = false;
+  double previousAlong = 0.0;
+  AcGePoint2d previous;
   for (auto it = first; it != last; ++it) {
     AcGePoint3d p;
-    if (curve->getPointAtParam(it->param, p) == Acad::eOk) points.push_back(Flat(p));
+    if (curve->getPointAtParam(it->param, p) != Acad::eOk) continue;
+    const AcGePoint2d point = Flat(p);
+    if (havePrevious) RefineSamples(at, previousAlong, previous, it->along, point, kMaxSampleHalvings, points);
+    points.push_back(point);
+    havePrevious = true;
+    previousAlong = it->along;
+    previous = point;
   }
   return points;
 }
@@ -402,13 +477,19 @@ int SampleCurveStretches(AcRxObject* object, std::list<std::list<AcGePoint2d>>& 
   if (!curve) return kStatusOk;
   std::vector<SampleParam> params = SampleParams(curve);
   if (params.empty()) return kStatusOk;
-  // A closed curve's samples close on its start, which ends a stretch like
-  // a corner (the two ends of a clamped spline seldom meet smoothly).
-  if (curve->isClosed()) params.push_back({params.front().param, true});
+  // A closed curve's samples close on its start, reached at its end, which
+  // ends a stretch like a corner (the two ends of a clamped spline seldom
+  // meet smoothly).
+  if (curve->isClosed()) {
+    double endParam = params.front().param;
+    if (curve->getEndParam(endParam) != Acad::eOk) endParam = params.front().param;
+    params.push_back({params.front().param, true, endParam});
+  }
+  const CurvePoints at(curve);
   auto from = params.cbegin();
   for (auto it = std::next(from); it != params.cend(); ++it) {
     if (!it->corner && std::next(it) != params.cend()) continue;
-    stretches.push_back(PointsAt(curve, from, std::next(it)));
+    stretches.push_back(PointsAt(curve, at, from, std::next(it)));
     from = it;
   }
   return kStatusOk;

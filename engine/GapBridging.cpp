@@ -14,6 +14,7 @@
 #include "ElementPoints.h"
 #include "EngineFaults.h"
 #include "HullRelations.h"
+#include "IntersectionStage.h"
 #include "ElementGrouping.h"
 #include "KvlException.h"
 #include "PointGrid.h"
@@ -66,7 +67,17 @@ void CollectEndPoints(CKvlElementList& list, EndPointEntries& entries) {
 // gap points no hull has used yet, in store order; a cluster lists its points
 // in store order as well, so the hulls do not depend on how the tree stores
 // its values.
-void MakeHulls(GapPointStore& store, std::list<CKvlConvexHull*>& hulls) {
+//
+// The points of elements too small for the tolerance (point elements) carry
+// curves across the place those elements stood, and along a row of them (a
+// wall drawn in steps shorter than the tolerance) a linear hull draws the row
+// again. They never span an area of their own: a hull of them would be a
+// region that the drawing does not have (tiny squares a little apart, or
+// tiny things at a corner, joined into one polygon). A cluster that spans an
+// area is bridged between the ends of curves it holds only, when there are
+// two or more (its small points are then taken, as the inner points of a
+// hull are), and makes no hull otherwise.
+void MakeHulls(GapPointStore& store, const std::vector<char>& curveEnds, std::list<CKvlConvexHull*>& hulls) {
   std::vector<GapPointValue> values;
   values.reserve(store.size());
   for (std::size_t k = 0; k < store.size(); ++k) values.emplace_back(ToEnginePoint(store[k].point), k);
@@ -74,6 +85,7 @@ void MakeHulls(GapPointStore& store, std::list<CKvlConvexHull*>& hulls) {
   const double reach = m_MainFuzz, reach2 = std::pow(m_MainFuzz, 2);
   std::vector<GapPointValue> found;
   std::vector<std::size_t> members;
+  std::list<GapPointRef> cluster;
   for (std::size_t seed = 0; seed < store.size(); ++seed) {
     if (store[seed].property.empty()) {
       const AcGePoint2d& s = store[seed].point;
@@ -86,12 +98,24 @@ void MakeHulls(GapPointStore& store, std::list<CKvlConvexHull*>& hulls) {
         const double dx = p.x - s.x, dy = p.y - s.y;
         if (dx * dx + dy * dy <= reach2) members.push_back(value.second);
       }
-      if (members.size() > 1) {
-        std::sort(members.begin(), members.end());
-        std::list<GapPointRef> cluster;
-        for (std::size_t k : members) cluster.emplace_back(store[k]);
-        hulls.push_back(new CKvlConvexHull(cluster));
+      std::sort(members.begin(), members.end());
+      cluster.clear();
+      for (std::size_t k : members) cluster.emplace_back(store[k]);
+      const auto ends = std::count_if(members.begin(), members.end(), [&](std::size_t k) { return curveEnds[k] != 0; });
+      AcGePoint2d centre;
+      if (ends < static_cast<long>(members.size()) && members.size() > 2 &&
+          CKvlConvexHull::Classify(cluster, centre) == kArealHull) {
+        cluster.clear();
+        if (ends >= 2) {
+          for (std::size_t k : members) {
+            if (curveEnds[k])
+              cluster.emplace_back(store[k]);
+            else if (store[k].property.empty())
+              store[k].property = true;
+          }
+        }
       }
+      if (cluster.size() > 1) hulls.push_back(new CKvlConvexHull(cluster));
     }
     PollCancel();
   }
@@ -110,10 +134,27 @@ void SplitCrossedElements(CKvlElementList& list, SplitParamMap& splitParams, CKv
   }
 }
 
-// Cuts the elements of the list where two of them cross, so that no two
-// meet without a common end; the pieces replace the cut elements at the end
-// of the list. Only true crossings count: the outline segments of a hull lie
-// within the main tolerance of one another's ends by their nature.
+// Records on `element` the parameter where the point lies on it, within
+// m_ElementalFuzz and inside it.
+void RecordEndOn(const CKvlElement& element, const AcGePoint2d& point, std::list<double>& params) {
+  const NearPoint near = FindParamNearPoint(element, point);
+  if (!(near.point.distanceTo(point) <= m_ElementalFuzz)) return;
+  double t = 0.0;
+  if (const double* param = boost::any_cast<double>(&near.param)) {
+    t = *param;
+  } else if (!element.GetParamAtPoint(near.point, t)) {
+    return;
+  }
+  if (element.IsInnerParam(t)) params.push_back(t);
+}
+
+// Cuts the elements of the list where two of them cross, and where an end of
+// one lies on the other (a bridge along the outline of another hull), so
+// that no two meet without a common end and no two lie on one another but
+// piece for piece; the pieces replace the cut elements at the end of the
+// list. Only true crossings and ends on the other count: the outline
+// segments of a hull lie within the main tolerance of one another's ends by
+// their nature.
 void SplitAtMutualCrossings(CKvlElementList& list) {
   typedef std::pair<EngineBox, std::size_t> ElementBox;
   std::vector<CKvlElementList::iterator> positions;
@@ -140,6 +181,21 @@ void SplitAtMutualCrossings(CKvlElementList& list) {
         if ((*positions[k])->IsInnerParam(t)) params[k].push_back(t);
       for (double t : onOther)
         if ((*positions[hit.second])->IsInnerParam(t)) params[hit.second].push_back(t);
+    }
+    // Ends on the other element, both ways.
+    for (const ElementBox& hit : near) {
+      if (hit.second <= k) continue;
+      CKvlElement& one = **positions[k];
+      CKvlElement& other = **positions[hit.second];
+      AcGePoint2d start, end;
+      if (other.GetEndPoints(start, end) == kStatusOk) {
+        RecordEndOn(one, start, params[k]);
+        RecordEndOn(one, end, params[k]);
+      }
+      if (one.GetEndPoints(start, end) == kStatusOk) {
+        RecordEndOn(other, start, params[hit.second]);
+        RecordEndOn(other, end, params[hit.second]);
+      }
     }
     PollCancel();
   }
@@ -263,18 +319,24 @@ int BridgeGaps(CKvlElementList& list) {
   ThreadHullsGuard clearHulls;
   ClearThreadHulls();
   GapPointStore store;
+  // For each gap point: whether it is the end of a curve (not a point
+  // element).
+  std::vector<char> curveEnds;
   {
     EndPointEntries entries;
     CollectEndPoints(list, entries);
     RemoveRedundantFixPoints(entries);
     // A point that is not finite cannot be placed in a cluster; the other
     // gaps are bridged all the same.
-    for (const EndPointEntry& entry : entries)
-      if (!entry.flagged && IsFinite(entry.point)) store.push_back(GapPoint{entry.point, boost::any()});
+    for (const EndPointEntry& entry : entries) {
+      if (entry.flagged || !IsFinite(entry.point)) continue;
+      store.push_back(GapPoint{entry.point, boost::any()});
+      curveEnds.push_back((*entry.position)->m_Type != kPointElement);
+    }
   }
 
   std::list<CKvlConvexHull*> hulls;
-  MakeHulls(store, hulls);
+  MakeHulls(store, curveEnds, hulls);
   if (!hulls.empty()) {
     for (auto it = hulls.begin(); it != hulls.end();) {
       if ((*it)->m_IsMerged) {

@@ -53,6 +53,17 @@ EngineBox PointBox(const AcGePoint2d& p, double d) {
   return EngineBox(EnginePoint(p.x - d, p.y - d), EnginePoint(p.x + d, p.y + d));
 }
 
+// Two circular curves about one centre (within m_ElementalFuzz) lie the same
+// distance apart all the way round: they have no point of closest approach
+// at which a near miss could be bridged, and stay whole, as the rings between
+// concentric circles do.
+bool SameCentre(const AcGeCurve2d& a, const AcGeCurve2d& b) {
+  if (!a.isKindOf(AcGe::kCircArc2d) || !b.isKindOf(AcGe::kCircArc2d)) return false;
+  const AcGePoint2d ca = static_cast<const AcGeCircArc2d&>(a).center();
+  const AcGePoint2d cb = static_cast<const AcGeCircArc2d&>(b).center();
+  return ca.distanceTo(cb) <= m_ElementalFuzz;
+}
+
 double AngleBetween(const AcGeVector2d& v, const AcGeVector2d& w) {
   if (!(v.length() > 0.0) || !(w.length() > 0.0)) return 0.0;
   const double angle = v.angleTo(w);
@@ -247,7 +258,23 @@ struct StageState {
   TraitHitLess hitOrder;
   // Scratch containers, reused from one query or pair to the next.
   TraitHitSet hits;
+  // A query's traits before they enter `hits` in one sorted insertion: one
+  // by one, a query that meets the traits of many elements would move the
+  // set's array for each of them.
+  std::vector<ElementTrait> found;
   std::vector<double> on1, on2;
+  // The traits of every entry, entry by entry: entry k's are traits
+  // [traitStart[k], traitStart[k + 1]). While every curve of the list is a
+  // line, an arc or a circle, traitSlack[k] bounds how far entry k's curve
+  // lies from its traits (exactly known for these kinds) and slackAll is the
+  // largest of them; a curve of another kind clears circularOnly.
+  TraitQueue traits;
+  std::vector<std::size_t> traitStart;
+  std::vector<double> traitSlack;
+  double slackAll = 0.0;
+  bool circularOnly = true;
+  // The entry whose partners last took each entry's trait.
+  std::vector<std::size_t> takenBy;
 
   CKvlElement* ElementOf(std::size_t entry) const { return facts[entry].element; }
 
@@ -286,8 +313,9 @@ void RunPhase(const char* name, Phase phase) {
 // element).
 void QueryTree(StageState& state, const EngineBox& box) {
   state.hits.clear();
-  state.tree.query(bgi::intersects(box), boost::make_function_output_iterator(
-                                             [&state](const ElementTrait& trait) { state.hits.insert(trait); }));
+  state.found.clear();
+  state.tree.query(bgi::intersects(box), std::back_inserter(state.found));
+  state.hits.insert(state.found.begin(), state.found.end());
 }
 
 // True for a parameter inside the element as CKvlElement::IsInnerParam has
@@ -430,7 +458,7 @@ void ExaminePair(StageState& state, std::size_t firstEntry, std::size_t secondEn
     }
   }
   // Near misses of closed elements.
-  if (!met && (f1.closed || f2.closed) && e1->m_pCurve && e2->m_pCurve) {
+  if (!met && (f1.closed || f2.closed) && e1->m_pCurve && e2->m_pCurve && !SameCentre(*e1->m_pCurve, *e2->m_pCurve)) {
     AcGePoint2d onSecond;
     const AcGePoint2d onFirst = e1->m_pCurve->closestPointTo(*e2->m_pCurve, onSecond, AcGeContext::gTol);
     if (onFirst.distanceTo(onSecond) <= m_MainFuzz) {
@@ -460,6 +488,78 @@ void PointsOnCurves(StageState& state) {
   }
 }
 
+// How far an arc's or a circle's curve may lie from its traits, which are
+// chords: each chord's ends and middle against the radius; 0 for a line; -1
+// for the other kinds, whose distance from their traits is not known.
+double TraitSlack(const CKvlElement& element, const TraitQueue& traits, std::size_t from, std::size_t to) {
+  if (element.m_Type == kLineElement) return 0.0;
+  if ((element.m_Type != kArcElement && element.m_Type != kCircleElement) || !element.m_pCurve ||
+      !element.m_pCurve->isKindOf(AcGe::kCircArc2d))
+    return -1.0;
+  const auto* arc = static_cast<const AcGeCircArc2d*>(element.m_pCurve);
+  const AcGePoint2d c = arc->center();
+  const double r = arc->radius();
+  double slack = 0.0;
+  for (std::size_t k = from; k < to; ++k) {
+    const AcGePoint2d a = ToGePoint(traits[k].first.first), b = ToGePoint(traits[k].first.second);
+    const AcGePoint2d mid(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+    for (const AcGePoint2d& p : {a, b, mid}) slack = std::max(slack, std::fabs(p.distanceTo(c) - r));
+  }
+  return std::isfinite(slack) ? slack : -1.0;
+}
+
+// Notes where each entry's traits stand and how far its curve may lie from
+// them (see StageState).
+void NoteTraitSlack(StageState& state) {
+  const TraitQueue& traits = state.traits;
+  state.traitStart.assign(state.entries.size() + 1, traits.size());
+  for (std::size_t k = traits.size(); k-- > 0;) state.traitStart[traits[k].second] = k;
+  for (std::size_t e = state.entries.size(); e-- > 0;)
+    state.traitStart[e] = std::min(state.traitStart[e], state.traitStart[e + 1]);
+  state.traitSlack.assign(state.entries.size(), 0.0);
+  for (std::size_t e = 0; e < state.entries.size() && state.circularOnly; ++e) {
+    const double slack = TraitSlack(*state.ElementOf(e), traits, state.traitStart[e], state.traitStart[e + 1]);
+    if (slack < 0.0) state.circularOnly = false;
+    state.traitSlack[e] = slack;
+    state.slackAll = std::max(state.slackAll, slack);
+  }
+}
+
+// The traits of the entries after `own` that come within the main tolerance
+// of own's curve, into state.found, with `selfHit` set when own's own traits
+// were met. An arc's or a circle's box holds much that lies nowhere near it
+// (all the larger rings about the same centre pass through its corners): its
+// traits ask one by one, each with its box grown by the tolerance and by how
+// far the two curves may lie from their traits, so that only the neighbours
+// of its curve answer. Other elements ask with their box grown by the
+// tolerance.
+void FindPartners(StageState& state, std::size_t own, bool& selfHit) {
+  state.found.clear();
+  selfHit = false;
+  // One trait per partner: the first met.
+  std::vector<std::size_t>& takenBy = state.takenBy;
+  if (takenBy.size() != state.entries.size()) takenBy.assign(state.entries.size(), state.entries.size());
+  const auto take = boost::make_function_output_iterator([&](const ElementTrait& hit) {
+    if (hit.second == own) {
+      selfHit = true;
+    } else if (hit.second > own && takenBy[hit.second] != own) {
+      takenBy[hit.second] = own;
+      state.found.push_back(hit);
+    }
+  });
+  const std::size_t from = state.traitStart[own], to = state.traitStart[own + 1];
+  if (!state.circularOnly || to - from < 2) {
+    state.tree.query(bgi::intersects(GrowBox(state.facts[own].box, m_MainFuzz)), take);
+    return;
+  }
+  const double grow = m_MainFuzz + state.traitSlack[own] + state.slackAll;
+  for (std::size_t k = from; k < to; ++k) {
+    EngineBox box;
+    bg::envelope(state.traits[k].first, box);
+    state.tree.query(bgi::intersects(GrowBox(box, grow)), take);
+  }
+}
+
 // Every pair of elements whose traits meet, examined once, by the element
 // that comes first in the order of box areas (the entries' order): each
 // element queries the tree with its box and pairs with the elements after
@@ -477,14 +577,8 @@ void ExamineAllPairs(StageState& state) {
     TraitHitSet& hits = state.hits;
     hits.clear();
     bool selfHit = false;
-    const EngineBox box = GrowBox(state.facts[own].box, m_MainFuzz);
-    state.tree.query(bgi::intersects(box), boost::make_function_output_iterator([&](const ElementTrait& hit) {
-                       if (hit.second == own) {
-                         selfHit = true;
-                       } else if (hit.second > own) {
-                         hits.insert(hit);
-                       }
-                     }));
+    FindPartners(state, own, selfHit);
+    hits.insert(state.found.begin(), state.found.end());
     if (!selfHit) EngineWarning(L"Critical Error #3367");
     for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.second);
     PollCancel();
@@ -641,6 +735,8 @@ int SplitElementsAtIntersections(CKvlElementList& list) {
       return kStatusFailed;
     }
     state.tree = TraitTree(traits.begin(), traits.end());
+    state.traits.swap(traits);
+    NoteTraitSlack(state);
   }
   RunPhase("points on curves", [&state] { PointsOnCurves(state); });
   RunPhase("pairs", [&state] { ExamineAllPairs(state); });

@@ -8,9 +8,11 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -62,18 +64,19 @@ int AssignIslands(CKvlClosedLoopList& loops) {
   if (loops.empty()) return kStatusFailed;
   if (loops.size() > 1) SortLoopsByArea(loops);
   const std::deque<boost::any> handles = LoopHandles(loops);
-  std::vector<IndexedPoint> points;
-  points.reserve(handles.size());
-  for (size_t i = 0; i < handles.size(); ++i) {
-    const EnginePoint& ref = LoopOf(handles, i)->m_RefPoint;
-    if (std::isfinite(ref.get<0>()) && std::isfinite(ref.get<1>())) points.emplace_back(ref, i);
-    PollCancel();
-  }
-  bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> tree(points.begin(), points.end());
+  // The index holds the reference points of the loops visited so far that
+  // are no island yet: only a smaller loop can be an island, and the loops
+  // come smallest first, so a loop enters the index after its own turn. A
+  // loop's box then meets no point of the larger loops around it, which
+  // would make nested loops (concentric rings) cost every pair.
+  bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> tree;
   std::vector<IndexedPoint> hits;
-  for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
+  size_t index = 0;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop, ++index) {
     hits.clear();
     tree.query(bgi::intersects(loop->m_Box), std::back_inserter(hits));
+    // In list order, whatever order the index keeps.
+    std::sort(hits.begin(), hits.end(), [](const IndexedPoint& a, const IndexedPoint& b) { return a.second < b.second; });
     std::vector<IndexedPoint> taken;
     for (const IndexedPoint& hit : hits) {
       const CKvlClosedLoopList::iterator candidate = LoopOf(handles, hit.second);
@@ -84,9 +87,57 @@ int AssignIslands(CKvlClosedLoopList& loops) {
       taken.push_back(hit);
     }
     for (const IndexedPoint& hit : taken) tree.remove(hit);
+    const EnginePoint& ref = loop->m_RefPoint;
+    if (std::isfinite(ref.get<0>()) && std::isfinite(ref.get<1>())) tree.insert(IndexedPoint(ref, index));
     PollCancel();
   }
   return kStatusOk;
+}
+
+int RemoveUnmeasurableLoops(CKvlClosedLoopList& loops, const double* threshold) {
+  constexpr double kPi = 3.14159265358979323846;
+  // A disc of the perimeter holds the most area; the share allows for the
+  // rounding of two measures of a disc.
+  constexpr double kDiscShare = 1.0 + 1e-9;
+  std::vector<CKvlClosedLoopList::iterator> gone;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
+    const double area = loop->GetArea(), perimeter = loop->GetPerimeter();
+    if (!std::isfinite(area) || !std::isfinite(perimeter) || area < *threshold ||
+        area > perimeter * perimeter / (4.0 * kPi) * kDiscShare) {
+      TraceDebug("\nRegion without a possible measure: area %g, perimeter %g", area, perimeter);
+      gone.push_back(loop);
+    }
+  }
+  if (gone.empty()) return 0;
+  // Who holds each loop as an island.
+  std::map<const CKvlClosedLoop*, CKvlClosedLoopList::iterator> holder;
+  for (auto loop = loops.begin(); loop != loops.end(); ++loop)
+    for (const CKvlClosedLoopList::iterator& island : loop->m_Islands) holder[&*island] = loop;
+  for (const CKvlClosedLoopList::iterator& loop : gone) {
+    const auto held = holder.find(&*loop);
+    if (held != holder.end()) {
+      CKvlClosedLoop& parent = *held->second;
+      parent.m_Islands.erase(std::find(parent.m_Islands.begin(), parent.m_Islands.end(), loop));
+      for (const CKvlClosedLoopList::iterator& island : loop->m_Islands) {
+        parent.m_Islands.push_back(island);
+        holder[&*island] = held->second;
+      }
+      // Its outlines and measures follow its islands.
+      if (!parent.m_IslandOutlines.empty()) {
+        parent.m_IslandOutlines.clear();
+        parent.BuildIslandOutlines();
+      }
+      parent.ResetMeasures();
+      holder.erase(held);
+    } else {
+      for (const CKvlClosedLoopList::iterator& island : loop->m_Islands) {
+        island->m_IsIsland = false;
+        holder.erase(&*island);
+      }
+    }
+    loops.erase(loop);
+  }
+  return static_cast<int>(gone.size());
 }
 
 int ClearIslands(CKvlClosedLoopList& loops) {

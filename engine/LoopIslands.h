@@ -16,6 +16,14 @@ int RemoveSmallLoops(CKvlClosedLoopList& loops, const double* threshold);
 // smallest such loop; islands are direct children only. 700 for an empty
 // list, else 100. Polls the cancel flag.
 int AssignIslands(CKvlClosedLoopList& loops);
+// The last check of a run's regions, after the islands and their outlines
+// are settled: a loop whose net measures (islands taken off) say nothing
+// possible goes, as a loop without a measurable area goes before the islands
+// are settled: an area that is not a number, below the threshold, or larger
+// than a disc of the loop's perimeter holds. Its islands become islands of
+// the loop it was an island of (whose island outlines are made again), or no
+// islands. Returns the number of loops removed.
+int RemoveUnmeasurableLoops(CKvlClosedLoopList& loops, const double* threshold);
 // Empties every loop's islands and resets its measures; the island marks
 // stay. Returns 100.
 int ClearIslands(CKvlClosedLoopList& loops);

@@ -42,7 +42,7 @@ const wchar_t* const kMergeFaultCode = L"Error 64-12";
 // The cancel character that ends the pick prompt.
 const ACHAR kCancelString[] = {3, 0};
 
-int InitialIndex() { return g_pSettings ? g_pSettings->m_InitialIndex : 1; }
+int InitialIndex() { return g_pSettings ? g_pSettings->EffectiveInitialIndex() : 1; }
 
 const AcArray<int>& NoViewports() {
   static const AcArray<int> none;

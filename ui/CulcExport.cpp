@@ -7,6 +7,7 @@
 #include <boost/locale/generator.hpp>
 
 #include <sstream>
+#include <vector>
 
 #include "AppContext.h"
 #include "CulcDialog.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr size_t kTabWidth = 8;
 // The host language whose file dialogs get the Russian filters.
 constexpr LCID kRussianLanguage = 0x419;
+// The longest path, in characters, that the system's file functions take.
+constexpr std::size_t kLongestPath = 32768;
 
 // A filter of a file dialog: pairs of display text and pattern, each ended
 // by a null character, the list ended by one more.
@@ -33,6 +36,11 @@ std::wstring FilterList(std::initializer_list<const wchar_t*> parts) {
   return list;
 }
 
+// The warning of a file that was not written, with its path when known.
+void ShowFileNotWritten(const std::wstring& path) {
+  ShowWarningBox(path.empty() ? GetText(kMsgFileNotWritten) : GetText(kMsgFileNotWritten) + L"\n" + path);
+}
+
 bool RussianHost() { return acdbHostApplicationServices()->productLanguageId() == kRussianLanguage; }
 
 // Asks for the file to write. An existing file is replaced only when the
@@ -42,13 +50,20 @@ bool AskForExportPath(const wchar_t* extension, const std::wstring& filter, int 
   CFileDialog dialog(FALSE, extension, L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
                      filter.c_str(), adsw_acadMainWnd());
   dialog.m_ofn.lpstrTitle = caption.c_str();
-  if (dialog.DoModal(::GetActiveWindow()) != IDOK) return false;
-  path = dialog.m_szFileName;
+  // The name comes back in a buffer that holds the longest path the system
+  // knows, so that a name too long for the file system reaches the writer
+  // and is refused there like any file that cannot be written.
+  std::vector<wchar_t> name(kLongestPath, L'\0');
+  dialog.m_ofn.lpstrFile = name.data();
+  dialog.m_ofn.nMaxFile = static_cast<DWORD>(name.size());
+  if (dialog.DoModal(::GetActiveWindow()) != IDOK) {
+    // Longer still, it comes back as no name at all: nothing is written, and
+    // the user hears so all the same.
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) ShowFileNotWritten(std::wstring());
+    return false;
+  }
+  path = name.data();
   return true;
-}
-
-void ShowFileNotWritten(const std::wstring& path) {
-  ShowWarningBox(GetText(kMsgFileNotWritten) + L"\n" + path);
 }
 
 // Writes the text into the file, created or replaced, as text (each line

@@ -167,7 +167,7 @@ void CSettingsPage1::ParseFields() {
   ParseDoubleField(r.m_TextHeight, kNoMaximum, GetDlgItem(IDC_TEXT_HEIGHT));
   ParseDoubleField(r.m_TableTextHeight, kNoMaximum, GetDlgItem(IDC_TABLE_TEXT_HEIGHT));
   ParseIntField(GetDlgItem(IDC_DECIMAL_PLACES), kMaxDecimalPlaces, r.m_DecimalPlaces);
-  ParseIntField(GetDlgItem(IDC_INITIAL_INDEX), kNoMaximum, r.m_InitialIndex);
+  ParseIntField(GetDlgItem(IDC_INITIAL_INDEX), kMaxInitialIndex, r.m_InitialIndex);
   ParseNameField(GetDlgItem(IDC_AREA_UNIT), r.m_AreaUnitName);
   ParseNameField(GetDlgItem(IDC_PERIMETER_UNIT), r.m_PerimeterUnitName);
   ParseNameField(GetDlgItem(IDC_INDEX_PREFIX), r.m_IndexPrefix);

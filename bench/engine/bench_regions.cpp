@@ -3,13 +3,17 @@
 // the same lines.
 //
 //   bench_regions [--rounds R] [--plan NAME] [N ...]
-//                              default: 3 rounds of every plan at 1000 10000 100000
+//                              default: 3 rounds of every plan at 1000 10000 100000,
+//                              then the repeated and concentric plans
 //
 // Four plans of N curves each: a city plan of blocks, the same plan inside a
 // frame (the frame's box holds everything, so the whole plan is one group),
 // a plan of overlapping circles with an arc across each, and the city plan
 // whose block outlines stop short of every corner (a gap well within the
-// run's tolerance). Every run is
+// run's tolerance). After them, drawings that repeat themselves (copies of
+// one square, of one line, of one circle) and concentric circles, at three
+// sizes each, with the growth of each doubling (about 2x where the work
+// grows as n log n; shown only). Every run is
 // made in a child process of its own, so that its peak memory is its own:
 // the figures are the processor time of the work (the best of the rounds;
 // the sizes take turns, so that a busy spell of the machine slows all alike)
@@ -126,6 +130,35 @@ std::vector<Curve> CirclesPlan(size_t count) {
     curves.push_back(Arc(AcGePoint2d(c.x + jitter(rng), c.y + 40.0), 35.0 + jitter(rng), 0.0, kPi));
   }
   curves.resize(count);
+  return curves;
+}
+
+// Copies of one drawing: N / 4 copies of one square ("copies"), a triangle
+// whose base is drawn N - 2 times ("lines"), N copies of one circle ("circle
+// copies"); and N concentric circles of radius 1 .. N ("rings").
+std::vector<Curve> SquareCopies(size_t count) {
+  std::vector<Curve> curves;
+  for (size_t k = 0; k < count / 4; ++k) {
+    curves.push_back(Line({0, 0}, {10, 0}));
+    curves.push_back(Line({10, 0}, {10, 10}));
+    curves.push_back(Line({10, 10}, {0, 10}));
+    curves.push_back(Line({0, 10}, {0, 0}));
+  }
+  return curves;
+}
+
+std::vector<Curve> LineCopies(size_t count) {
+  std::vector<Curve> curves(count - 2, Line({0, 0}, {10, 0}));
+  curves.push_back(Line({10, 0}, {5, 8}));
+  curves.push_back(Line({5, 8}, {0, 0}));
+  return curves;
+}
+
+std::vector<Curve> CircleCopies(size_t count) { return std::vector<Curve>(count, Arc({0, 0}, 5.0, 0.0, 2 * kPi)); }
+
+std::vector<Curve> ConcentricRings(size_t count) {
+  std::vector<Curve> curves;
+  for (size_t k = 1; k <= count; ++k) curves.push_back(Arc({0, 0}, double(k), 0.0, 2 * kPi));
   return curves;
 }
 
@@ -350,6 +383,39 @@ int main(int argc, char** argv) {
       if (gated && !(ratio <= 1.0)) status = 1;
 #endif
       std::printf("\n");
+    }
+  }
+  if (only.empty()) {
+    // Repeated and concentric plans: each at n, 2n and 4n curves.
+    const struct {
+      const char* name;
+      std::vector<Curve> (*make)(size_t);
+      size_t first;
+    } repeated[] = {{"copies", SquareCopies, 8000},
+                    {"lines", LineCopies, 20000},
+                    {"circle copies", CircleCopies, 1000},
+                    {"rings", ConcentricRings, 1000}};
+    std::printf("\nRepeated and concentric plans (processor seconds, best of %d rounds; growth of each doubling)\n",
+                rounds);
+    std::printf("%-14s %8s | %9s %8s %8s | %7s\n", "plan", "curves", "engine s", "regions", "peak MB", "growth");
+    for (const auto& plan : repeated) {
+      double previous = -1.0;
+      for (size_t n : {plan.first, 2 * plan.first, 4 * plan.first}) {
+        const std::vector<Curve> curves = plan.make(n);
+        Result best;
+        for (int round = 0; round < rounds; ++round) {
+          const Result r = RunEngine(curves);
+          if (best.seconds < 0.0 || (r.seconds >= 0.0 && r.seconds < best.seconds)) best = r;
+        }
+        std::printf("%-14s %8zu | %9.4f %8ld %8.1f | ", plan.name, n, best.seconds, best.regions, best.peakKb / 1024.0);
+        if (previous > 0.0)
+          std::printf("%6.2fx\n", best.seconds / previous);
+        else
+          std::printf("%7s\n", "");
+        previous = best.seconds;
+        if (best.regions < 0) status = 1;
+        std::fflush(stdout);
+      }
     }
   }
   return status;

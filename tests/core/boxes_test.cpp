@@ -1,5 +1,6 @@
 // Warning boxes, task dialogs, the About box and their links, as the host's
 // user sees and answers them.
+#include <arx/db_standin.h>
 #include <arx/standin.h>
 #include <win32/standin.h>
 #include <win32/windows.h>
@@ -7,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "AppContext.h"
+#include "DrawingSupport.h"
+#include "EngineServices.h"
 #include "MessageBoxes.h"
 #include "ModuleEntry.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -54,6 +61,51 @@ TEST_F(BoxesTest, WarningBoxesCarryTheModuleCaptionInTheHostLanguage) {
   ShowAreaNotFound();
   EXPECT_EQ(LastBox().text, L"Невозможно определить замкнутый контур!");
   EXPECT_EQ(w32sim::Traces().back(), L"\nWarning: Невозможно определить замкнутый контур!");
+}
+
+// The engine's warnings, as the module passes them on: one box per code in
+// a command run, however often the engine meets its cause and from which
+// thread; the repeats go to the debugger output; a new run shows it again.
+TEST_F(BoxesTest, EachEngineCodeIsOneBoxInARun) {
+  MakeApp(0x409);
+  const EngineTextSink before = GetEngineWarningSink();
+  SetEngineWarningSink(&ShowEngineWarning);
+  ForgetEngineWarnings();
+  const auto texts = [] {
+    std::vector<std::wstring> shown;
+    for (const w32sim::BoxRecord& box : w32sim::ShownBoxes()) shown.push_back(box.text);
+    return shown;
+  };
+  std::thread processing([] {
+    for (int k = 0; k < 9; ++k) EngineWarning(L"Error 22-11-09");
+  });
+  processing.join();
+  EngineWarning(L"Critical Param Error!");
+  EngineWarning(L"Error 22-11-09");
+  EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Error 22-11-09", L"Critical Param Error!"}));
+  EXPECT_EQ(w32sim::Traces().back(), L"\nWarning again: Error 22-11-09");
+  ForgetEngineWarnings();
+  EngineWarning(L"Error 22-11-09");
+  EXPECT_EQ(texts().size(), 3u);
+  SetEngineWarningSink(before);
+}
+
+// QUIT given to a box in the host ends the input there: the box returns as
+// at the end of the input, the run ends, and the host with it, reading no
+// line after QUIT (the script's next line, a verb, is not carried out).
+TEST(BoxesInTheHost, QuitAtABoxEndsTheHost) {
+  arxsim::ResetWorkingDatabase();
+  for (int k = 0; k < 3; ++k) testsupport::AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::WriteDxf(acdbHostApplicationServices()->workingDatabase(),
+                               w32sim::FromUtf8(testsupport::ScratchDir("cadhost") + "/lines.dxf"), error))
+      << w32sim::ToUtf8(error.Text());
+  const testsupport::HostRun host = testsupport::RunCadhost("lines.dxf", "MRVT\nALL\n\nQUIT\n:sysvar VIEWSIZE\n");
+  EXPECT_EQ(host.status, 0) << host.err;
+  // Three copies of one line span no plane: the run shows its one box.
+  EXPECT_NE(host.out.find("[Morvantide Message] Closed area was not found!"), std::string::npos) << host.out;
+  EXPECT_EQ(host.out.find("Answer with one of"), std::string::npos) << host.out;
+  EXPECT_EQ(host.out.find("VIEWSIZE"), std::string::npos) << host.out;
 }
 
 TEST_F(BoxesTest, InfoMessagesShowTheirTextWithACloseButton) {

@@ -32,14 +32,19 @@ inline std::wstring RegionCase(const std::string& name) {
   return w32sim::FromUtf8(testpaths::SourceDir() + "/tests/core/data/regions/" + name);
 }
 
-// Loads the drawing and selects every entity of its model space, as the
+// Selects every entity of the working drawing's current space, as the
 // pick-first set of the command.
-inline void SelectWholeDrawing(const std::wstring& path) {
-  arxsim::DrawingError error;
-  ASSERT_TRUE(arxsim::LoadDrawing(path, error)) << w32sim::ToUtf8(error.Text());
+inline void SelectCurrentSpace() {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbObjectPointer<AcDbBlockTableRecord> space(db->currentSpaceId(), AcDb::kForRead);
   arxsim::SetPickFirst(space->entityIds());
+}
+
+// Loads the drawing and selects every entity of its model space.
+inline void SelectWholeDrawing(const std::wstring& path) {
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::LoadDrawing(path, error)) << w32sim::ToUtf8(error.Text());
+  SelectCurrentSpace();
 }
 
 // One region as the user sees it.
@@ -87,6 +92,11 @@ class DriverTest : public ::testing::Test {
   // loaded: it takes the pick-first set from the working drawing.
   std::unique_ptr<CDivData> Run(const std::wstring& drawing, int* result = nullptr) {
     SelectWholeDrawing(drawing);
+    return RunOnWorkingDrawing(result);
+  }
+  // The same on the entities of the working drawing as it stands.
+  std::unique_ptr<CDivData> RunOnWorkingDrawing(int* result = nullptr) {
+    SelectCurrentSpace();
     std::unique_ptr<CDivData> run(new CDivData);
     EXPECT_EQ(ReaderThreadBody(*run), 100);
     EXPECT_EQ(g_ProcessState, 1);

@@ -3,28 +3,17 @@
 // selection, the processing dialog, the end of the run, and a save that the
 // other program's DXF library reads back as the drawing it wrote, with no
 // temporary block and no layer but the stage's empty output layer.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "OtherLibrary.h"
 #include "Scratch.h"
-#include "TestPaths.h"
 
 namespace {
 
-// Runs the other library's script; its exit status and what it printed.
 int OtherReader(const std::string& arguments, std::string& output) {
-  const std::string command = "/usr/bin/python3 '" + testpaths::SourceDir() + "/tests/core/data/other_reader.py' " +
-                              arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::RunOtherLibrary("core/data/other_reader.py", arguments, output);
 }
 
 TEST(EndToEndTest, ARunOnADrawingOfAnotherProgramLeavesItAsItWasWritten) {

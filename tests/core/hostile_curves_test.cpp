@@ -1,12 +1,12 @@
 // Curves a hostile or unlucky drawing holds, through the processing driver:
 // a control point whose squares overflow, a coordinate of -1e300 in a plan,
 // a spline in a block inserted at 3e16, a small spline and small ellipses
-// far from the origin, a square drawn as one degree-1 spline, closed
-// splines of degree 20 and 25 shaped as a circle. Each run ends within its
-// bound with the figures worked out outside the program, or with "Closed
-// area was not found!" where the drawing holds nothing that can be
-// measured; never with an impossible figure. And a cancel three seconds into
-// a slow run ends it within a second.
+// far from the origin (alone and beside a square at the origin), a square
+// drawn as one degree-1 spline, closed splines of degree 20 and 25 shaped as
+// a circle. Each run ends within its bound with the figures worked out
+// outside the program, the curves that cannot be worked left out; never
+// with an impossible figure. And a cancel three seconds into a slow run ends
+// it within a second.
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
@@ -72,11 +72,14 @@ const HostileCase kCases[] = {
     {"spline_ten_points.dxf", 0, {{kTenPointsArea, kTenPointsPerimeter}}, 0.22 / 1800},
     {"spline_ten_points_far.dxf", 0, {{kTenPointsArea, kTenPointsPerimeter}}, 0.22 / 1800},
     {"spline_ten_points_far.dxf", 1, {{kTenPointsArea, kTenPointsPerimeter}}, 0.22 / 1800},
-    // An ellipse of size 5 is measured at (1e5, -3e4); at 1e20 and 1e100
-    // its points cannot be placed: not found, as squares and circles.
+    // An ellipse of size 5 at (1e5, -3e4), at 1e20 and at 1e100 is measured
+    // as at home: the run works from the selection's middle. Beside a
+    // square at the origin, at 1e20 its points cannot be placed: the square
+    // alone, never an impossible region.
     {"ellipse_far_1e5.dxf", 0, {{kEllipseArea, kEllipsePerimeter}}, kEllipsePerimeter / 1800},
-    {"ellipse_far_1e20.dxf", 0, {}, 0},
-    {"ellipse_far_1e100.dxf", 0, {}, 0},
+    {"ellipse_far_1e20.dxf", 0, {{kEllipseArea, kEllipsePerimeter}}, kEllipsePerimeter / 1800},
+    {"ellipse_far_1e100.dxf", 0, {{kEllipseArea, kEllipsePerimeter}}, kEllipsePerimeter / 1800},
+    {"ellipse_far_beside_square.dxf", 0, {{100, 40}}, 1e-9},
     // A square drawn as one closed degree-1 spline keeps its corners.
     {"spline_square_degree_1.dxf", 0, {{100, 40}}, 1e-9},
     {"spline_square_degree_1.dxf", 1, {{100, 40}}, 1e-9},

@@ -16,11 +16,12 @@ namespace {
 const double kSqrt3 = std::sqrt(3.0);
 const double kLens = 2 * kPi / 3 - kSqrt3 / 2;
 
-// How far off a figure may be: kExact for regions whose boundary the
-// polylines carry exactly (lines and arcs); kNearlyExact for the arc whose
-// ends are 1e-6 apart (the gap is closed within the elemental tolerance);
-// kSampled for sampled curves, the sampling tolerance m_MainFuzz times the
-// perimeter.
+// How far off a figure may be: kExact for regions measured from their
+// curves (lines, arcs, ellipses, and splines in the accelerated mode, which
+// keeps them as curves); kNearlyExact for the arc whose ends are 1e-6 apart
+// (the gap is closed within the elemental tolerance); kSampled for splines
+// in the standard mode, which replaces them by lines and arcs through
+// samples: the sampling tolerance m_MainFuzz times the perimeter.
 enum Accuracy { kExact, kNearlyExact, kSampled };
 
 // The tolerances of a region's area and perimeter.
@@ -59,17 +60,17 @@ const DriverCase kCases[] = {
     {"concentric_squares.dxf", 0, 0, kExact, {{100, 40}}, 1},
     {"two_circles.dxf", 1, 0, kExact, {{kLens, 4 * kPi / 3}, {kPi - kLens, 2 * kPi}, {kPi - kLens, 2 * kPi}}, 1},
     {"joined_squares.dxf", 1, 0, kExact, {{1, 4}, {1, 4}}, 2},
-    {"ellipse_normal_up.dxf", 1, 0, kSampled, {{6 * kPi, 15.865439589}}, 1},
-    {"ellipse_normal_down.dxf", 1, 0, kSampled, {{6 * kPi, 15.865439589}}, 1},
+    {"ellipse_normal_up.dxf", 1, 0, kExact, {{6 * kPi, 15.865439589}}, 1},
+    {"ellipse_normal_down.dxf", 1, 0, kExact, {{6 * kPi, 15.865439589}}, 1},
     {"nearly_full_arc.dxf", 1, 0, kNearlyExact, {{kPi, 2 * kPi}}, 1},
     {"tiny_square.dxf", 1, 0, kExact, {}, -1},
     {"c_shape.dxf", 1, 0, kExact, {{72, 54}}, 1},
     {"arrowhead.dxf", 1, 0, kExact, {{29, 4 + 2 * std::sqrt(125.0) + 2 * std::sqrt(58.0)}}, 1},
     {"frame_circle_squares.dxf", 1, 0, kExact, {{4, 8}, {4, 8}, {4 * kPi, 4 * kPi}, {192 - 4 * kPi, 60}}, 1},
     {"spline_cap.dxf", 1, 0, kSampled, {{30.6, 24.121749836}}, 1},
-    {"spline_cap.dxf", 1, 1, kSampled, {{30.6, 24.121749836}}, 1},
+    {"spline_cap.dxf", 1, 1, kExact, {{30.6, 24.121749836}}, 1},
     {"closed_spline.dxf", 1, 0, kSampled, {{104.858333316, 37.060955865}}, 1},
-    {"closed_spline.dxf", 1, 1, kSampled, {{104.858333316, 37.060955865}}, 1},
+    {"closed_spline.dxf", 1, 1, kExact, {{104.858333316, 37.060955865}}, 1},
 };
 
 class RegionOracles : public DriverTest {};
@@ -183,8 +184,9 @@ TEST_F(RegionOracles, SamplePlanGivesThreeRooms) {
   };
   ASSERT_EQ(rooms.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    // The sampled ellipses of the islands make the areas a little larger.
-    EXPECT_NEAR(rooms[i].area, expected[i].area, 4 * m_MainFuzz) << "room " << i;
+    // The room under the spline is bounded by the lines and arcs that the
+    // standard mode puts in the spline's place; the others are exact.
+    EXPECT_NEAR(rooms[i].area, expected[i].area, i == 0 ? 4 * m_MainFuzz : 1e-9) << "room " << i;
     EXPECT_NEAR(rooms[i].perimeter, expected[i].perimeter, 1e-6) << "room " << i;
     EXPECT_TRUE(rooms[i].refInside) << "room " << i;
   }

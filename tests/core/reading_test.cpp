@@ -317,14 +317,7 @@ TEST_F(ReadingTest, SimpleCurvesAreClonedAndEverythingElseIsLeftOut) {
 }
 
 TEST_F(ReadingTest, AllTheCurvesOfASelectionAreKeyedByTheirEntityAndTheFirstEntityNamesTheOwner) {
-  const AcDbObjectId paper = [] {
-    AcDbBlockTable* table = nullptr;
-    Db()->getBlockTable(table, AcDb::kForRead);
-    AcDbObjectId id;
-    table->getAt(ACDB_PAPER_SPACE, id);
-    table->close();
-    return id;
-  }();
+  const AcDbObjectId paper = testsupport::PaperSpaceId();
   const AcDbObjectId text = Add(new AcDbText(AcGePoint3d(0, 0, 0), L"Plan", AcDbObjectId::kNull, 1.0), paper);
   const AcDbObjectId square = Add(SquareWithBulge());
   const AcDbObjectId line = Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, -3, 0)));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -125,6 +126,9 @@ TEST_F(ServicesTest, ResultsDialogGeometryIsFittedToTheMonitorUnderTheCursor) {
       {{100, 100}, 10, 20, 600, 1041, {10, 20, 0, 0}},
       {{100, 100}, 1920, 1040, 1920, 1040, {1920, 1040, 1920, 1040}},
       {{2000, 10}, 1300, 1200, 600, 400, {640, 333, 600, 400}},
+      // Corners no screen has come within 2^20 pixels of the origin first.
+      {{100, 100}, INT_MIN, INT_MIN, 600, 400, {-(1 << 20), -(1 << 20), 600, 400}},
+      {{100, 100}, INT_MAX, INT_MAX, 600, 400, {960, 346, 600, 400}},
   };
   for (const Case& c : cases) {
     w32sim::MoveCursor(c.cursor);

@@ -41,7 +41,7 @@ bool StrictlyInside(const CKvlClosedLoop& loop) { return boost::geometry::within
 class ClosedLoops : public LoopTest {};
 
 // The ring runs against the walk: a clockwise walk gives a positive area, a
-// counter-clockwise one a negative area; the measures come from the ring.
+// counter-clockwise one a negative area.
 TEST_F(ClosedLoops, TracedSquareInBothDirections) {
   AddPolygon(elements, Square(0, 0, 10, 10));  // counter-clockwise sides
   LoopBimap against = WalkAgainst(elements), along = WalkAlong(elements);
@@ -84,9 +84,8 @@ TEST_F(ClosedLoops, ReferencePointsLieInside) {
   }
 }
 
-// Loops made from one element: a circle from its closed form, an ellipse
-// from its division points, counter-clockwise also when the ellipse is
-// mirrored.
+// Loops made from one element: a circle and an ellipse measured in closed
+// form, their rings counter-clockwise also when the ellipse is mirrored.
 TEST_F(ClosedLoops, FromOneElement) {
   CKvlElement* circle = Keep(MakeCircle(P(1, 1), 2));
   CKvlClosedLoop round(circle);
@@ -105,7 +104,8 @@ TEST_F(ClosedLoops, FromOneElement) {
         new AcGeEllipArc2d(P(0, 0), AcGeVector2d::kXAxis, AcGeVector2d(0, minorSign), 3, 2, 0, 2 * kPi),
         kEllipseElement));
     CKvlClosedLoop oval(ellipse);
-    EXPECT_NEAR(oval.m_RawArea, 6 * kPi, m_MainFuzz * oval.m_RawPerimeter) << minorSign;
+    EXPECT_NEAR(oval.m_RawArea, 6 * kPi, 1e-12) << minorSign;
+    EXPECT_GT(boost::geometry::area(oval.m_Polygon), 0.0) << minorSign;
     EXPECT_TRUE(StrictlyInside(oval)) << minorSign;
   }
 }
@@ -122,16 +122,16 @@ TEST_F(ClosedLoops, EmptyRingHasNoArea) {
   EXPECT_EQ(loop.GetArea(), -1.0);
 }
 
-// The net area picks the measured value when it lies within half of the
-// geometric one, else the geometric value; -1 when neither is positive.
+// The net area is the geometric value when it is positive, else the value
+// measured on the polylines; -1 when neither is positive.
 TEST_F(ClosedLoops, NetAreaChoosesBetweenGeometricAndMeasured) {
   struct Case {
     double geometric;
     std::vector<AcGePoint2d> measured;  // the ring the polylines follow
     double area;
   } cases[] = {
-      {100, Square(0, 0, 10, 6), 100},  // |100 - 60| / 60 is 0.67
-      {100, Square(0, 0, 10, 8), 80},
+      {100, Square(0, 0, 10, 6), 100},
+      {79, Square(0, 0, 10, 8), 79},
       {-3, Square(0, 0, 10, 8), 80},
       {50, {P(0, 0), P(1, 0)}, 50},  // two sides on one segment: nothing measurable
       {0, {P(0, 0), P(1, 0)}, -1},

@@ -134,12 +134,18 @@ TEST_F(ElementPoints, ElementsFromPoints) {
       {"three collinear, even", {P(0, 0), P(1, 0), P(2, 0)}, {{kLineElement, P(0, 0), P(2, 0)}}},
       {"spacing ratio over 2.5", {P(0, 0), P(1, 0), P(4, 0.5)},
        {{kLineElement, P(0, 0), P(1, 0)}, {kLineElement, P(1, 0), P(4, 0.5)}}},
-      {"counter-clockwise turn", {P(1, 0), P(0.7071067811865476, 0.7071067811865476), P(0, 1)},
-       {{kArcElement, P(1, 0), P(0, 1)}}},
-      {"clockwise turn: the arc starts at the third point", {P(0, 1), P(0.7071067811865476, 0.7071067811865476), P(1, 0)},
-       {{kArcElement, P(1, 0), P(0, 1)}}},
+      // Points a tenth of a radian apart on the unit circle: the arc keeps
+      // within the tolerance (0.01) of both chords.
+      {"counter-clockwise turn", {P(1, 0), P(std::cos(0.1), std::sin(0.1)), P(std::cos(0.2), std::sin(0.2))},
+       {{kArcElement, P(1, 0), P(std::cos(0.2), std::sin(0.2))}}},
+      {"clockwise turn: the arc starts at the third point",
+       {P(std::cos(0.2), std::sin(0.2)), P(std::cos(0.1), std::sin(0.1)), P(1, 0)},
+       {{kArcElement, P(1, 0), P(std::cos(0.2), std::sin(0.2))}}},
       {"a spike: two lines, the later one first", {P(0, 0), P(1, 1), P(2, 0)},
        {{kLineElement, P(1, 1), P(2, 0)}, {kLineElement, P(0, 0), P(1, 1)}}},
+      // The arc through a bend would bulge 0.077 beyond each chord.
+      {"a bend whose arc leaves the chords: two lines", {P(0, 0), P(1, 0.3), P(2, 0)},
+       {{kLineElement, P(1, 0.3), P(2, 0)}, {kLineElement, P(0, 0), P(1, 0.3)}}},
       {"one point", {P(0, 0)}, {}},
   };
   for (const Case& c : cases) {

@@ -134,6 +134,9 @@ TEST_F(ElementQueries, OutlineVertices) {
 }
 
 TEST_F(ElementQueries, CirclePolygons) {
+  // A chord turns pi / 8 of the circle at most, however long the drawing's
+  // polygon length: 16 points for a circle two polygon lengths round, or
+  // before a run has set the length.
   struct Case {
     const char* name;
     CKvlElement* element;
@@ -141,10 +144,11 @@ TEST_F(ElementQueries, CirclePolygons) {
     std::size_t count;
   };
   const Case cases[] = {
-      {"circle, two polygon lengths long", MakeCircle(P(1, 1), 1), kPi, 3},
+      {"circle, two polygon lengths long", MakeCircle(P(1, 1), 1), kPi, 16},
       {"circle, fine", MakeCircle(P(1, 1), 1), 2 * kPi / 100, 100},
-      {"arc: its full circle", MakeArc(P(1, 1), 1, 0, 1), 2 * kPi / 8, 8},
-      {"no polygon length yet", MakeCircle(P(1, 1), 1), 0.0, 3},
+      {"arc: its full circle", MakeArc(P(1, 1), 1, 0, 1), 2 * kPi / 8, 16},
+      {"arc: its full circle, fine", MakeArc(P(1, 1), 1, 0, 1), 2 * kPi / 40, 40},
+      {"no polygon length yet", MakeCircle(P(1, 1), 1), 0.0, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,11 +162,11 @@ TEST_F(ElementQueries, CirclePolygons) {
       EXPECT_NEAR(1.0, entry.second.distanceTo(AcGePoint3d(1, 1, 0)), 1e-12);
       EXPECT_EQ(0.0, entry.second.z);
     }
-    if (c.count == 3) {
-      ASSERT_EQ(3u, points.size());
-      EXPECT_NEAR(std::sqrt(3.0), points.at(0).distanceTo(points.at(1)), 1e-12);
-      EXPECT_NEAR(std::sqrt(3.0), points.at(1).distanceTo(points.at(2)), 1e-12);
-    }
+    // Equal chords all round.
+    const double chord = points.at(0).distanceTo(points.at(1));
+    for (std::size_t k = 1; k + 1 < points.size(); ++k)
+      EXPECT_NEAR(chord, points.at(k).distanceTo(points.at(k + 1)), 1e-9) << k;
+    EXPECT_LE(chord, 2 * std::sin(kPi / 16) + 1e-12);
   }
   LoopPointMap none;
   GetCirclePolygon(Keep(MakeLine(P(0, 0), P(1, 0))), none);

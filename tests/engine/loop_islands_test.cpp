@@ -1,6 +1,7 @@
 // Islands, small loops, the outer-outline selection and the two passes over
 // a graph.
 #include <algorithm>
+#include <limits>
 
 #include "EngineFaults.h"
 #include "LoopIslands.h"
@@ -53,6 +54,57 @@ TEST_F(LoopIslands, NestedAndSideBySide) {
   EXPECT_EQ(ClearIslands(loops), 100);
   for (const CKvlClosedLoop& loop : loops) EXPECT_TRUE(loop.m_Islands.empty());
   EXPECT_TRUE(WithArea(36)->m_IsIsland);
+}
+
+// The last check takes out a loop whose net measures are impossible (not a
+// number, below the threshold, more area than a disc of its perimeter); the
+// loop it was an island of takes its islands, with their outlines and its
+// measures made again, and without such a loop its islands are islands no
+// more. Three nested squares of 10, 6 and 2 (net areas 64, 32, 4).
+TEST_F(LoopIslands, ImpossibleMeasuresGoLast) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double side;           // the square whose area is made impossible
+    double area;           // its net area
+    std::vector<double> left;  // the raw areas of the loops left
+    double outerArea;      // the outer square's net area afterwards (0: gone)
+    std::size_t outerOutlines;
+  } cases[] = {
+      {"the middle square with more area than its perimeter holds", 6, 1000, {4, 100}, 96, 1},
+      {"the middle square not a number", 6, nan, {4, 100}, 96, 1},
+      {"the middle square below the threshold", 6, 1e-6, {4, 100}, 96, 1},
+      {"the outer square", 10, 1000, {4, 36}, 0, 0},
+  };
+  const double threshold = 1e-5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loops.clear();
+    DeleteElements(elements);
+    AddPolygon(elements, Square(0, 0, 10, 10));
+    AddPolygon(elements, Square(2, 2, 8, 8));
+    AddPolygon(elements, Square(4, 4, 6, 6));
+    TraceFaces(elements, loops);
+    AssignIslands(loops);
+    for (CKvlClosedLoop& loop : loops) loop.BuildIslandOutlines();
+    WithArea(c.side * c.side)->m_NetArea = c.area;
+    EXPECT_EQ(RemoveUnmeasurableLoops(loops, &threshold), 1);
+    std::vector<double> left;
+    for (const CKvlClosedLoop& loop : loops) left.push_back(loop.m_RawArea);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    if (c.outerArea > 0) {
+      EXPECT_EQ(IslandAreas(WithArea(100)), std::vector<double>{4});
+      EXPECT_NEAR(WithArea(100)->GetArea(), c.outerArea, 1e-9);
+      EXPECT_EQ(WithArea(100)->m_IslandOutlines.size(), c.outerOutlines);
+      EXPECT_TRUE(WithArea(4)->m_IsIsland);
+    } else {
+      EXPECT_FALSE(WithArea(36)->m_IsIsland);
+      EXPECT_EQ(IslandAreas(WithArea(36)), std::vector<double>{4});
+    }
+    // What is left is possible, and a second look takes nothing more.
+    EXPECT_EQ(RemoveUnmeasurableLoops(loops, &threshold), 0);
+  }
 }
 
 // A loop is no island of a loop of equal area, nor of one on whose boundary

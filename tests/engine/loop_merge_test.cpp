@@ -8,6 +8,7 @@
 #include "EngineFaults.h"
 #include "LoopIslands.h"
 #include "LoopMerge.h"
+#include "NurbsOracle.h"
 #include "loop_fixtures.h"
 
 using namespace elementtest;
@@ -186,15 +187,14 @@ TEST_F(LoopMerge, ClosedElementInsideStaysAHole) {
   Draw(kTwoRectangles);
   elements.push_back(MakeEllipse(P(5, 2.5), 2, 1));
   FindRegions();
-  // The engine measures the ellipse on its samples: close to pi a b.
   const double ellipse = At(5, 2.5)->GetArea();
-  ASSERT_NEAR(ellipse, kPi * 2 * 1, 0.05);
-  ASSERT_NEAR(At(1, 1)->GetArea(), 50 - ellipse, 1e-6);
+  ASSERT_NEAR(ellipse, kPi * 2 * 1, 1e-12);
+  ASSERT_NEAR(At(1, 1)->GetArea(), 50 - ellipse, 1e-12);
   LoopIteratorDeque input = Select({{1, 1}, {12, 2}});
   ASSERT_EQ(MergeLoops(input, newElements, merged), 100);
   auto outer = Outer();
   ASSERT_EQ(outer.size(), 1u);
-  EXPECT_NEAR(outer[0].first, 70 - ellipse, 1e-6);
+  EXPECT_NEAR(outer[0].first, 70 - ellipse, 1e-12);
   int islands = 0;
   for (const CKvlClosedLoop& loop : merged) islands += loop.m_IsIsland;
   EXPECT_EQ(islands, 1);
@@ -208,6 +208,27 @@ TEST_F(LoopMerge, ClosedElementInsideStaysAHole) {
   ASSERT_EQ(outer.size(), 1u);
   EXPECT_NEAR(outer[0].first, 50, 1e-9);
   EXPECT_NEAR(outer[0].second, 30, 1e-9);
+}
+
+// Regions bounded by elliptical arcs merge into a region measured from the
+// same curves: the halves of an ellipse cut along its major axis give pi a b
+// and the ellipse's perimeter (from a million of its points).
+TEST_F(LoopMerge, MergedCurvedRegionsKeepExactMeasures) {
+  elements.push_back(MakeEllipse(P(5, 2), 4, 1.5, 0, kPi));
+  elements.push_back(MakeEllipse(P(5, 2), 4, 1.5, kPi, 2 * kPi));
+  elements.push_back(MakeLine(P(1, 2), P(9, 2)));
+  FindRegions();
+  const testsupport::CurvePiece ellipse{[](double t) { return P(5 + 4 * std::cos(t), 2 + 1.5 * std::sin(t)); }, 0.0,
+                                        2 * kPi, false};
+  double area = 0.0, perimeter = 0.0;
+  testsupport::PolygonMeasures(testsupport::DensePoints({ellipse}, 1000000), area, perimeter);
+  EXPECT_NEAR(At(5, 3)->GetArea(), kPi * 3, 1e-12);
+  LoopIteratorDeque input = Select({{5, 3}, {5, 1}});
+  ASSERT_EQ(MergeLoops(input, newElements, merged), 100);
+  const auto outer = Outer();
+  ASSERT_EQ(outer.size(), 1u);
+  EXPECT_NEAR(outer[0].first, kPi * 6, 1e-12);
+  EXPECT_NEAR(outer[0].second, perimeter, 1e-9 * perimeter);
 }
 
 // The copies carry their originals' ids, the elements the new loops refer

@@ -22,4 +22,14 @@ inline AcDbObjectId AddEntity(AcDbEntity* entity, AcDbObjectId owner = AcDbObjec
   return id;
 }
 
+// The paper space record of the working drawing.
+inline AcDbObjectId PaperSpaceId() {
+  AcDbBlockTable* table = nullptr;
+  EXPECT_EQ(acdbHostApplicationServices()->workingDatabase()->getBlockTable(table, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId id;
+  table->getAt(ACDB_PAPER_SPACE, id);
+  table->close();
+  return id;
+}
+
 }  // namespace testsupport

@@ -24,6 +24,7 @@
 #include "RegionIndex.h"
 #include "ResultsLoop.h"
 #include "RunContext.h"
+#include "SelectionReader.h"
 #include "SettingsRecord.h"
 #include "UiFixture.h"
 #include "WorkingPlane.h"
@@ -78,6 +79,26 @@ class ResultsTest : public uitest::UiTest {
     for (const Segment& s : segments)
       run->m_Curves.insert(CollectedCurve{AcDbObjectId(), new AcDbLine(AcGePoint3d(s.x0, s.y0, 0), AcGePoint3d(s.x1, s.y1, 0))});
     g_ProcessState = 1;
+    Process();
+  }
+  // The regions of a drawing file, its whole model space selected and read
+  // as the command reads it.
+  void DrawFile(const std::string& path) {
+    arxsim::DrawingError error;
+    ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(path), error)) << w32sim::ToUtf8(error.Text());
+    {
+      AcDbObjectPointer<AcDbBlockTableRecord> space(acdbHostApplicationServices()->workingDatabase()->currentSpaceId(),
+                                                    AcDb::kForRead);
+      arxsim::SetPickFirst(space->entityIds());
+    }
+    run.reset(new CDivData);
+    const int read = ReaderThreadBody(*run);
+    arxsim::SetPickFirst({});
+    ASSERT_EQ(read, 100);
+    Process();
+  }
+  // The driver on the run's curves, and the index of the regions found.
+  void Process() {
     ASSERT_EQ(RunProcessing(*run), 100);
     ASSERT_FALSE(run->m_Loops.empty());
     BuildRegionIndex(run->m_Loops, handles, index);

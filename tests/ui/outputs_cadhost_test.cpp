@@ -120,10 +120,10 @@ TEST(OutputsEndToEnd, TheMainJobsScriptOnTheSamplePlan) {
   // Each of the script's three picks lies inside a room.
   EXPECT_EQ(run.out.find("A closed boundary cannot be determined"), std::string::npos) << run.out;
   const std::string csv = testsupport::Slurp(dir + "/rooms.csv");
-  EXPECT_EQ(csv.substr(0, csv.find("\r\nArea_3")), "Area_1,27.605,23.142\r\nArea_2,27.411,23.571") << csv;
-  EXPECT_EQ(csv.substr(csv.rfind("\r\n") + 2), "TOTAL:,67.66,84.44");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\nArea_3")), "Area_1,27.6,23.142\r\nArea_2,27.406,23.571") << csv;
+  EXPECT_EQ(csv.substr(csv.rfind("\r\n") + 2), "TOTAL:,67.66,84.467");
   const std::string txt = testsupport::Slurp(dir + "/rooms.txt");
-  EXPECT_EQ(txt.substr(0, txt.find("\r\n")), "Area_1\t27.605\t23.142");
+  EXPECT_EQ(txt.substr(0, txt.find("\r\n")), "Area_1\t27.6\t23.142");
   EXPECT_EQ(std::count(txt.begin(), txt.end(), '\n'), 16);
   EXPECT_EQ(testsupport::Slurp(dir + "/plan-view.png").substr(1, 3), "PNG");
   EXPECT_EQ(testsupport::Slurp(dir + "/plan-editor.png").substr(1, 3), "PNG");

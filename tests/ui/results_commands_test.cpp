@@ -1,6 +1,8 @@
 // The region list's commands, driven as the results loop and the user drive
 // them: picks that list and select regions, removal, renumbering, adding all
 // regions, and merging selected regions on the merge thread.
+#include <climits>
+
 #include "LoopMerge.h"
 #include "ResultsFixture.h"
 
@@ -93,6 +95,15 @@ TEST_F(ResultsCommands, IndexNumbers) {
   g_pSettings->m_InitialIndex = 7;
   Pick(4.5, 0.5);
   EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"R-7 1 4"}));
+
+  // A first index that a settings file holds beyond what the settings sheet
+  // takes starts at the sheet's largest, so the rows after it count on.
+  Command(ID_SELECT_ALL);
+  Command(ID_REMOVE_FROM_LIST);
+  g_pSettings->m_InitialIndex = INT_MAX;
+  Pick(4.5, 0.5);
+  Pick(2.5, 0.5);
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"R-999999999 1 4", L"R-1000000000 1 4"}));
 }
 
 // "Add all to the list" lists every region that is not listed, largest

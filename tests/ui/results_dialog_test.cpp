@@ -3,6 +3,8 @@
 // stage.
 #include <arx/ap.h>
 
+#include <climits>
+
 #include "MessageIds.h"
 #include "ResultsFixture.h"
 
@@ -101,6 +103,9 @@ TEST_F(ResultsDialog, OpensWhereItWasStored) {
       {"beyond the right edge", 1500, 100, 400, 500, {1600 - 400, 100, 1600, 600}},
       {"left of the main window", -50, 100, 400, 500, {0, 100, 400, 600}},
       {"size zero", 300, 200, 0, 0, {300, 200, 300 + size.cx, 200 + size.cy}},
+      // Corners a file may hold that no screen has: no sum of them overflows.
+      {"corner at the lowest int", INT_MIN, INT_MIN, 400, 500, {0, 0, 400, 500}},
+      {"corner at the largest int", INT_MAX, INT_MAX, 400, 500, {960, 346, 1360, 846}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

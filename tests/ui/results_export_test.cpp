@@ -2,6 +2,7 @@
 // file, comma-separated fields in a CSV file, with the exact bytes stored.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "MessageIds.h"
@@ -141,6 +142,45 @@ TEST_F(ResultsExport, ExistingAndUnwritableFiles) {
     if (box.kind == L"MessageBox") warnings.push_back(box.text);
   ASSERT_FALSE(warnings.empty());
   EXPECT_EQ(warnings.back(), L"The file could not be written:\n" + w32sim::FromUtf8(folder));
+}
+
+// A name the file system cannot take is refused with the warning of a file
+// that cannot be written, and nothing is written: a name longer than a file
+// name may be, and one of fewer characters but more bytes than that. A path
+// longer than a file dialog's usual buffer of 260 characters, which the file
+// system takes, is written.
+TEST_F(ResultsExport, NamesTooLongForTheFileSystem) {
+  PickTwoRectangles();
+  const std::string dir = testsupport::ScratchDir();
+  std::string cyrillic;
+  for (int k = 0; k < 200; ++k) cyrillic += "\xd1\x8f";  // 200 characters, 400 bytes
+  std::string deep = dir;
+  while (deep.size() < 400) deep += "/" + std::string(60, 'd');
+  ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    bool written;
+  } cases[] = {
+      {"a 300-character name", dir + "/" + std::string(300, 'a') + ".txt", false},
+      {"200 characters of two bytes", dir + "/" + cyrillic + ".txt", false},
+      {"a path of more than 260 characters", deep + "/" + std::string(250, 'b') + ".txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w32sim::ClearShownBoxes();
+    w32sim::QueueAnswer(w32sim::FromUtf8(c.path));
+    Command(ID_EXPORT_TXT);
+    std::vector<std::wstring> warnings;
+    for (const auto& box : w32sim::ShownBoxes())
+      if (box.kind == L"MessageBox") warnings.push_back(box.text);
+    if (c.written) {
+      EXPECT_TRUE(warnings.empty());
+      EXPECT_EQ(testsupport::Slurp(c.path), "Area_1\t50\t30\r\nArea_2\t20\t18\r\nTOTAL:\t70\t48");
+    } else {
+      EXPECT_EQ(warnings, std::vector<std::wstring>{L"The file could not be written:\n" + w32sim::FromUtf8(c.path)});
+    }
+  }
 }
 
 // The clipboard is opened with the dialog as its owner; when another

@@ -28,6 +28,8 @@
 #include "InputPointMonitor.h"
 #include "ResultsFixture.h"
 #include "ResultsLoop.h"
+#include "Scratch.h"
+#include "TestPaths.h"
 #include "resource.h"
 
 namespace {
@@ -423,6 +425,43 @@ TEST_F(ResultsLoop, ListCommandsBetweenPicks) {
   ASSERT_EQ(afterAddAll.size(), 3u);
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(afterAddAll[*selected.begin()].substr(afterAddAll[*selected.begin()].find(L' ') + 1), L"4");
+}
+
+// The sample plan's left and right rooms and the elliptical basin in the
+// left one, measured from their curves (the basin is 0.6 x 0.3; the rooms
+// are worked out in the processing driver's tests): the same figures in the
+// cursor panel, the list, its total and selected rows and the CSV file.
+TEST_F(ResultsLoop, TheSamplePlansFiguresAreTheSameEverywhere) {
+  g_pSettings->m_DecimalPlaces = 4;
+  g_pSettings->m_SuppressTrailingZeros = 0;
+  DrawFile(testpaths::SourceDir() + "/samples/plan.dxf");
+  // The loaded drawing is a new one: the output layer is made in it again.
+  AcDbObjectId layer;
+  ChooseOutputLayer(layer);
+  const std::string csv = testsupport::ScratchDir("figures") + "/rooms.csv";
+  std::vector<std::wstring> panel, rows;
+  std::wstring total, selected;
+  auto lookAtPanel = Act([&] { panel.push_back(g_HoverAreaText + L" " + g_HoverPerimeterText); });
+  Stage({MoveTo(2, 1.2), Pause(100), lookAtPanel, MoveTo(1, 1), Pause(100), lookAtPanel, MoveTo(8, 3), Pause(100),
+         lookAtPanel, Typed(L"1,1"), Typed(L"8,3"), Typed(L"2,1.2"),
+         // Picks again select the listed regions, all three with Ctrl.
+         Typed(L"1,1"), Hold(VK_CONTROL, true), Typed(L"8,3"), Typed(L"2,1.2"), Hold(VK_CONTROL, false), Act([&] {
+           CListAreaData& list = Dialog().m_wndGeometryList;
+           for (int r = 0; r < list.GetItemCount(); ++r)
+             rows.push_back(list.GetItemText(r, 1) + L" " + list.GetItemText(r, 2));
+           CListReportData& report = Dialog().m_wndReportList;
+           total = report.GetItemText(0, 1) + L" " + report.GetItemText(0, 2);
+           selected = report.GetItemText(1, 1) + L" " + report.GetItemText(1, 2);
+           w32sim::QueueAnswer(w32sim::FromUtf8(csv));
+           SendMessageW(g_hCulcDialog, WM_COMMAND, MAKEWPARAM(ID_EXPORT_CSV, 0), 0);
+         })});
+  const std::vector<std::wstring> figures = {L"0.5655 2.9065", L"27.4064 23.5708", L"27.6000 23.1416"};
+  EXPECT_EQ(panel, figures);
+  EXPECT_EQ(rows, (std::vector<std::wstring>{figures[1], figures[2], figures[0]}));
+  EXPECT_EQ(total, L"55.5719 49.6189");
+  EXPECT_EQ(selected, total);
+  EXPECT_EQ(testsupport::Slurp(csv),
+            "Area_1,27.4064,23.5708\r\nArea_2,27.6000,23.1416\r\nArea_3,0.5655,2.9065\r\nTOTAL:,55.5719,49.6189");
 }
 
 // Window procedure that counts the stage's messages to the panel and the

@@ -50,12 +50,12 @@ TEST(SettingsInTheHost, ChangesMadeInTheSheetAreSavedAndShownByTheNextRun) {
   EXPECT_EQ(saved.m_DecimalPlaces, 5);
   EXPECT_EQ(saved.m_FavoriteColor, RGB(0, 0, 255));
 
-  // The same run exports with five decimals (the rooms' 27.411 / 23.571 and
-  // 27.605 / 23.142 at the default three, trailing zeros dropped) and draws
+  // The same run exports with five decimals (the rooms' 27.406 / 23.571 and
+  // 27.6 / 23.142 at the default three, trailing zeros dropped) and draws
   // every boundary, the rooms' and their islands', in the palette's blue.
   const std::string folder = testsupport::ScratchDir("cadhost");
   EXPECT_EQ(testsupport::Slurp(folder + "/rooms.csv"),
-            "Area_1,27.41073,23.5708\r\nArea_2,27.60498,23.14159\r\nTOTAL:,55.01571,46.71239");
+            "Area_1,27.40637,23.5708\r\nArea_2,27.6,23.14159\r\nTOTAL:,55.00637,46.71239");
   const std::string drawing = testsupport::OtherReader(folder + "/marked.dxf");
   const std::string boundaries = "LWPOLYLINE on Morvantide: 15\n";
   EXPECT_NE(drawing.find(boundaries), std::string::npos) << drawing;

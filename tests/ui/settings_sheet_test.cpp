@@ -77,6 +77,8 @@ TEST_F(SheetTest, TypedValuesAreCorrectedAndStoredWithinATick) {
        [](const SettingsRecord& r) { EXPECT_EQ(r.m_DecimalPlaces, 3); }},
       {"a letter in the initial index", 0, IDC_INITIAL_INDEX, L"x7", L"1",
        [](const SettingsRecord& r) { EXPECT_EQ(r.m_InitialIndex, 1); }},
+      {"an initial index that rows would number past the largest int", 0, IDC_INITIAL_INDEX, L"2147483647",
+       L"999999999", [](const SettingsRecord& r) { EXPECT_EQ(r.m_InitialIndex, 999999999); }},
       {"a plain value", 0, IDC_INDEX_PREFIX, L"Room ", L"Room ",
        [](const SettingsRecord& r) { EXPECT_EQ(r.m_IndexPrefix, L"Room "); }},
       {"a width on the second page", 1, IDC_POLYLINE_WIDTH, L"2.75", L"2.75",

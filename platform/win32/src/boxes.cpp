@@ -32,6 +32,17 @@ bool IsCancel(const std::wstring& answer) {
   return a == L"cancel" || a == L"escape" || a == L"esc";
 }
 
+// QUIT, which ends the host at the command prompt, is no answer to a box:
+// there it ends the input as well, so the box returns as it does at the end
+// of input and the command runs out, instead of asking again for an answer
+// the script will never give.
+bool EndsInput(const std::wstring& answer) {
+  const std::wstring a = Lower(Trim(answer));
+  if (a != L"quit" && a != L"_quit") return false;
+  EndInput();
+  return true;
+}
+
 size_t Record(BoxRecord box) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_boxes.push_back(std::move(box));
@@ -368,7 +379,7 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   for (;;) {
     ConsoleWrite(L"\n[" + box.caption + L"] " + box.text + L"\n" + ButtonList(buttons) + L": ");
     std::wstring answer;
-    if (!NextAnswer(record, answer)) {
+    if (!NextAnswer(record, answer) || EndsInput(answer)) {
       result = cancelId;
       break;
     }
@@ -456,7 +467,7 @@ HRESULT WINAPI TaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button, i
                  (footer.empty() ? L"" : L"\n" + footer) + L"\n" + choices + L": ");
     std::wstring answer;
     int pressed = 0;
-    bool got = NextAnswer(record, answer);
+    bool got = NextAnswer(record, answer) && !EndsInput(answer);
     if (!got) {
       pressed = cancellable ? IDCANCEL : defId;
     } else if (IsCancel(answer)) {

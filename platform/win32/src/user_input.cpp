@@ -176,6 +176,13 @@ void SetInputSource(InputSource source, InputOptions options) {
   g_kept.clear();
 }
 
+void EndInput() {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  g_kept.clear();
+  if (g_source) g_source = [](std::wstring&) { return false; };
+  g_ended = true;
+}
+
 bool HasInputSource() {
   std::lock_guard<std::mutex> lock(g_inputMutex);
   return static_cast<bool>(g_source);

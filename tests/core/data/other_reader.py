@@ -55,11 +55,16 @@ def compare(original, saved, added_layers=()):
         name = name.upper()
         if name not in a["layers"] and all(layer != name for _, layer in b["entities"]):
             b["layers"].pop(name, None)
+    return report(a, b)
+
+
+def report(original, saved):
+    """Prints what differs between two summaries; 0 when nothing does."""
     same = True
-    for key in a:
-        if a[key] != b[key]:
+    for key in original:
+        if original[key] != saved[key]:
             same = False
-            print("%s differ:\n  original %s\n  saved    %s" % (key, a[key], b[key]))
+            print("%s differ:\n  original %s\n  saved    %s" % (key, original[key], saved[key]))
     return 0 if same else 1
 
 

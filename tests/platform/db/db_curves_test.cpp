@@ -222,6 +222,10 @@ TEST_F(CurvesTest, SplitPiecesJoinAndKeepTheLength) {
       {"spline", MakeSpline(true), {0.7, 0.25}},
       {"arc", new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 1.0, 4.0), {2.0, 3.0}},
       {"ellipse", new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5), {1.0, 5.0}},
+      // From 4.5 across 0 (2 pi) to 0.64: the pieces past 2 pi stay arcs.
+      {"elliptical arc across 0",
+       new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(-10, 0, 0), 0.5, 4.5, 0.64),
+       {6.0, 6.5, 6.9}},
       {"polyline", MakePolyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0.3}}, true), {0.5, 1.25, 3.5}},
       {"line", new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)), {2.5}},
   };

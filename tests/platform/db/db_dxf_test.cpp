@@ -3,6 +3,7 @@
 // saving drawings.
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,8 @@
 namespace {
 
 using DxfTest = DbTest;
+
+constexpr double kPi = 3.14159265358979323846;
 
 std::wstring SamplePath() { return w32sim::FromUtf8(testpaths::SourceDir() + "/samples/plan.dxf"); }
 
@@ -517,5 +520,197 @@ TEST_F(DxfTest, ASplineGivenByFitPointsOnlyPassesThroughThemAndKeepsThemWhenSave
       again->getControlPointAt(i, p);
       EXPECT_LT(p.distanceTo(controls[i]), 1e-9) << c.name;
     }
+  }
+}
+
+// A drawing's texts and names in any script: saved in the code page that
+// holds them (what it lacks as \U+XXXX), read back as they were.
+TEST_F(DxfTest, TextsAndNamesInAnyScriptReadBackAsTheyWere) {
+  struct Case {
+    const wchar_t* text;
+    const char* codePage;
+    bool escaped;
+  } cases[] = {
+      {L"Küche Nr. 2", "ANSI_1252", false},  {L"Комната 1", "ANSI_1251", false},
+      {L"Łódź", "ANSI_1250", false},          {L"Γραφείο", "ANSI_1253", false},
+      {L"Площадь м²", "ANSI_1251", true},     {L"会议室", "ANSI_1252", true},
+      {L"Plan \U0001F600", "ANSI_1252", true},
+  };
+  for (const Case& c : cases) {
+    arxsim::ResetWorkingDatabase();
+    AcDbObjectId layer = AddLayer(c.text);
+    auto* text = new AcDbText(AcGePoint3d(1, 1, 0), c.text, AcDbObjectId::kNull, 0.5, 0.0);
+    text->setLayer(layer);
+    Add(text);
+    auto* mtext = new AcDbMText;
+    mtext->setContents(c.text);
+    Add(mtext);
+    const std::string saved = ScratchDir() + "/script.dxf";
+    arxsim::DrawingError error;
+    ASSERT_TRUE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+    const std::string bytes = Slurp(saved);
+    EXPECT_NE(bytes.find(std::string("$DWGCODEPAGE\n  3\n") + c.codePage + "\n"), std::string::npos)
+        << w32sim::ToUtf8(c.text);
+    EXPECT_EQ(bytes.find("\\U+") != std::string::npos, c.escaped) << w32sim::ToUtf8(c.text);
+    std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(w32sim::FromUtf8(saved), error));
+    ASSERT_TRUE(back) << w32sim::ToUtf8(error.Text());
+    std::vector<Signature> read = DescribeDrawing(back.get());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].key, std::wstring(L"*Model_Space: AcDbText on ") + c.text + L" colour 256 \"" + c.text + L"\"");
+    EXPECT_NE(read[1].key.find(std::wstring(L"\"") + c.text + L"\""), std::wstring::npos) << w32sim::ToUtf8(read[1].key);
+  }
+}
+
+// Old-style polylines read and save with every vertex and flag: a spline
+// fitted one runs through its fitted vertices (flag 8), not through the
+// control points of its frame (flag 16); a curve-fitted one keeps its
+// tangents (flag 2, group 50); widths and the line type flag (128) stay.
+TEST_F(DxfTest, OldStylePolylinesKeepEveryVertexAndFlag) {
+  auto vertex = [](double x, double y, int flags, const std::string& more = std::string()) {
+    std::ostringstream out;
+    out << "  0\nVERTEX\n  8\n0\n 10\n" << x << "\n 20\n" << y << "\n 30\n0.0\n" << more << " 70\n" << flags << "\n";
+    return out.str();
+  };
+  const std::string drawing =
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n2.5\n 70\n133\n 75\n6\n 40\n0.5\n 41\n0.25\n" +
+      vertex(0, 0, 16) + vertex(10, 0, 16) + vertex(10, 10, 16) + vertex(0, 10, 16) + vertex(1, 1, 8, " 40\n0.3\n") +
+      vertex(9, 1, 8) + vertex(5, 9, 8) + "  0\nSEQEND\n  8\n0\n" +
+      "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n2\n" + vertex(20, 0, 2, " 50\n90.0\n") +
+      vertex(24, 2, 1, " 42\n0.5\n") + vertex(28, 0, 0) + "  0\nSEQEND\n  8\n0\n" +
+      "  0\nENDSEC\n  0\nEOF\n";
+  const std::string path = ScratchDir() + "/old.dxf";
+  testsupport::WriteFile(path, drawing);
+  auto check = [&](AcDbDatabase* db, const char* what) {
+    AcDbObjectPointer<AcDbBlockTableRecord> space(db->currentSpaceId(), AcDb::kForRead);
+    std::vector<AcDbObjectId> ids = space->entityIds();
+    ASSERT_EQ(ids.size(), 2u) << what;
+    AcDbObjectPointer<AcDb2dPolyline> spline(ids[0], AcDb::kForRead), fitted(ids[1], AcDb::kForRead);
+    ASSERT_EQ(spline.openStatus(), Acad::eOk) << what;
+    EXPECT_EQ(spline->polyType(), AcDb::k2dCubicSplinePoly) << what;
+    EXPECT_TRUE(spline->isClosed() && spline->isLinetypeGenerationOn()) << what;
+    EXPECT_EQ(spline->elevation(), 2.5) << what;
+    EXPECT_EQ(spline->defaultStartWidth(), 0.5) << what;
+    EXPECT_EQ(spline->defaultEndWidth(), 0.25) << what;
+    ASSERT_EQ(spline->numVertices(), 7) << what;
+    EXPECT_EQ(spline->vertices()[0].flags, 16) << what;
+    EXPECT_EQ(spline->vertices()[4].flags, 8) << what;
+    EXPECT_EQ(spline->vertices()[4].startWidth, 0.3) << what;
+    EXPECT_EQ(spline->vertices()[5].startWidth, -1.0) << what;
+    AcGePoint3d start;
+    spline->getStartPoint(start);
+    EXPECT_EQ(start, AcGePoint3d(1, 1, 2.5)) << what;
+    double area = 0.0;
+    spline->getArea(area);
+    EXPECT_NEAR(area, 0.5 * 8 * 8, 1e-9) << what;  // the triangle of the fitted vertices
+    ASSERT_EQ(fitted.openStatus(), Acad::eOk) << what;
+    EXPECT_EQ(fitted->polyType(), AcDb::k2dFitCurvePoly) << what;
+    ASSERT_EQ(fitted->numVertices(), 3) << what;
+    EXPECT_EQ(fitted->vertices()[0].flags, 2) << what;
+    EXPECT_NEAR(fitted->vertices()[0].tangent, kPi / 2, 1e-12) << what;
+    EXPECT_EQ(fitted->vertices()[1].flags, 1) << what;
+    EXPECT_EQ(fitted->vertices()[1].bulge, 0.5) << what;
+  };
+  arxsim::DrawingError error;
+  std::unique_ptr<AcDbDatabase> read(arxsim::ReadDxf(w32sim::FromUtf8(path), error));
+  ASSERT_TRUE(read) << w32sim::ToUtf8(error.Text());
+  check(read.get(), "read");
+  const std::string saved = ScratchDir() + "/old-saved.dxf";
+  ASSERT_TRUE(arxsim::WriteDxf(read.get(), w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+  std::unique_ptr<AcDbDatabase> back(arxsim::ReadDxf(w32sim::FromUtf8(saved), error));
+  ASSERT_TRUE(back) << w32sim::ToUtf8(error.Text());
+  check(back.get(), "saved");
+}
+
+// Groups save and read back with their names, descriptions, flags and
+// members, wherever the members are; a member that was erased is left out.
+TEST_F(DxfTest, GroupsSaveAndReadBackWithTheirMembers) {
+  AcDbObjectId line = Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  AcDbObjectId circle = Add(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 1.0));
+  AcDbObjectId gone = Add(new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)));
+  AcDbObjectId paper = Add(new AcDbPoint(AcGePoint3d(2, 2, 0)), testsupport::PaperSpaceId());
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(Db()->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+  auto* named = new AcDbGroup(L"walls and a column", false);
+  AcDbObjectId id;
+  groups->setAt(L"Walls/Column", named, id);
+  named->append(line);
+  named->append(circle);
+  named->append(gone);
+  named->close();
+  auto* anonymous = new AcDbGroup;
+  groups->setAt(L"*", anonymous, id);
+  anonymous->setAnonymous();
+  anonymous->append(paper);
+  anonymous->close();
+  groups->close();
+  {
+    AcDbObjectPointer<AcDbEntity> erased(gone, AcDb::kForWrite);
+    erased->erase();
+  }
+  const std::string saved = ScratchDir() + "/groups.dxf";
+  arxsim::DrawingError error;
+  ASSERT_TRUE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+  ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+  ASSERT_EQ(Db()->getGroupDictionary(groups, AcDb::kForRead), Acad::eOk);
+  std::map<std::wstring, std::vector<std::wstring>> members;
+  std::map<std::wstring, std::wstring> descriptions;
+  AcDbDictionaryIterator* it = groups->newIterator();
+  for (; !it->done(); it->next()) {
+    AcDbObjectPointer<AcDbGroup> group(it->objectId(), AcDb::kForRead);
+    ASSERT_EQ(group.openStatus(), Acad::eOk);
+    descriptions[it->name()] = std::wstring(group->description()) + (group->isSelectable() ? L"" : L" (not selectable)") +
+                               (group->isAnonymous() ? L" (anonymous)" : L"");
+    AcDbObjectIdArray ids;
+    group->allEntityIds(ids);
+    for (const AcDbObjectId& member : ids) {
+      AcDbObjectPointer<AcDbEntity> entity(member, AcDb::kForRead);
+      members[it->name()].push_back(entity->isA()->name());
+    }
+  }
+  delete it;
+  groups->close();
+  EXPECT_EQ(descriptions, (std::map<std::wstring, std::wstring>{{L"Walls/Column", L"walls and a column (not selectable)"},
+                                                                {L"*A1", L" (anonymous)"}}));
+  EXPECT_EQ(members, (std::map<std::wstring, std::vector<std::wstring>>{{L"Walls/Column", {L"AcDbLine", L"AcDbCircle"}},
+                                                                        {L"*A1", {L"AcDbPoint"}}}));
+}
+
+// Inserts keep their scale factors as written: a z factor, a mirror as a
+// negative x factor, and a factor of 0, which shows nothing of the block.
+TEST_F(DxfTest, InsertsKeepTheirScalesAsWritten) {
+  auto insert = [](double x, double sx, double sy, double sz, double angle) {
+    std::ostringstream out;
+    out << "  0\nINSERT\n  8\n0\n  2\nBox\n 10\n" << x << "\n 20\n0\n 30\n0\n 41\n" << sx << "\n 42\n" << sy
+        << "\n 43\n" << sz << "\n 50\n" << angle << "\n";
+    return out.str();
+  };
+  const std::string drawing =
+      "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nBox\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n"
+      "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n" +
+      insert(0, 1, 1, 2, 0) + insert(10, -0.8, 0.8, 1, 30) + insert(20, 0, 1, 1, 30) + insert(30, 0, 0, 0, 0) +
+      "  0\nENDSEC\n  0\nEOF\n";
+  const std::string path = ScratchDir() + "/inserts.dxf";
+  testsupport::WriteFile(path, drawing);
+  const std::vector<std::array<double, 4>> written = {{1, 1, 2, 0}, {-0.8, 0.8, 1, 30}, {0, 1, 1, 30}, {0, 0, 0, 0}};
+  for (const char* pass : {"read", "saved"}) {
+    arxsim::DrawingError error;
+    ASSERT_TRUE(arxsim::LoadDrawing(w32sim::FromUtf8(path), error)) << w32sim::ToUtf8(error.Text());
+    std::vector<AcDbObjectId> ids = ModelSpaceIds();
+    ASSERT_EQ(ids.size(), written.size()) << pass;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      AcDbObjectPointer<AcDbBlockReference> reference(ids[i], AcDb::kForRead);
+      const AcGeScale3d s = reference->scaleFactors();
+      EXPECT_EQ(std::vector<double>({s.sx, s.sy, s.sz}), std::vector<double>(written[i].begin(), written[i].begin() + 3))
+          << pass << " " << i;
+      EXPECT_NEAR(reference->rotation(), written[i][3] * kPi / 180.0, 1e-12) << pass << " " << i;
+      Pieces pieces;
+      EXPECT_EQ(reference->explode(pieces.items), Acad::eOk);
+      EXPECT_EQ(pieces.count(), s.sx * s.sy * s.sz == 0.0 ? 0 : 1) << pass << " " << i;
+    }
+    const std::string saved = ScratchDir() + "/inserts-saved.dxf";
+    ASSERT_TRUE(arxsim::WriteDxf(Db(), w32sim::FromUtf8(saved), error)) << w32sim::ToUtf8(error.Text());
+    testsupport::WriteFile(path, Slurp(saved));
   }
 }

@@ -94,6 +94,84 @@ T* ByBlock(T* entity) {
 
 TEST_F(ExplodeTest, EachCompositeGivesItsCurves) {
   std::vector<Case> cases = {
+      // A scale that is even in the curves' plane, whatever it is along
+      // the normal, keeps circles and arcs; so does a mirror.
+      {"scale even in the curves' plane",
+       [](DbTest& t) -> AcDbEntity* {
+         AcDbObjectId block = t.AddBlock(L"Seat");
+         t.Add(ByBlock(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0)), block);
+         t.Add(ByBlock(new AcDbArc(AcGePoint3d(3, 0, 0), 1.0, 0.0, kPi / 2)), block);
+         auto* reference = new AcDbBlockReference(AcGePoint3d(5, 5, 0), block);
+         reference->setScaleFactors(AcGeScale3d(0.8, 0.8, 3.0));
+         return reference;
+       },
+       {{L"AcDbCircle", 1}, {L"AcDbArc", 1}},
+       [](const Curves& c) {
+         for (const auto& e : c) {
+           if (const AcDbCircle* circle = AcDbCircle::cast(e.get())) {
+             EXPECT_NEAR(circle->radius(), 0.8, 1e-12);
+             EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(5, 5, 0)));
+           } else if (const AcDbArc* arc = AcDbArc::cast(e.get())) {
+             AcGePoint3d s, t;
+             arc->getStartPoint(s);
+             arc->getEndPoint(t);
+             EXPECT_NEAR(arc->radius(), 0.8, 1e-12);
+             EXPECT_TRUE(s.isEqualTo(AcGePoint3d(8.2, 5, 0))) << s.x << " " << s.y;
+             EXPECT_TRUE(t.isEqualTo(AcGePoint3d(7.4, 5.8, 0))) << t.x << " " << t.y;
+           }
+         }
+       }},
+      {"mirrored and turned",
+       [](DbTest& t) -> AcDbEntity* {
+         AcDbObjectId block = t.AddBlock(L"Mirrored");
+         t.Add(ByBlock(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0)), block);
+         t.Add(ByBlock(new AcDbArc(AcGePoint3d(3, 0, 0), 1.0, 0.0, kPi / 2)), block);
+         auto* reference = new AcDbBlockReference(AcGePoint3d(5, 5, 0), block);
+         reference->setScaleFactors(AcGeScale3d(-0.8, 0.8, 1.0));
+         reference->setRotation(kPi / 6);
+         return reference;
+       },
+       {{L"AcDbCircle", 1}, {L"AcDbArc", 1}},
+       [](const Curves& c) {
+         AcGeMatrix3d m = AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)) *
+                          AcGeMatrix3d::rotation(kPi / 6, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(0.8) *
+                          AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
+         auto image = [&m](double x, double y) { return AcGePoint3d(x, y, 0).transformBy(m); };
+         for (const auto& e : c) {
+           const AcDbCurve* curve = AcDbCurve::cast(e.get());
+           AcGePoint3d on;
+           if (const AcDbCircle* circle = AcDbCircle::cast(curve)) {
+             EXPECT_NEAR(circle->radius(), 0.8, 1e-12);
+             EXPECT_TRUE(circle->center().isEqualTo(image(0, 0)));
+           } else if (AcDbArc::cast(curve)) {
+             // The mirror turns the arc's normal round; its ends stay its ends.
+             AcGePoint3d s, t;
+             curve->getStartPoint(s);
+             curve->getEndPoint(t);
+             EXPECT_TRUE(s.isEqualTo(image(4, 0))) << s.x << " " << s.y;
+             EXPECT_TRUE(t.isEqualTo(image(3, 1))) << t.x << " " << t.y;
+             EXPECT_TRUE(AcDbArc::cast(curve)->normal().isEqualTo(-AcGeVector3d::kZAxis));
+             curve->getClosestPointTo(image(3 + std::sqrt(0.5), std::sqrt(0.5)), on);
+             EXPECT_LT(on.distanceTo(image(3 + std::sqrt(0.5), std::sqrt(0.5))), 1e-9);
+           }
+         }
+       }},
+      {"array of inserts",
+       [](DbTest& t) -> AcDbEntity* {
+         AcDbObjectId block = t.AddBlock(L"Cell");
+         t.Add(ByBlockLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), block);
+         auto* array = new AcDbMInsertBlock(AcGePoint3d(0, 0, 0), block, 2, 3, 5.0, 4.0);
+         array->setRotation(kPi / 2);
+         return array;
+       },
+       {{L"AcDbLine", 6}},
+       [](const Curves& c) {
+         // Columns run along the turned x axis (up), rows along its y (left).
+         for (int row = 0; row < 3; ++row)
+           for (int column = 0; column < 2; ++column)
+             EXPECT_TRUE(HasLine(c, AcGePoint3d(-4.0 * row, 5.0 * column, 0), AcGePoint3d(-4.0 * row, 5.0 * column + 1, 0)))
+                 << row << " " << column;
+       }},
       {"polyline with bulges",
        [](DbTest&) -> AcDbEntity* { return MakePolyline({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0}}, false); },
        {{L"AcDbLine", 2}, {L"AcDbArc", 1}},

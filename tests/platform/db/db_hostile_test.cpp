@@ -84,7 +84,12 @@ TEST_F(HostileTest, HostileDrawingsAreRefusedWithTheirLineAndReason) {
       {"lwpolyline_claims_5e8.dxf", 10, "the LWPOLYLINE claims 500000000 vertices (group code 90) but holds 2"},
       {"spline_knots_int_min.dxf", 14, "the SPLINE claims -2147483648 knots (group code 72) but holds 8"},
       {"spline_knots_million.dxf", 14, "the SPLINE claims 1000000 knots (group code 72) but holds 8"},
-      {"stray_bad_arc.dxf", 6, "an arc needs a positive radius"},
+      {"stray_bad_arc.dxf", 6, "an arc's radius cannot be negative"},
+      {"polyface_claims_3_vertices.dxf", 6,
+       "the POLYLINE (a polyface mesh) claims 3 vertices and 1 faces (group codes 71 and 72) but holds 2 and 1"},
+      {"mesh_claims_60000_vertices.dxf", 6,
+       "the POLYLINE (a polygon mesh) claims 2 by 30000 vertices (group codes 71 and 72) but holds 2"},
+      {"spline_without_points.dxf", 6, "a spline needs control points or fit points"},
       {"text_justification_65536.dxf", 6, "justification (group codes 72 and 73) is 65536 and 0"},
       {"text_vertical_justification_9.dxf", 6, "justification (group codes 72 and 73) is 0 and 9"},
   };

@@ -119,6 +119,32 @@ TEST(GeMatrix, AlignCoordSysMapsFrameOntoFrame) {
   EXPECT_TRUE(id.isEqualTo(AcGeMatrix3d::kIdentity));
 }
 
+// A frame far from the origin inverts like any other: its own origin maps
+// onto the origin, points beside it keep their offsets exactly.
+TEST(GeMatrix, FramesFarFromTheOriginInvert) {
+  for (double far : {1e7, 1e15}) {
+    SCOPED_TRACE(far);
+    const AcGePoint3d o(far, far, 0);
+    AcGeMatrix3d toXY;
+    toXY.setToAlignCoordSys(o, -AcGeVector3d::kXAxis, -AcGeVector3d::kYAxis, AcGeVector3d::kZAxis,
+                            AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, AcGeVector3d::kZAxis);
+    AcGePoint3d p(far + 4, far - 2, 0);
+    p.transformBy(toXY);
+    EXPECT_EQ(p.x, -4);
+    EXPECT_EQ(p.y, 2);
+    AcGeMatrix2d flat;
+    flat.setToAlignCoordSys(AcGePoint2d(far, far), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, AcGePoint2d::kOrigin,
+                            AcGeVector2d::kXAxis, AcGeVector2d::kYAxis);
+    AcGePoint2d q(far + 4, far - 2);
+    q.transformBy(flat);
+    EXPECT_EQ(q.x, 4);
+    EXPECT_EQ(q.y, -2);
+    EXPECT_TRUE((AcGeMatrix3d::translation(AcGeVector3d(far, 0, 0)).inverse() *
+                 AcGeMatrix3d::translation(AcGeVector3d(far, 0, 0)))
+                    .isEqualTo(AcGeMatrix3d::kIdentity));
+  }
+}
+
 TEST(GeMatrix, TwoDimensionalAlignIsATranslationForEqualAxes) {
   AcGeMatrix2d m;
   m.setToAlignCoordSys(AcGePoint2d(1, 2), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis,

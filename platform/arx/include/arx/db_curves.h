@@ -149,6 +149,7 @@ class AcDbCircle : public AcDbCurve {
   Acad::ErrorStatus getAcGeCurve(AcGeCurve3d*& curve, const AcGeTol& tol = AcGeContext::gTol) const override;
 
  private:
+  friend struct AcDbImpl;
   AcGePoint3d m_Center;
   AcGeVector3d m_Normal{0.0, 0.0, 1.0};
   double m_Radius = 1.0;
@@ -194,6 +195,7 @@ class AcDbArc : public AcDbCurve {
   Acad::ErrorStatus getAcGeCurve(AcGeCurve3d*& curve, const AcGeTol& tol = AcGeContext::gTol) const override;
 
  private:
+  friend struct AcDbImpl;
   AcGePoint3d m_Center;
   AcGeVector3d m_Normal{0.0, 0.0, 1.0};
   double m_Radius = 1.0;
@@ -248,6 +250,7 @@ class AcDbEllipse : public AcDbCurve {
   Acad::ErrorStatus getAcGeCurve(AcGeCurve3d*& curve, const AcGeTol& tol = AcGeContext::gTol) const override;
 
  private:
+  friend struct AcDbImpl;
   AcGePoint3d m_Center;
   AcGeVector3d m_Normal{0.0, 0.0, 1.0};
   AcGeVector3d m_Major{1.0, 0.0, 0.0};
@@ -322,13 +325,22 @@ class AcDbSpline : public AcDbCurve {
   AcGeVector3d m_StartTangent, m_EndTangent;
 };
 
-// A vertex of a polyline in the coordinates of its plane.
+// A vertex of a polyline in the coordinates of its plane. An old-style
+// polyline's vertices also carry their flags as drawings give them (1 a
+// vertex made by curve fitting, 2 with a curve-fit tangent direction, 8 a
+// vertex made by spline fitting, 16 a control point of the spline frame,
+// which is not on the curve).
 struct ArxPolyVertex {
   AcGePoint2d point;
   double bulge = 0.0;
   double startWidth = -1.0;  // -1: the constant width applies
   double endWidth = -1.0;
+  int flags = 0;
+  double tangent = 0.0;  // the curve-fit tangent direction, with flag 2
 };
+
+// The vertex flag of a spline frame's control point.
+constexpr int kArxFrameVertex = 16;
 
 // The lightweight polyline: 2D vertices in the plane of its normal at its
 // elevation.
@@ -408,7 +420,8 @@ class AcDbPolyline : public AcDbCurve {
 };
 
 // The old-style 2D polyline, with its vertices (in the plane of its normal,
-// z ignored) held in the polyline itself.
+// z ignored) held in the polyline itself. The curve runs through the
+// vertices that are no spline frame control points.
 class AcDb2dPolyline : public AcDbCurve {
   ARX_DECLARE_DB_CLASS(AcDb2dPolyline)
  public:
@@ -430,11 +443,18 @@ class AcDb2dPolyline : public AcDbCurve {
   Acad::ErrorStatus setDefaultStartWidth(double width);
   Acad::ErrorStatus setDefaultEndWidth(double width);
 
-  // The stand-in's own vertex access (plane coordinates).
+  bool isLinetypeGenerationOn() const { return m_LinetypeGeneration; }
+  Acad::ErrorStatus setLinetypeGenerationOn();
+  Acad::ErrorStatus setLinetypeGenerationOff();
+
+  // The stand-in's own vertex access (plane coordinates), control points
+  // of a spline frame included.
   int numVertices() const { return static_cast<int>(m_Vertices.size()); }
   AcGePoint3d vertexPosition(int index) const;
   double vertexBulge(int index) const;
+  const std::vector<ArxPolyVertex>& vertices() const { return m_Vertices; }
   Acad::ErrorStatus appendVertex(const AcGePoint3d& position, double bulge = 0.0);
+  Acad::ErrorStatus appendVertex(const ArxPolyVertex& vertex);
 
   bool isClosed() const override;
   Acad::ErrorStatus getStartParam(double& param) const override;
@@ -455,9 +475,13 @@ class AcDb2dPolyline : public AcDbCurve {
   AcDbPolyline* asLightweight() const;
 
  private:
+  // The vertices the curve runs through.
+  std::vector<ArxPolyVertex> curveVertices() const;
+
   AcDb::Poly2dType m_Type = AcDb::k2dSimplePoly;
   std::vector<ArxPolyVertex> m_Vertices;
   bool m_Closed = false;
+  bool m_LinetypeGeneration = false;
   double m_Elevation = 0.0;
   double m_StartWidth = 0.0, m_EndWidth = 0.0;
   AcGeVector3d m_Normal{0.0, 0.0, 1.0};
@@ -470,12 +494,16 @@ class AcDb3dPolyline : public AcDbCurve {
   AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& vertices, bool closed = false);
 
   AcDb::Poly3dType polyType() const { return m_Type; }
+  Acad::ErrorStatus setPolyType(AcDb::Poly3dType type);
   Acad::ErrorStatus makeClosed();
   Acad::ErrorStatus makeOpen();
-  // The stand-in's own vertex access (world coordinates).
+  // The stand-in's own vertex access (world coordinates), with the vertex
+  // flags of ArxPolyVertex; the curve runs through the vertices that are
+  // no spline frame control points.
   int numVertices() const { return m_Points.length(); }
   AcGePoint3d vertexPosition(int index) const { return m_Points[index]; }
-  Acad::ErrorStatus appendVertex(const AcGePoint3d& position);
+  int vertexFlags(int index) const;
+  Acad::ErrorStatus appendVertex(const AcGePoint3d& position, int flags = 0);
 
   bool isClosed() const override;
   Acad::ErrorStatus getStartParam(double& param) const override;
@@ -495,7 +523,10 @@ class AcDb3dPolyline : public AcDbCurve {
   Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
 
  private:
+  AcGePoint3dArray curvePoints() const;
+
   AcDb::Poly3dType m_Type = AcDb::k3dSimplePoly;
   AcGePoint3dArray m_Points;
+  std::vector<int> m_Flags;  // per vertex; empty when all are 0
   bool m_Closed = false;
 };

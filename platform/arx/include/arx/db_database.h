@@ -7,7 +7,8 @@
 struct AcDbImpl;
 
 // A drawing. A new database holds the block table with model and paper
-// space, the layer table with layer "0", the text style "Standard", the
+// space, the layer table with layer "0", the text style "Standard", the line
+// types "ByBlock", "ByLayer" and "Continuous", the
 // named objects dictionary with the group dictionary ("ACAD_GROUP") and the
 // table style dictionary ("ACAD_TABLESTYLE", with "Standard").
 //
@@ -25,6 +26,7 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode);
   Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode);
   Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode);
+  Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode);
   Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode) { return getBlockTable(table, mode); }
   Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode) { return getLayerTable(table, mode); }
   Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
@@ -37,6 +39,7 @@ class AcDbDatabase : public AcRxObject {
   AcDbObjectId blockTableId() const;
   AcDbObjectId layerTableId() const;
   AcDbObjectId textStyleTableId() const;
+  AcDbObjectId linetypeTableId() const;
   AcDbObjectId namedObjectsDictionaryId() const;
   AcDbObjectId groupDictionaryId() const;
   AcDbObjectId tableStyleDictionaryId() const;

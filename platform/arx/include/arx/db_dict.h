@@ -87,6 +87,7 @@ class AcDbGroup : public AcDbObject {
   bool isAnonymous() const { return m_Anonymous; }
 
  private:
+  friend struct AcDbImpl;
   std::vector<AcDbObjectId> m_Ids;
   std::wstring m_Description;
   std::wstring m_NameCache;

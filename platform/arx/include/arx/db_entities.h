@@ -1,10 +1,11 @@
-// The other entities: points, text, hatches, block references and tables,
-// and the composites that are read by exploding them (regions, multilines,
+// The other entities: points, meshes, text, hatches, block references and
+// tables, and the composites that are read by exploding them (regions, multilines,
 // MPolygons, associative arrays).
 #pragma once
 
 #include <arx/db_curves.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,68 @@ class AcDbPoint : public AcDbEntity {
  private:
   AcGePoint3d m_Position;
   AcGeVector3d m_Normal{0.0, 0.0, 1.0};
+};
+
+// A mesh of faces over shared vertices. Each face names up to four
+// vertices by their number from 1 (0: no vertex; a negative number: the
+// edge that starts there is not drawn). Not a curve: it explodes into the
+// lines of its drawn edges.
+class AcDbPolyFaceMesh : public AcDbEntity {
+  ARX_DECLARE_DB_CLASS(AcDbPolyFaceMesh)
+ public:
+  AcDbPolyFaceMesh() = default;
+  Adesk::Int16 numVertices() const { return static_cast<Adesk::Int16>(m_Vertices.length()); }
+  Adesk::Int16 numFaces() const { return static_cast<Adesk::Int16>(m_Faces.size()); }
+
+  // The stand-in's own access.
+  Acad::ErrorStatus appendVertex(const AcGePoint3d& position);
+  Acad::ErrorStatus appendFaceRecord(Adesk::Int16 i1, Adesk::Int16 i2, Adesk::Int16 i3, Adesk::Int16 i4);
+  AcGePoint3d vertexAt(int index) const { return m_Vertices[index]; }
+  void getFaceAt(int index, Adesk::Int16 corners[4]) const;
+
+  Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+
+ private:
+  AcGePoint3dArray m_Vertices;
+  std::vector<std::array<Adesk::Int16, 4>> m_Faces;
+};
+
+// A grid of M by N vertices (M rows of N), open or closed in either
+// direction, optionally marked for a smoothed surface (the type and the
+// surface densities are kept; the grid is drawn as given). Not a curve: it
+// explodes into the lines of the grid.
+class AcDbPolygonMesh : public AcDbEntity {
+  ARX_DECLARE_DB_CLASS(AcDbPolygonMesh)
+ public:
+  AcDbPolygonMesh() = default;
+  AcDbPolygonMesh(AcDb::PolyMeshType type, Adesk::Int16 mSize, Adesk::Int16 nSize, const AcGePoint3dArray& vertices,
+                  bool mClosed = false, bool nClosed = false);
+  AcDb::PolyMeshType polyMeshType() const { return m_Type; }
+  Adesk::Int16 mSize() const { return m_M; }
+  Adesk::Int16 nSize() const { return m_N; }
+  bool isMClosed() const { return m_MClosed; }
+  bool isNClosed() const { return m_NClosed; }
+  Adesk::Int16 mSurfaceDensity() const { return m_MDensity; }
+  Adesk::Int16 nSurfaceDensity() const { return m_NDensity; }
+  Acad::ErrorStatus setMSurfaceDensity(Adesk::Int16 density);
+  Acad::ErrorStatus setNSurfaceDensity(Adesk::Int16 density);
+
+  // The stand-in's own access: the vertices row by row.
+  int numVertices() const { return m_Vertices.length(); }
+  AcGePoint3d vertexAt(int index) const { return m_Vertices[index]; }
+
+  Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+
+ private:
+  AcDb::PolyMeshType m_Type = AcDb::kSimpleMesh;
+  Adesk::Int16 m_M = 0, m_N = 0;
+  Adesk::Int16 m_MDensity = 0, m_NDensity = 0;
+  bool m_MClosed = false, m_NClosed = false;
+  AcGePoint3dArray m_Vertices;
 };
 
 // Text extents come from a fixed font metric: every character is 0.6 times
@@ -267,6 +330,8 @@ class AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus setBlockTableRecord(AcDbObjectId blockTableRecord);
   AcGePoint3d position() const;
   Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  // A drawing may hold a reference with a scale factor of 0: it keeps the
+  // factors and the rotation it was given, and explodes into nothing.
   AcGeScale3d scaleFactors() const;
   // A zero factor gives eInvalidInput.
   Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
@@ -279,7 +344,8 @@ class AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus setBlockTransform(const AcGeMatrix3d& xform);
 
   // The block's entities, each moved by the reference's transform (circles
-  // and arcs under a non-uniform scale become ellipses). Entities on layer
+  // and arcs stay circles and arcs where the transform keeps their plane's
+  // shapes, and become ellipses where it scales their plane unevenly). Entities on layer
   // "0" take the reference's layer, colours by block take its colour; an
   // invisible reference gives invisible pieces.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
@@ -303,6 +369,13 @@ class AcDbBlockReference : public AcDbEntity {
   AcDbObjectId m_Block;
   AcGeMatrix3d m_Transform;
   bool m_IsAssocArray = false;
+  // The normal, rotation and scale the transform was made of, as given
+  // (a mirror may be a negative x or y factor; a flattening transform
+  // cannot give its parts back), until the transform is set otherwise.
+  bool m_HasParts = false;
+  AcGeVector3d m_PartNormal{0.0, 0.0, 1.0};
+  double m_PartRotation = 0.0;
+  AcGeScale3d m_PartScale;
 };
 
 // A rectangular array of inserts; read as an entity of its own (not

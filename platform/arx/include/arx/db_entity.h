@@ -55,9 +55,14 @@ class AcDbEntity : public AcDbObject {
   Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight, bool doSubents = true);
   double linetypeScale() const { return m_LinetypeScale; }
   Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+  // The line type: a record of the line type table; the null id means the
+  // layer's line type (ByLayer). setLinetype refuses an id that is no line
+  // type (eInvalidInput).
+  AcDbObjectId linetypeId() const { return m_LinetypeId; }
+  Acad::ErrorStatus setLinetype(AcDbObjectId linetypeId, bool doSubents = true);
 
-  // Copies layer, colour, transparency, visibility, line weight and line
-  // type scale from another entity.
+  // Copies layer, colour, transparency, visibility, line weight, line type
+  // and line type scale from another entity.
   Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
   // Gives the entity the database's current layer and colour.
   void setDatabaseDefaults(AcDbDatabase* database = nullptr);
@@ -65,8 +70,8 @@ class AcDbEntity : public AcDbObject {
   // Moves the entity. Entities that cannot follow the matrix (circles and
   // arcs under a non-uniform scale) give eCannotScaleNonUniformly and stay.
   virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
-  // A non-resident copy moved by the matrix; a circle or arc under a
-  // non-uniform scale becomes an ellipse.
+  // A non-resident copy moved by the matrix; a circle or arc becomes an
+  // ellipse where the matrix scales its plane unevenly.
   virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
   // The entity's pieces as new non-resident entities (each owned by the
   // caller) appended to the array; eNotApplicable for entities that do not
@@ -93,5 +98,6 @@ class AcDbEntity : public AcDbObject {
   AcDb::Visibility m_Visibility = AcDb::kVisible;
   AcDb::LineWeight m_LineWeight = AcDb::kLnWtByLayer;
   double m_LinetypeScale = 1.0;
+  AcDbObjectId m_LinetypeId;
   bool m_GraphicsModified = false;
 };

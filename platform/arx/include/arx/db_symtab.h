@@ -1,5 +1,5 @@
-// Symbol tables: blocks, layers, text styles; their records and iterators,
-// and the view record.
+// Symbol tables: blocks, layers, text styles, line types; their records and
+// iterators, and the view record.
 #pragma once
 
 #include <arx/db_entity.h>
@@ -16,7 +16,8 @@ class AcDbBlockTableRecordIterator;
 // A named record of a symbol table. Names are compared without regard to
 // case; setName refuses empty names and names with any of <>/\":;?*|,=`
 // (eInvalidSymbolTableName), except the names of the two spaces and the
-// anonymous names that start with '*'.
+// anonymous names that start with '*'. A drawing read from a file keeps
+// every name the file gives, whatever characters it holds.
 class AcDbSymbolTableRecord : public AcDbObject {
   ARX_DECLARE_CLASS(AcDbSymbolTableRecord)
  public:
@@ -32,6 +33,7 @@ class AcDbSymbolTableRecord : public AcDbObject {
   AcDbSymbolTableRecord(const AcDbSymbolTableRecord&) = default;
 
  private:
+  friend struct AcDbImpl;
   std::wstring m_Name;
 };
 
@@ -102,15 +104,18 @@ class AcDbTypedSymbolTableIterator : public AcDbSymbolTableIterator {
   friend class AcDbBlockTable;
   friend class AcDbLayerTable;
   friend class AcDbTextStyleTable;
+  friend class AcDbLinetypeTable;
   explicit AcDbTypedSymbolTableIterator(std::vector<AcDbObjectId> ids) : AcDbSymbolTableIterator(std::move(ids)) {}
 };
 
 class AcDbBlockTableRecord;
 class AcDbLayerTableRecord;
 class AcDbTextStyleTableRecord;
+class AcDbLinetypeTableRecord;
 typedef AcDbTypedSymbolTableIterator<AcDbBlockTableRecord> AcDbBlockTableIterator;
 typedef AcDbTypedSymbolTableIterator<AcDbLayerTableRecord> AcDbLayerTableIterator;
 typedef AcDbTypedSymbolTableIterator<AcDbTextStyleTableRecord> AcDbTextStyleTableIterator;
+typedef AcDbTypedSymbolTableIterator<AcDbLinetypeTableRecord> AcDbLinetypeTableIterator;
 
 class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   ARX_DECLARE_DB_CLASS(AcDbBlockTableRecord)
@@ -198,9 +203,13 @@ class AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setIsHidden(bool hidden);
   AcCmColor color() const { return m_Color; }
   void setColor(const AcCmColor& color) { m_Color = color; }
+  // The layer's line type; the null id is "Continuous".
+  AcDbObjectId linetypeObjectId() const { return m_Linetype; }
+  void setLinetypeObjectId(const AcDbObjectId& id) { m_Linetype = id; }
   bool isInUse() const { return true; }
 
  private:
+  AcDbObjectId m_Linetype;
   bool m_Off = false;
   bool m_Frozen = false;
   bool m_Locked = false;
@@ -260,6 +269,61 @@ class AcDbTextStyleTable : public AcDbSymbolTable {
   }
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbTextStyleTableRecord*& record, AcDb::OpenMode mode,
                           bool openErasedRecord = false) const;
+
+ protected:
+  bool acceptsRecord(const AcDbSymbolTableRecord* record) const override;
+};
+
+// One element of a line type's pattern: a dash (positive length), a gap
+// (negative) or a dot (0), optionally with a shape or a text drawn at it
+// (kept as the file gives them: the element's flags, shape number, the
+// text style, scale, rotation, offsets and text).
+struct ArxLinetypeDash {
+  double length = 0.0;
+  int flags = 0;  // 2: a text, 4: a shape; 1: rotation absolute
+  int shapeNumber = 0;
+  AcDbObjectId style;
+  double scale = 1.0, rotation = 0.0, offsetX = 0.0, offsetY = 0.0;
+  std::wstring text;
+};
+
+// A line type: its description and the dashes of its pattern.
+class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
+  ARX_DECLARE_DB_CLASS(AcDbLinetypeTableRecord)
+ public:
+  AcDbLinetypeTableRecord() = default;
+  const ACHAR* comments() const { return m_Comments.c_str(); }
+  Acad::ErrorStatus setComments(const ACHAR* comments);
+  double patternLength() const { return m_PatternLength; }
+  Acad::ErrorStatus setPatternLength(double length);
+  bool isScaledToFit() const { return m_ScaledToFit; }
+  void setIsScaledToFit(bool scaledToFit) { m_ScaledToFit = scaledToFit; }
+  int numDashes() const { return static_cast<int>(m_Dashes.size()); }
+  double dashLengthAt(int index) const;
+
+  // The stand-in's own: the pattern's elements in order.
+  const std::vector<ArxLinetypeDash>& dashes() const { return m_Dashes; }
+  void setDashes(const std::vector<ArxLinetypeDash>& dashes) { m_Dashes = dashes; }
+
+ private:
+  std::wstring m_Comments;
+  double m_PatternLength = 0.0;
+  bool m_ScaledToFit = false;
+  std::vector<ArxLinetypeDash> m_Dashes;
+};
+
+class AcDbLinetypeTable : public AcDbSymbolTable {
+  ARX_DECLARE_DB_CLASS(AcDbLinetypeTable)
+ public:
+  AcDbLinetypeTable() = default;
+  using AcDbSymbolTable::getAt;
+  using AcDbSymbolTable::newIterator;
+  Acad::ErrorStatus newIterator(AcDbLinetypeTableIterator*& iterator, bool atBeginning = true,
+                                bool skipDeleted = true) const {
+    iterator = new AcDbLinetypeTableIterator(recordIds());
+    iterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+  }
 
  protected:
   bool acceptsRecord(const AcDbSymbolTableRecord* record) const override;

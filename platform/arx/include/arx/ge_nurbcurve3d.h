@@ -17,8 +17,9 @@ class AcGeNurbCurve3d : public acge::NurbCurve<AcGeNurbCurve3d, 3> {
   // (the parameter grows as the distance along the polygon of the fit
   // points), the fit points' parameters as its knots, and the given end
   // tangents (directions; their length is not used) or, where one is not
-  // defined, the tangent of the parabola through the first or last three
-  // points. Consecutive fit points closer than fitTolerance's equalPoint
+  // defined, the direction the programs that write such splines estimate
+  // from the chords at that end (five points' worth: the two chords at the
+  // end and two more extended past it). Consecutive fit points closer than fitTolerance's equalPoint
   // count once; fewer than two distinct points give an invalid curve.
   AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
                   const AcGeVector3d& endTangent, bool startTangentDefined = true, bool endTangentDefined = true,

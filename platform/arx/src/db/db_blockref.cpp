@@ -56,6 +56,9 @@ bool OnLayerZero(const AcDbEntity* entity) {
 Acad::ErrorStatus CopyBlockEntities(const AcDbObjectId& block, const AcGeMatrix3d& placement,
                                     AcDbVoidPtrArray& pieces) {
   AcDbBlockTableRecord* record = nullptr;
+  // A reference that flattens its block (a scale factor of 0) shows none
+  // of it.
+  if (placement.isSingular()) return Acad::eOk;
   Acad::ErrorStatus es = acdbOpenObject(record, block, AcDb::kForRead);
   if (es != Acad::eOk) return es;
   AcGeMatrix3d m = placement * AcGeMatrix3d::translation(-record->origin().asVector());
@@ -124,41 +127,45 @@ Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& position) {
   return Acad::eOk;
 }
 
-AcGeScale3d AcDbBlockReference::scaleFactors() const { return Decompose(m_Transform).scale; }
+AcGeScale3d AcDbBlockReference::scaleFactors() const {
+  return m_HasParts ? m_PartScale : Decompose(m_Transform).scale;
+}
 
 void AcDbBlockReference::setTransformFrom(const AcGePoint3d& position, const AcGeVector3d& normal, double rotation,
                                           const AcGeScale3d& scale) {
   m_Transform = Compose(position, normal, rotation, scale);
+  m_HasParts = true;
+  m_PartNormal = normal.normal();
+  m_PartRotation = rotation;
+  m_PartScale = scale;
 }
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale) {
   if (scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0) return Acad::eInvalidInput;
-  Decomposed d = Decompose(m_Transform);
-  setTransformFrom(position(), d.normal, d.rotation, scale);
+  setTransformFrom(position(), normal(), rotation(), scale);
   return Acad::eOk;
 }
 
-double AcDbBlockReference::rotation() const { return Decompose(m_Transform).rotation; }
+double AcDbBlockReference::rotation() const { return m_HasParts ? m_PartRotation : Decompose(m_Transform).rotation; }
 
 Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) {
   if (!std::isfinite(angle)) return Acad::eInvalidInput;
-  Decomposed d = Decompose(m_Transform);
-  setTransformFrom(position(), d.normal, angle, d.scale);
+  setTransformFrom(position(), normal(), angle, scaleFactors());
   return Acad::eOk;
 }
 
-AcGeVector3d AcDbBlockReference::normal() const { return Decompose(m_Transform).normal; }
+AcGeVector3d AcDbBlockReference::normal() const { return m_HasParts ? m_PartNormal : Decompose(m_Transform).normal; }
 
 Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal) {
   if (!arxdb::IsFinite(normal) || normal.isZeroLength()) return Acad::eInvalidInput;
-  Decomposed d = Decompose(m_Transform);
-  setTransformFrom(position(), normal, d.rotation, d.scale);
+  setTransformFrom(position(), normal, rotation(), scaleFactors());
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xform) {
   if (xform.isSingular()) return Acad::eInvalidInput;
   m_Transform = xform;
+  m_HasParts = false;
   return Acad::eOk;
 }
 
@@ -190,9 +197,23 @@ Acad::ErrorStatus AcDbBlockReference::explodeToOwnerSpace() const {
 }
 
 Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
+  if (m_HasParts && m_Transform.isSingular()) {
+    // Moved as the same reference without its zero factors, which it keeps.
+    const AcGeScale3d flat = m_PartScale;
+    const AcGeScale3d unit(flat.sx == 0.0 ? 1.0 : flat.sx, flat.sy == 0.0 ? 1.0 : flat.sy,
+                           flat.sz == 0.0 ? 1.0 : flat.sz);
+    AcGeMatrix3d m = xform * Compose(position(), m_PartNormal, m_PartRotation, unit);
+    if (m.isSingular()) return Acad::eInvalidInput;
+    const Decomposed d = Decompose(m);
+    setTransformFrom(AcGePoint3d::kOrigin + m.translation(), d.normal, d.rotation,
+                     AcGeScale3d(flat.sx == 0.0 ? 0.0 : d.scale.sx, flat.sy == 0.0 ? 0.0 : d.scale.sy,
+                                 flat.sz == 0.0 ? 0.0 : d.scale.sz));
+    return Acad::eOk;
+  }
   AcGeMatrix3d m = xform * m_Transform;
   if (m.isSingular()) return Acad::eInvalidInput;
   m_Transform = m;
+  m_HasParts = false;
   return Acad::eOk;
 }
 

@@ -337,9 +337,11 @@ Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform) {
   return Acad::eOk;
 }
 
+// A matrix that scales the circle's plane evenly (whatever it does along
+// the normal) keeps it a circle; any other gives an ellipse.
 Acad::ErrorStatus AcDbCircle::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const {
   if (xform.isUniScaledOrtho()) return AcDbEntity::getTransformedCopy(xform, entity);
-  entity = CircularImage(*this, 0.0, kTwoPi, true, xform, false);
+  entity = CircularImage(*this, 0.0, kTwoPi, true, xform, true);
   if (!entity) return Acad::eInvalidInput;
   arxdb::InheritProperties(this, entity);
   return Acad::eOk;
@@ -452,9 +454,10 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform) {
   return Acad::eOk;
 }
 
+// As for circles: an arc stays an arc where its plane is scaled evenly.
 Acad::ErrorStatus AcDbArc::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const {
   if (xform.isUniScaledOrtho()) return AcDbEntity::getTransformedCopy(xform, entity);
-  entity = CircularImage(*this, m_StartAngle, m_StartAngle + totalAngle(), false, xform, false);
+  entity = CircularImage(*this, m_StartAngle, m_StartAngle + totalAngle(), false, xform, true);
   if (!entity) return Acad::eInvalidInput;
   arxdb::InheritProperties(this, entity);
   return Acad::eOk;
@@ -530,7 +533,10 @@ Acad::ErrorStatus AcDbEllipse::setRadiusRatio(double ratio) {
   return Acad::eOk;
 }
 
-// The start is kept in [0, 2 pi); the end above it, at most 2 pi further.
+// The start is kept in [0, 2 pi); the end above it, at most 2 pi further:
+// the arc runs counter-clockwise from the start to the end, across 0 when
+// the end is below the start. An end a whole turn from the start (to
+// rounding) gives the whole ellipse.
 Acad::ErrorStatus AcDbEllipse::setStartParam(double param) {
   if (!std::isfinite(param)) return Acad::eInvalidInput;
   double span = m_EndParam - m_StartParam;
@@ -541,13 +547,10 @@ Acad::ErrorStatus AcDbEllipse::setStartParam(double param) {
 
 Acad::ErrorStatus AcDbEllipse::setEndParam(double param) {
   if (!std::isfinite(param)) return Acad::eInvalidInput;
-  double span = param - m_StartParam;
-  if (std::fabs(span - kTwoPi) <= 1e-12 || std::fabs(span) >= kTwoPi) {
-    span = std::fabs(span) >= kTwoPi ? kTwoPi : span;
-  } else {
-    span = arxdb::NormalizeAngle(span);
-    if (span == 0.0) span = kTwoPi;
-  }
+  const double turn = param - m_StartParam;
+  double span = arxdb::NormalizeAngle(turn);
+  constexpr double kRounding = 1e-12;
+  if (span == 0.0 || kTwoPi - span <= kRounding || (std::fabs(turn) > kPi && span <= kRounding)) span = kTwoPi;
   m_EndParam = m_StartParam + span;
   return Acad::eOk;
 }

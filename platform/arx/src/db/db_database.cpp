@@ -36,6 +36,8 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : m_Impl(new AcDbImpl
   d.layerTable = d.addClosed(layers, AcDbObjectId::kNull);
   auto* styles = new AcDbTextStyleTable;
   d.textStyleTable = d.addClosed(styles, AcDbObjectId::kNull);
+  auto* linetypes = new AcDbLinetypeTable;
+  d.linetypeTable = d.addClosed(linetypes, AcDbObjectId::kNull);
   auto* named = new AcDbDictionary;
   d.namedObjects = d.addClosed(named, AcDbObjectId::kNull);
   auto* groups = new AcDbDictionary;
@@ -56,6 +58,8 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : m_Impl(new AcDbImpl
   d.paperSpace = addRecord(blocks, d.blockTable, new AcDbBlockTableRecord, ACDB_PAPER_SPACE);
   d.layerZero = addRecord(layers, d.layerTable, new AcDbLayerTableRecord, L"0");
   d.standardStyle = addRecord(styles, d.textStyleTable, new AcDbTextStyleTableRecord, L"Standard");
+  for (const wchar_t* name : {L"ByBlock", L"ByLayer", L"Continuous"})
+    addRecord(linetypes, d.linetypeTable, new AcDbLinetypeTableRecord, name);
   auto* standardTable = new AcDbTableStyle;
   standardTable->setTextStyle(d.standardStyle);
   d.standardTableStyle = d.addClosed(standardTable, d.tableStyles);
@@ -96,6 +100,9 @@ Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::Open
 Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
   return OpenAs(table, m_Impl->textStyleTable, mode);
 }
+Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, m_Impl->linetypeTable, mode);
+}
 Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode) {
   return OpenAs(dictionary, m_Impl->namedObjects, mode);
 }
@@ -109,6 +116,7 @@ Acad::ErrorStatus AcDbDatabase::getTableStyleDictionary(AcDbDictionary*& diction
 AcDbObjectId AcDbDatabase::blockTableId() const { return m_Impl->blockTable; }
 AcDbObjectId AcDbDatabase::layerTableId() const { return m_Impl->layerTable; }
 AcDbObjectId AcDbDatabase::textStyleTableId() const { return m_Impl->textStyleTable; }
+AcDbObjectId AcDbDatabase::linetypeTableId() const { return m_Impl->linetypeTable; }
 AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() const { return m_Impl->namedObjects; }
 AcDbObjectId AcDbDatabase::groupDictionaryId() const { return m_Impl->groups; }
 AcDbObjectId AcDbDatabase::tableStyleDictionaryId() const { return m_Impl->tableStyles; }

@@ -1,4 +1,5 @@
-// What the DXF reader's check pass hands to the builder.
+// What the DXF reader's check pass hands to the builder, and the text
+// encoding of drawing files.
 #pragma once
 
 #include <arx/db_standin.h>
@@ -14,11 +15,14 @@ namespace arxdxf {
 
 // One group of the file: its code, its value as the DXF library is given it
 // (numbers and object types without surrounding blanks, other text as
-// written, without the end of line) and the line of its code.
+// written, without the end of line), the line of its code, and whether it
+// starts a record (a group 0, or a header variable's group 9; elsewhere a
+// group 9 is a text of its object, such as a line type element's).
 struct Group {
   int code = 0;
   std::string_view value;
   int line = 0;
+  bool startsRecord = false;
 };
 
 // One object of the file, from a group 0 (or a header variable's group 9)
@@ -54,6 +58,16 @@ struct Scan {
   static constexpr char kStandInMark = '\x1a';
   std::string expand(const std::string& value) const;
 };
+
+// The bytes of a drawing file as UTF-8, by the file's release and code
+// page, with the \U+XXXX escapes as the characters they name; the lines
+// stay where they are.
+std::string DecodeDrawingText(const std::string& bytes);
+// A drawing's text in UTF-8 as a release 2000 file holds it: in the code
+// page that holds the most of its characters (the western one for plain
+// ASCII), with \U+XXXX for what the page lacks; codePage gets the page's
+// name ("ANSI_1252", "ANSI_1251" ...).
+std::string EncodeDrawingText(const std::string& utf8, std::string& codePage);
 
 // Checks the group structure: integer group codes, a value for each,
 // numbers where the code wants one (finite), sections closed, the end

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -111,7 +112,7 @@ struct OwnLists {
   std::vector<int> entries;  // kept from the library
 };
 const OwnLists kOwnLists[] = {
-    {"LWPOLYLINE", {90}, {10, 20, 30, 42}},
+    {"LWPOLYLINE", {90}, {10, 20, 30, 40, 41, 42}},
     {"SPLINE", {72, 73, 74}, {40, 10, 20, 30, 41, 11, 21, 31}},
     {"LEADER", {76}, {10, 20, 30}},
 };
@@ -215,14 +216,15 @@ class Scanner {
     }
     std::string_view fed = kind != ValueKind::kString || code == 0 ? value : WithoutLineEnd(raw);
     if (fed.size() > kLibraryLineChars || (!fed.empty() && fed[0] == Scan::kStandInMark)) fed = standIn(kind, fed);
-    m_Scan.groups.push_back(Group{code, fed, lineNo});
+    const bool starts = code == 0 || (code == 9 && (m_Section == "HEADER" || !m_InSection));
+    m_Scan.groups.push_back(Group{code, fed, lineNo, starts});
 
     if (m_ExpectSectionName) {
       m_ExpectSectionName = false;
       if (code != 2) return fail(lineNo, L"a section must start with its name (group code 2)");
       m_Section = std::string(value);
     }
-    if (code == 0 || code == 9) {
+    if (starts) {
       if (!closeRecord()) return false;
       if (code == 0 && !section(value, valueLine)) return false;
       openRecord(std::string(value), valueLine);
@@ -297,7 +299,7 @@ class Scanner {
     // Up to the group that ends it (the last group read, when that is a
     // group 0 or 9; all groups at the end of the file).
     const Group& last = m_Scan.groups.back();
-    record.endGroup = std::max(record.firstGroup + 1, m_Scan.groups.size() - (last.code == 0 || last.code == 9 ? 1 : 0));
+    record.endGroup = std::max(record.firstGroup + 1, m_Scan.groups.size() - (last.startsRecord ? 1 : 0));
     std::vector<ListCount> counts;
     counts.swap(m_Counts);
     for (const ListCount& count : counts) {
@@ -437,6 +439,14 @@ std::vector<HatchLoop> ReadHatchLoops(const Scan& scan, const ScanRecord& record
   return loops;
 }
 
+// A group's whole number as an integer of type T, held to T's range (the
+// scan checks integer groups against 64 bits only).
+template <typename T>
+T Whole(double value) {
+  const double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+  return static_cast<T>(std::min(hi, std::max(lo, value)));
+}
+
 // Builds the database from the library's callbacks.
 class Builder : public DL_CreationAdapter {
  public:
@@ -458,6 +468,8 @@ class Builder : public DL_CreationAdapter {
 
   void finish() {
     flushPending();
+    resolveLinetypeStyles();
+    if (!failed()) readGroups();
     for (const auto& name : m_Referenced) {
       if (!m_Defined.count(name.first) && !failed()) fail(name.second, L"block \"" + Wide(name.first) + L"\" is not defined");
     }
@@ -495,6 +507,8 @@ class Builder : public DL_CreationAdapter {
     AcDbObjectId id = findLayer(data.name, true);
     auto* layer = AcDbLayerTableRecord::cast(AcDbImpl::peek(id));
     if (!layer) return;
+    if (!data.name.empty()) AcDbImpl::setNameAsRead(layer, Wide(data.name));
+    layer->setLinetypeObjectId(findLinetype(attributes.getLinetype()));
     layer->setIsFrozen((data.flags & 1) != 0);
     layer->setIsLocked((data.flags & 4) != 0);
     // A negative colour number is the colour of a layer that is off.
@@ -508,22 +522,51 @@ class Builder : public DL_CreationAdapter {
 
   void addTextStyle(const DL_StyleData& data) override {
     if (data.name.empty()) return;
-    auto* table = AcDbTextStyleTable::cast(AcDbImpl::peek(m_Db->textStyleTableId()));
-    AcDbObjectId id;
-    AcDbTextStyleTableRecord* style = nullptr;
-    if (table->getAt(Wide(data.name).c_str(), id) == Acad::eOk) {
-      style = AcDbTextStyleTableRecord::cast(AcDbImpl::peek(id));
-    } else {
-      style = new AcDbTextStyleTableRecord;
-      if (style->setName(Wide(data.name).c_str()) != Acad::eOk) {
-        delete style;
-        return;
-      }
-      AcDbImpl::appendRecord(table, m_Impl->addClosed(style, m_Db->textStyleTableId()));
-    }
+    const AcDbObjectId id = findOrCreate<AcDbTextStyleTableRecord>(m_Db->textStyleTableId(), Wide(data.name), true);
+    auto* style = AcDbTextStyleTableRecord::cast(AcDbImpl::peek(id));
+    if (!style) return;
+    AcDbImpl::setNameAsRead(style, Wide(data.name));
+    const std::string handle = HandleKey(valueOf(finished(), 5));
+    if (!handle.empty()) m_StyleHandles[handle] = id;
     style->setTextSize(data.fixedTextHeight);
     if (data.widthFactor > 0.0) style->setXScale(data.widthFactor);
     style->setFileName(Wide(data.primaryFontFile).c_str());
+  }
+
+  // A line type: its description (3), pattern length (40) and elements
+  // (49 starts one: its length; 74 its flags, 75 a shape number, 340 the
+  // text style, 46 scale, 50 rotation in degrees, 44 and 45 offsets, 9 a
+  // text).
+  void addLinetype(const DL_LinetypeData& data) override {
+    flushPending();
+    const ScanRecord record = finished();
+    const std::wstring name = Wide(data.name);
+    if (name.empty()) return;
+    const AcDbObjectId id = findOrCreate<AcDbLinetypeTableRecord>(m_Db->linetypeTableId(), name, true);
+    auto* linetype = AcDbLinetypeTableRecord::cast(AcDbImpl::peek(id));
+    if (!linetype) return;
+    AcDbImpl::setNameAsRead(linetype, name);
+    std::vector<ArxLinetypeDash> dashes;
+    forEachValue(record, [&](int code, const std::string& value) {
+      const double number = std::strtod(value.c_str(), nullptr);
+      if (code == 3) linetype->setComments(Wide(value).c_str());
+      if (code == 40) linetype->setPatternLength(number);
+      if (code == 49) dashes.emplace_back().length = number;
+      if (dashes.empty()) return;
+      ArxLinetypeDash& dash = dashes.back();
+      switch (code) {
+        case 74: dash.flags = Whole<int>(number); break;
+        case 75: dash.shapeNumber = Whole<int>(number); break;
+        case 46: dash.scale = number; break;
+        case 50: dash.rotation = number * arxdb::kPi / 180.0; break;
+        case 44: dash.offsetX = number; break;
+        case 45: dash.offsetY = number; break;
+        case 9: dash.text = Wide(value); break;
+        case 340: m_DashStyles.push_back(DashStyle{id, dashes.size() - 1, HandleKey(value)}); break;
+        default: break;
+      }
+    });
+    linetype->setDashes(dashes);
   }
 
   // ---- blocks ----
@@ -570,26 +613,36 @@ class Builder : public DL_CreationAdapter {
   void addArc(const DL_ArcData& d) override {
     flushPending();
     ScanRecord r = finished();
-    if (!(d.radius > 0.0)) return fail(r.line, L"an arc needs a positive radius");
+    if (d.radius < 0.0) return fail(r.line, L"an arc's radius cannot be negative");
     AcGeVector3d n = extrusionNormal();
     AcGePoint3d center = arxdb::PlaneToWorld(n, AcGePoint2d(d.cx, d.cy), d.cz);
-    append(new AcDbArc(center, n, d.radius, d.angle1 * arxdb::kPi / 180.0, d.angle2 * arxdb::kPi / 180.0), r);
+    auto* arc = new AcDbArc(center, n, d.radius, d.angle1 * arxdb::kPi / 180.0, d.angle2 * arxdb::kPi / 180.0);
+    AcDbImpl::setRadiusAsRead(arc, d.radius);
+    append(arc, r);
   }
 
   void addCircle(const DL_CircleData& d) override {
     flushPending();
     ScanRecord r = finished();
-    if (!(d.radius > 0.0)) return fail(r.line, L"a circle needs a positive radius");
+    if (d.radius < 0.0) return fail(r.line, L"a circle's radius cannot be negative");
     AcGeVector3d n = extrusionNormal();
-    append(new AcDbCircle(arxdb::PlaneToWorld(n, AcGePoint2d(d.cx, d.cy), d.cz), n, d.radius), r);
+    auto* circle = new AcDbCircle(arxdb::PlaneToWorld(n, AcGePoint2d(d.cx, d.cy), d.cz), n, d.radius);
+    AcDbImpl::setRadiusAsRead(circle, d.radius);
+    append(circle, r);
   }
 
   void addEllipse(const DL_EllipseData& d) override {
     flushPending();
     ScanRecord r = finished();
     auto* ellipse = new AcDbEllipse;
-    if (ellipse->set(AcGePoint3d(d.cx, d.cy, d.cz), extrusionNormal(), AcGeVector3d(d.mx, d.my, d.mz), d.ratio,
-                     d.angle1, d.angle2) != Acad::eOk) {
+    const AcGePoint3d center(d.cx, d.cy, d.cz);
+    const AcGeVector3d major(d.mx, d.my, d.mz);
+    // An ellipse with an axis of 0 is held as it stands.
+    if (major.isZeroLength() || d.ratio == 0.0) {
+      AcDbImpl::setEllipseAsRead(ellipse, center, extrusionNormal(), major, d.ratio, d.angle1, d.angle2);
+      return append(ellipse, r);
+    }
+    if (ellipse->set(center, extrusionNormal(), major, d.ratio, d.angle1, d.angle2) != Acad::eOk) {
       delete ellipse;
       return fail(r.line, L"an ellipse needs a major axis in its plane and a ratio in (0, 1]");
     }
@@ -598,26 +651,27 @@ class Builder : public DL_CreationAdapter {
 
   void addPolyline(const DL_PolylineData& d) override {
     flushPending();
+    if (m_Finished && m_Finished->type == "POLYLINE") return readOldPolyline(*m_Finished);
     m_Pending = kPolyline;
     m_PolyRecord = finished();
     m_PolyData = d;
     m_PolyNormal = extrusionNormal();
     m_PolyVertices.clear();
-    // A lightweight polyline's vertices are in its own groups (10 starts
-    // one); an old one's come as VERTEX objects.
-    if (m_PolyRecord.type != "LWPOLYLINE") return;
+    // A lightweight polyline's vertices are in its own groups: 10 starts
+    // one, 20 its y, 40 and 41 its widths, 42 its bulge.
     forEachGroup(m_PolyRecord, [&](int code, double v) {
-      if (code == 10) m_PolyVertices.emplace_back(v, 0.0, 0.0, 0.0);
+      if (code == 10) m_PolyVertices.emplace_back().point.x = v;
       if (m_PolyVertices.empty()) return;
-      if (code == 20) m_PolyVertices.back().y = v;
-      if (code == 30) m_PolyVertices.back().z = v;
+      if (code == 20) m_PolyVertices.back().point.y = v;
+      if (code == 40) m_PolyVertices.back().startWidth = v;
+      if (code == 41) m_PolyVertices.back().endWidth = v;
       if (code == 42) m_PolyVertices.back().bulge = v;
     });
   }
 
-  void addVertex(const DL_VertexData& d) override {
-    if (m_Pending == kPolyline) m_PolyVertices.push_back(d);
-  }
+  // The vertices of both kinds of polylines are read from the objects'
+  // own groups.
+  void addVertex(const DL_VertexData&) override {}
 
   // The spline's knots (40), control points (10/20/30) with their weights
   // (41, in order; 1 where the file gives none) and fit points (11/21/31)
@@ -651,7 +705,7 @@ class Builder : public DL_CreationAdapter {
     AcDbObjectId block = findBlock(d.name, r.line);
     if (block.isNull()) return;
     m_Referenced.emplace(d.name, r.line);
-    m_Inserts.push_back(InsertEdge{m_Space, block, r.line, static_cast<long long>(std::max(1, d.cols)) * std::max(1, d.rows)});
+    m_Inserts.push_back(InsertEdge{targetSpace(), block, r.line, static_cast<long long>(std::max(1, d.cols)) * std::max(1, d.rows)});
     AcGeVector3d n = extrusionNormal();
     AcGePoint3d position = arxdb::PlaneToWorld(n, AcGePoint2d(d.ipx, d.ipy), d.ipz);
     AcDbBlockReference* reference;
@@ -660,10 +714,9 @@ class Builder : public DL_CreationAdapter {
                                        static_cast<Adesk::UInt16>(std::max(1, d.rows)), d.colSp, d.rowSp);
     else
       reference = new AcDbBlockReference(position, block);
-    double sx = d.sx == 0.0 ? 1.0 : d.sx, sy = d.sy == 0.0 ? 1.0 : d.sy, sz = d.sz == 0.0 ? 1.0 : d.sz;
-    reference->setNormal(n);
-    reference->setRotation(d.angle * arxdb::kPi / 180.0);
-    reference->setScaleFactors(AcGeScale3d(sx, sy, sz));
+    // The scale as written: an insert with a factor of 0 is held, and shows
+    // nothing of its block.
+    AcDbImpl::setTransformAsRead(reference, position, n, d.angle * arxdb::kPi / 180.0, AcGeScale3d(d.sx, d.sy, d.sz));
     append(reference, r);
   }
 
@@ -751,25 +804,39 @@ class Builder : public DL_CreationAdapter {
     m_ErrorLine = line;
   }
 
-  // The record of the object the library has just finished (a blank one
-  // at the current line if the library finished something before the first
-  // object).
-  // Calls f(code, number) for each group of a record after its first
-  // (numbers are checked in the scan; other groups give 0).
+  // Calls f(code, text) for each group of a record after its first, with
+  // long texts in full.
   template <typename F>
-  void forEachGroup(const ScanRecord& record, F f) const {
+  void forEachValue(const ScanRecord& record, F f) const {
     std::string text;
     for (size_t i = record.firstGroup + 1; i < record.endGroup && i < m_Scan.groups.size(); ++i) {
       const Group& group = m_Scan.groups[i];
       text.assign(group.value);
-      f(group.code, std::strtod(text.c_str(), nullptr));
+      f(group.code, m_Scan.expand(text));
     }
+  }
+
+  // Calls f(code, number) for each group of a record after its first
+  // (numbers are checked in the scan; other groups give 0).
+  template <typename F>
+  void forEachGroup(const ScanRecord& record, F f) const {
+    forEachValue(record, [&f](int code, const std::string& text) { f(code, std::strtod(text.c_str(), nullptr)); });
+  }
+
+  // The first value of a group code in a record; empty when it has none.
+  std::string valueOf(const ScanRecord& record, int code) const {
+    for (size_t i = record.firstGroup + 1; i < record.endGroup && i < m_Scan.groups.size(); ++i)
+      if (m_Scan.groups[i].code == code) return m_Scan.expand(std::string(m_Scan.groups[i].value));
+    return std::string();
   }
 
   // Every text from the library, with the long ones it was given as
   // stand-ins in full.
   std::wstring Wide(const std::string& text) const { return arxdxf::Wide(m_Scan.expand(text)); }
 
+  // The record of the object the library has just finished (a blank one
+  // at the current line if the library finished something before the first
+  // object).
   ScanRecord finished() const {
     if (m_Finished) return *m_Finished;
     return ScanRecord{std::string(), m_GroupLine, {}, 0, 0};
@@ -869,13 +936,21 @@ class Builder : public DL_CreationAdapter {
     return n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
   }
 
+  // The layouts' blocks: *Model_Space, *Paper_Space (and *Paper_Space0 ...
+  // of further layouts), which release 12 files may name with a $.
+  static bool IsModelSpaceName(const std::wstring& name) {
+    return arxdb::SameName(name, ACDB_MODEL_SPACE) || arxdb::SameName(name, L"$Model_Space");
+  }
+  static bool IsPaperSpaceName(const std::wstring& name) {
+    return arxdb::SameName(name.substr(0, 12), ACDB_PAPER_SPACE) || arxdb::SameName(name.substr(0, 12), L"$Paper_Space");
+  }
+
   bool isSpaceName(const std::string& name) const {
-    return arxdb::SameName(Wide(name), ACDB_MODEL_SPACE) ||
-           arxdb::SameName(Wide(name).substr(0, 12), ACDB_PAPER_SPACE);
+    return IsModelSpaceName(Wide(name)) || IsPaperSpaceName(Wide(name));
   }
 
   AcDbObjectId spaceFor(const std::string& name) {
-    if (arxdb::SameName(Wide(name), ACDB_MODEL_SPACE)) return m_Db->currentSpaceId();
+    if (IsModelSpaceName(Wide(name))) return m_Db->currentSpaceId();
     const AcDbBlockTable* table = AcDbBlockTable::cast(AcDbImpl::peek(m_Db->blockTableId()));
     AcDbObjectId id;
     table->getAt(ACDB_PAPER_SPACE, id);
@@ -901,8 +976,8 @@ class Builder : public DL_CreationAdapter {
     return index;
   }
 
-  // The record of that name in a table, made when missing (a null id when
-  // the name is refused).
+  // The record of that name in a table, made when missing with the name
+  // as the file writes it (a null id for an empty name).
   template <typename Record>
   AcDbObjectId findOrCreate(const AcDbObjectId& tableId, const std::wstring& name, bool create) {
     auto* table = AcDbSymbolTable::cast(AcDbImpl::peek(tableId));
@@ -910,11 +985,9 @@ class Builder : public DL_CreationAdapter {
     const std::wstring key = NameKey(name);
     auto found = index.find(key);
     if (found != index.end() || !create) return found != index.end() ? found->second : AcDbObjectId();
+    if (name.empty()) return AcDbObjectId();
     auto* record = new Record;
-    if (record->setName(name.c_str()) != Acad::eOk) {
-      delete record;
-      return AcDbObjectId();
-    }
+    AcDbImpl::setNameAsRead(record, name);
     AcDbObjectId id = m_Impl->addClosed(record, tableId);
     AcDbImpl::appendRecord(table, id);
     index.emplace(key, id);
@@ -960,19 +1033,232 @@ class Builder : public DL_CreationAdapter {
     int weight = attributes.getWidth();
     if (weight >= -3 && weight <= 211) entity->setLineWeight(static_cast<AcDb::LineWeight>(weight));
     if (attributes.getLinetypeScale() > 0.0) entity->setLinetypeScale(attributes.getLinetypeScale());
+    entity->setLinetype(findLinetype(attributes.getLinetype(), true));
     if (record.value(60) == "1") entity->setVisibility(AcDb::kInvisible);
     std::string alpha = record.value(440);
     if (!alpha.empty()) {
       long v = std::strtol(alpha.c_str(), nullptr, 10);
       if ((v & 0x02000000) != 0) entity->setTransparency(AcCmTransparency(static_cast<Adesk::UInt8>(v & 0xFF)));
     }
+    const AcDbObjectId space = targetSpace();
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
-    auto* block = AcDbBlockTableRecord::cast(AcDbImpl::peek(m_Space));
+    auto* block = AcDbBlockTableRecord::cast(AcDbImpl::peek(space));
     AcDbObjectId id;
-    m_Impl->add(entity, m_Space, id);
-    ++m_EntityCount[m_Space];
+    m_Impl->add(entity, space, id);
+    ++m_EntityCount[space];
     AcDbImpl::appendToRecord(block, id);
     entity->close();
+    const std::string handle = HandleKey(valueOf(record, 5));
+    if (!handle.empty()) m_Handles.emplace(handle, id);
+  }
+
+  // Where the entity being read goes: the block being defined, or in the
+  // entities section model space, or paper space for an entity that says
+  // so (group 67).
+  AcDbObjectId targetSpace() const {
+    if (m_Space == m_Db->currentSpaceId() && attributes.isInPaperSpace()) return m_Impl->paperSpace;
+    return m_Space;
+  }
+
+  // A handle as a key: its hexadecimal digits in upper case, without
+  // leading zeros.
+  static std::string HandleKey(const std::string& text) {
+    std::string key;
+    for (char c : text) {
+      if (std::isspace(static_cast<unsigned char>(c))) continue;
+      if (key.empty() && c == '0') continue;
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return key;
+  }
+
+  // The line type of that name, made when missing; the null id for
+  // "ByLayer" (an entity's default) or, unless asked for it, an empty name.
+  AcDbObjectId findLinetype(const std::string& name, bool byLayerIsNull = false) {
+    if (name.empty() || (byLayerIsNull && arxdb::SameName(Wide(name), L"ByLayer"))) return AcDbObjectId();
+    return findOrCreate<AcDbLinetypeTableRecord>(m_Db->linetypeTableId(), Wide(name), true);
+  }
+
+  void resolveLinetypeStyles() {
+    for (const DashStyle& use : m_DashStyles) {
+      auto* linetype = AcDbLinetypeTableRecord::cast(AcDbImpl::peek(use.linetype));
+      auto style = m_StyleHandles.find(use.handle);
+      if (!linetype || style == m_StyleHandles.end() || use.dash >= linetype->dashes().size()) continue;
+      std::vector<ArxLinetypeDash> dashes = linetype->dashes();
+      dashes[use.dash].style = style->second;
+      linetype->setDashes(dashes);
+    }
+  }
+
+  // The groups of the drawing: the group dictionary is the entry
+  // ACAD_GROUP of a dictionary of the objects section; each of its entries
+  // (3 the name, 350 or 360 the handle) names a GROUP object with its
+  // description (300), its unnamed flag (70), its selectable flag (71) and
+  // the handles of its entities (340). Handles that name no entity of the
+  // drawing are left out; a name the dictionary gives twice counts once.
+  void readGroups() {
+    std::map<std::string, const ScanRecord*> objects;
+    std::string groupDictionary;
+    bool inObjects = false;
+    for (const ScanRecord& record : m_Scan.records) {
+      if (record.type == "SECTION") {
+        inObjects = valueOf(record, 2) == "OBJECTS";
+        continue;
+      }
+      if (!inObjects) continue;
+      const std::string handle = HandleKey(valueOf(record, 5));
+      if (!handle.empty()) objects.emplace(handle, &record);
+      if (record.type != "DICTIONARY" || !groupDictionary.empty()) continue;
+      forEachEntry(record, [&](const std::string& name, const std::string& entry) {
+        if (groupDictionary.empty() && arxdb::SameName(Wide(name), L"ACAD_GROUP")) groupDictionary = entry;
+      });
+    }
+    auto dictionary = objects.find(groupDictionary);
+    if (dictionary == objects.end()) return;
+    auto* groups = AcDbDictionary::cast(AcDbImpl::peek(m_Impl->groups));
+    forEachEntry(*dictionary->second, [&](const std::string& name, const std::string& entry) {
+      auto found = objects.find(entry);
+      if (name.empty() || found == objects.end() || found->second->type != "GROUP" ||
+          groups->has(Wide(name).c_str()))
+        return;
+      const ScanRecord& record = *found->second;
+      auto* group = new AcDbGroup(Wide(valueOf(record, 300)).c_str(), valueOf(record, 71) != "0");
+      forEachValue(record, [&](int code, const std::string& value) {
+        auto member = code == 340 ? m_Handles.find(HandleKey(value)) : m_Handles.end();
+        if (member != m_Handles.end() && !group->has(member->second)) group->append(member->second);
+      });
+      AcDbImpl::setAnonymous(group, valueOf(record, 70) == "1" || name[0] == '*');
+      const AcDbObjectId id = m_Impl->addClosed(group, m_Impl->groups);
+      AcDbImpl::entries(groups).emplace_back(Wide(name), id);
+    });
+  }
+
+  // Calls f(name, handle) for each entry of a dictionary record.
+  template <typename F>
+  void forEachEntry(const ScanRecord& record, F f) const {
+    std::string name;
+    forEachValue(record, [&](int code, const std::string& value) {
+      if (code == 3) name = value;
+      if ((code == 350 || code == 360) && !name.empty()) {
+        f(name, HandleKey(value));
+        name.clear();
+      }
+    });
+  }
+
+  // An old-style polyline: the POLYLINE object and the VERTEX objects
+  // that follow it, up to its SEQEND (or the first object of another
+  // kind). Its flags (70) tell the kind: 8 a 3D polyline, 16 a polygon
+  // mesh of 71 by 72 vertices, 64 a polyface mesh of 71 vertices and 72
+  // faces; else a 2D polyline in the plane of its normal at the elevation
+  // of its group 30, with default widths 40 and 41. 1 closes it (a mesh:
+  // in the M direction; 32 in N), 2 and 4 mark curve and spline fitting
+  // (75 the spline's kind: 5 quadratic, 6 cubic), 128 the line type
+  // running on across the vertices.
+  void readOldPolyline(const ScanRecord& polyline) {
+    struct Vertex {
+      AcGePoint3d point;
+      double startWidth = -1.0, endWidth = -1.0, bulge = 0.0, tangent = 0.0;
+      int flags = 0;
+      std::array<Adesk::Int16, 4> corners{{0, 0, 0, 0}};
+    };
+    std::vector<Vertex> vertices;
+    for (size_t k = static_cast<size_t>(&polyline - m_Scan.records.data()) + 1;
+         k < m_Scan.records.size() && m_Scan.records[k].type == "VERTEX"; ++k) {
+      Vertex& v = vertices.emplace_back();
+      forEachGroup(m_Scan.records[k], [&](int code, double value) {
+        switch (code) {
+          case 10: v.point.x = value; break;
+          case 20: v.point.y = value; break;
+          case 30: v.point.z = value; break;
+          case 40: v.startWidth = value; break;
+          case 41: v.endWidth = value; break;
+          case 42: v.bulge = value; break;
+          case 50: v.tangent = value * arxdb::kPi / 180.0; break;
+          case 70: v.flags = Whole<int>(value); break;
+          case 71: case 72: case 73: case 74: v.corners[static_cast<size_t>(code - 71)] = Whole<Adesk::Int16>(value); break;
+          default: break;
+        }
+      });
+    }
+    int flags = 0, smooth = 0;
+    long long m = 0, n = 0;
+    double elevation = 0.0, startWidth = 0.0, endWidth = 0.0, mDensity = 0.0, nDensity = 0.0;
+    forEachGroup(polyline, [&](int code, double value) {
+      switch (code) {
+        case 30: elevation = value; break;
+        case 40: startWidth = value; break;
+        case 41: endWidth = value; break;
+        case 70: flags = Whole<int>(value); break;
+        case 71: m = Whole<int>(value); break;
+        case 72: n = Whole<int>(value); break;
+        case 73: mDensity = value; break;
+        case 74: nDensity = value; break;
+        case 75: smooth = Whole<int>(value); break;
+        default: break;
+      }
+    });
+    const AcGeVector3d normal = extrusionNormal();
+    if (flags & 64) {
+      auto* mesh = new AcDbPolyFaceMesh;
+      long long faces = 0;
+      for (const Vertex& v : vertices) {
+        if ((v.flags & 128) && !(v.flags & 64)) {
+          mesh->appendFaceRecord(v.corners[0], v.corners[1], v.corners[2], v.corners[3]);
+          ++faces;
+        } else {
+          mesh->appendVertex(v.point);
+        }
+      }
+      const long long points = mesh->numVertices();
+      if ((m > 0 && m != points) || (n > 0 && n != faces)) {
+        delete mesh;
+        return fail(polyline.line, L"the POLYLINE (a polyface mesh) claims " + std::to_wstring(m) +
+                                       L" vertices and " + std::to_wstring(n) + L" faces (group codes 71 and 72) but holds " +
+                                       std::to_wstring(points) + L" and " + std::to_wstring(faces));
+      }
+      return append(mesh, polyline);
+    }
+    if (flags & 16) {
+      if (m < 1 || n < 1 || m > SHRT_MAX || n > SHRT_MAX || m * n != static_cast<long long>(vertices.size()))
+        return fail(polyline.line, L"the POLYLINE (a polygon mesh) claims " + std::to_wstring(m) + L" by " +
+                                       std::to_wstring(n) + L" vertices (group codes 71 and 72) but holds " +
+                                       std::to_wstring(vertices.size()));
+      AcGePoint3dArray points;
+      for (const Vertex& v : vertices) points.append(v.point);
+      const AcDb::PolyMeshType type = smooth == 5   ? AcDb::kQuadSurfaceMesh
+                                      : smooth == 6 ? AcDb::kCubicSurfaceMesh
+                                      : smooth == 8 ? AcDb::kBezierSurfaceMesh
+                                                    : AcDb::kSimpleMesh;
+      auto* mesh = new AcDbPolygonMesh(type, static_cast<Adesk::Int16>(m), static_cast<Adesk::Int16>(n), points,
+                                       (flags & 1) != 0, (flags & 32) != 0);
+      mesh->setMSurfaceDensity(Whole<Adesk::Int16>(mDensity));
+      mesh->setNSurfaceDensity(Whole<Adesk::Int16>(nDensity));
+      return append(mesh, polyline);
+    }
+    const bool closed = (flags & 1) != 0;
+    if (flags & 8) {
+      auto* polyline3d = new AcDb3dPolyline(AcDb::k3dSimplePoly, AcGePoint3dArray(), closed);
+      if (flags & 4) polyline3d->setPolyType(smooth == 5 ? AcDb::k3dQuadSplinePoly : AcDb::k3dCubicSplinePoly);
+      for (const Vertex& v : vertices) polyline3d->appendVertex(v.point, v.flags & ~32);
+      return append(polyline3d, polyline);
+    }
+    auto* polyline2d = new AcDb2dPolyline(AcDb::k2dSimplePoly, AcGePoint3dArray(), elevation, closed, startWidth, endWidth);
+    if (flags & 2) polyline2d->setPolyType(AcDb::k2dFitCurvePoly);
+    if (flags & 4) polyline2d->setPolyType(smooth == 5 ? AcDb::k2dQuadSplinePoly : AcDb::k2dCubicSplinePoly);
+    if (flags & 128) polyline2d->setLinetypeGenerationOn();
+    polyline2d->setNormal(normal);
+    for (const Vertex& v : vertices) {
+      ArxPolyVertex vertex;
+      vertex.point.set(v.point.x, v.point.y);
+      vertex.bulge = v.bulge;
+      vertex.startWidth = v.startWidth;
+      vertex.endWidth = v.endWidth;
+      vertex.flags = v.flags;
+      vertex.tangent = v.tangent;
+      polyline2d->appendVertex(vertex);
+    }
+    append(polyline2d, polyline);
   }
 
   void flushPending() {
@@ -985,32 +1271,18 @@ class Builder : public DL_CreationAdapter {
 
   void finishPolyline() {
     const DL_PolylineData& d = m_PolyData;
-    if (d.flags & (16 | 64)) return;  // meshes are not curves
     bool closed = (d.flags & 1) != 0;
-    if (m_PolyRecord.type == "LWPOLYLINE") {
+    {
       auto* polyline = new AcDbPolyline(static_cast<unsigned>(m_PolyVertices.size()));
-      for (size_t i = 0; i < m_PolyVertices.size(); ++i)
-        polyline->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(m_PolyVertices[i].x, m_PolyVertices[i].y),
-                              m_PolyVertices[i].bulge);
+      for (size_t i = 0; i < m_PolyVertices.size(); ++i) {
+        const ArxPolyVertex& v = m_PolyVertices[i];
+        polyline->addVertexAt(static_cast<unsigned>(i), v.point, v.bulge, v.startWidth, v.endWidth);
+      }
       polyline->setClosed(closed);
       polyline->setNormal(m_PolyNormal);
       polyline->setElevation(d.elevation);
       std::string width = m_PolyRecord.value(43);
       if (!width.empty()) polyline->setConstantWidth(std::strtod(width.c_str(), nullptr));
-      append(polyline, m_PolyRecord);
-    } else if (d.flags & 8) {
-      AcGePoint3dArray points;
-      for (const DL_VertexData& v : m_PolyVertices) points.append(AcGePoint3d(v.x, v.y, v.z));
-      append(new AcDb3dPolyline(AcDb::k3dSimplePoly, points, closed), m_PolyRecord);
-    } else {
-      AcGePoint3dArray points;
-      AcGeDoubleArray bulges;
-      for (const DL_VertexData& v : m_PolyVertices) {
-        points.append(AcGePoint3d(v.x, v.y, d.elevation));
-        bulges.append(v.bulge);
-      }
-      auto* polyline = new AcDb2dPolyline(AcDb::k2dSimplePoly, points, d.elevation, closed, 0.0, 0.0, &bulges);
-      polyline->setNormal(m_PolyNormal);
       append(polyline, m_PolyRecord);
     }
   }
@@ -1018,11 +1290,15 @@ class Builder : public DL_CreationAdapter {
   // A spline given by its fit points only: the control points and knots of
   // the cubic through them (a zero tangent counts as not given), as the
   // host computes them when it opens such a drawing.
-  bool FitSplineData(const AcGeVector3d& startTangent, const AcGeVector3d& endTangent, AcGePoint3dArray& points,
-                     AcGeDoubleArray& knots, AcGeDoubleArray& weights) const {
+  AcGePoint3dArray FitPoints() const {
     AcGePoint3dArray fits;
     for (const DL_FitPointData& f : m_Fits) fits.append(AcGePoint3d(f.x, f.y, f.z));
-    const AcGeNurbCurve3d curve(fits, startTangent, endTangent, !startTangent.isZeroLength(),
+    return fits;
+  }
+
+  bool FitSplineData(const AcGeVector3d& startTangent, const AcGeVector3d& endTangent, AcGePoint3dArray& points,
+                     AcGeDoubleArray& knots, AcGeDoubleArray& weights) const {
+    const AcGeNurbCurve3d curve(FitPoints(), startTangent, endTangent, !startTangent.isZeroLength(),
                                 !endTangent.isZeroLength());
     if (!curve.isValid()) return false;
     for (int i = 0; i < curve.numControlPoints(); ++i) points.append(curve.controlPointAt(i));
@@ -1044,8 +1320,16 @@ class Builder : public DL_CreationAdapter {
     for (double k : m_Knots) knots.append(k);
     const AcGeVector3d startTangent(d.tangentStartX, d.tangentStartY, d.tangentStartZ);
     const AcGeVector3d endTangent(d.tangentEndX, d.tangentEndY, d.tangentEndZ);
-    if (points.isEmpty() && !FitSplineData(startTangent, endTangent, points, knots, weights))
-      return fail(m_SplineRecord.line, L"a spline without control points needs at least two distinct fit points");
+    if (points.isEmpty() && m_Fits.empty())
+      return fail(m_SplineRecord.line, L"a spline needs control points or fit points");
+    // Fit points that give no curve (they all coincide) are held as they
+    // stand, the curve a cubic whose control points are all at that point.
+    if (points.isEmpty() && !FitSplineData(startTangent, endTangent, points, knots, weights)) {
+      const AcGePoint3d at(m_Fits[0].x, m_Fits[0].y, m_Fits[0].z);
+      for (int i = 0; i < 4; ++i) points.append(at);
+      for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+      weights.removeAll();
+    }
     auto* spline = new AcDbSpline;
     // Control points made from fit points are those of a clamped cubic.
     const bool fromFits = m_Controls.empty();
@@ -1055,11 +1339,7 @@ class Builder : public DL_CreationAdapter {
       delete spline;
       return fail(m_SplineRecord.line, L"the spline's degree, knots, control points and weights do not fit together");
     }
-    if (!m_Fits.empty()) {
-      AcGePoint3dArray fits;
-      for (const DL_FitPointData& f : m_Fits) fits.append(AcGePoint3d(f.x, f.y, f.z));
-      spline->setFitData(fits, static_cast<int>(d.degree), 0.0, startTangent, endTangent);
-    }
+    if (!m_Fits.empty()) spline->setFitData(FitPoints(), static_cast<int>(d.degree), 0.0, startTangent, endTangent);
     append(spline, m_SplineRecord);
   }
 
@@ -1090,6 +1370,15 @@ class Builder : public DL_CreationAdapter {
   std::vector<InsertEdge> m_Inserts;
   std::map<AcDbObjectId, long long> m_EntityCount, m_Inserted;
   std::map<AcDbObjectId, std::map<std::wstring, AcDbObjectId>> m_Index;
+  // The entities and text styles by their handles in the file; the text
+  // styles that line type elements name.
+  std::map<std::string, AcDbObjectId> m_Handles, m_StyleHandles;
+  struct DashStyle {
+    AcDbObjectId linetype;
+    size_t dash;
+    std::string handle;
+  };
+  std::vector<DashStyle> m_DashStyles;
   std::string m_MTextChunks;
   std::wstring m_Error;
   int m_ErrorLine = 0;
@@ -1098,7 +1387,7 @@ class Builder : public DL_CreationAdapter {
   ScanRecord m_PolyRecord, m_SplineRecord, m_HatchRecord;
   DL_PolylineData m_PolyData{0, 0, 0, 0};
   AcGeVector3d m_PolyNormal, m_HatchNormal;
-  std::vector<DL_VertexData> m_PolyVertices;
+  std::vector<ArxPolyVertex> m_PolyVertices;
   DL_SplineData m_SplineData{0, 0, 0, 0, 0};
   std::vector<double> m_Knots;
   std::vector<DL_ControlPointData> m_Controls;
@@ -1157,13 +1446,16 @@ bool Feed(const Scan& scan, Builder& builder, arxsim::DrawingError& error) {
     const OwnLists* own = nullptr;
     for (const Group& group : scan.groups) {
       line = group.line;
-      if (group.code == 0 || group.code == 9) {
+      if (group.startsRecord) {
         builder.setFinished(open, group.line);
         give(group.code, group.value);
         open = &scan.records[next++];
         own = group.code == 0 ? OwnListsOf(open->type) : nullptr;
         if (own)
           for (int code : own->counts) give(code, "0");
+      } else if (group.code == 9) {
+        // The library would take it for a header variable: the builder
+        // reads it from the scan.
       } else if (!own || (std::find(own->counts.begin(), own->counts.end(), group.code) == own->counts.end() &&
                           std::find(own->entries.begin(), own->entries.end(), group.code) == own->entries.end())) {
         give(group.code, group.value);
@@ -1234,8 +1526,10 @@ namespace arxsim {
 std::unique_ptr<AcDbDatabase> ReadDxf(const std::wstring& path, DrawingError& error) {
   error = DrawingError();
   error.path = path;
-  std::string text;
-  if (!arxdxf::ReadDrawingFile(path, text, error)) return nullptr;
+  std::string bytes;
+  if (!arxdxf::ReadDrawingFile(path, bytes, error)) return nullptr;
+  const std::string text = arxdxf::DecodeDrawingText(bytes);
+  bytes.clear();
   arxdxf::Scan scan;
   if (!arxdxf::ScanDxf(text, path, scan, error)) return nullptr;
   auto db = std::make_unique<AcDbDatabase>();

@@ -107,6 +107,12 @@ Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId linetypeId, bool) {
+  if (!linetypeId.isNull() && !AcDbLinetypeTableRecord::cast(AcDbImpl::peek(linetypeId))) return Acad::eInvalidInput;
+  m_LinetypeId = linetypeId;
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool) {
   if (!other) return Acad::eNullEntityPointer;
   m_LayerId = other->m_LayerId;
@@ -115,6 +121,7 @@ Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool) {
   m_Visibility = other->m_Visibility;
   m_LineWeight = other->m_LineWeight;
   m_LinetypeScale = other->m_LinetypeScale;
+  m_LinetypeId = other->m_LinetypeId;
   return Acad::eOk;
 }
 

@@ -57,7 +57,7 @@ struct AcDbImpl {
   // The document lock (AcAxDocLock).
   arxdb::DocumentLock documentLock;
 
-  AcDbObjectId blockTable, layerTable, textStyleTable, namedObjects, groups, tableStyles;
+  AcDbObjectId blockTable, layerTable, textStyleTable, linetypeTable, namedObjects, groups, tableStyles;
   AcDbObjectId modelSpace, paperSpace, layerZero, standardStyle, standardTableStyle;
   AcDbObjectId clayer, textstyle, tablestyle;
   AcCmColor cecolor;
@@ -86,6 +86,28 @@ struct AcDbImpl {
     return dictionary->m_Entries;
   }
   static void setAssocArray(AcDbBlockReference* reference, bool isArray) { reference->m_IsAssocArray = isArray; }
+
+  // What the drawing reader holds as the file gives it: names with any
+  // characters, and degenerate but well-formed records (a circle or arc of
+  // radius 0, an ellipse with an axis of 0, an insert with a scale factor
+  // of 0), which the entities' own setters refuse.
+  static void setNameAsRead(AcDbSymbolTableRecord* record, const std::wstring& name) { record->m_Name = name; }
+  static void setRadiusAsRead(AcDbCircle* circle, double radius) { circle->m_Radius = radius; }
+  static void setRadiusAsRead(AcDbArc* arc, double radius) { arc->m_Radius = radius; }
+  static void setEllipseAsRead(AcDbEllipse* ellipse, const AcGePoint3d& center, const AcGeVector3d& normal,
+                               const AcGeVector3d& majorAxis, double ratio, double startParam, double endParam) {
+    ellipse->m_Center = center;
+    ellipse->m_Normal = normal;
+    ellipse->m_Major = majorAxis;
+    ellipse->m_Ratio = ratio;
+    ellipse->setStartParam(startParam);
+    ellipse->setEndParam(endParam);
+  }
+  static void setTransformAsRead(AcDbBlockReference* reference, const AcGePoint3d& position,
+                                 const AcGeVector3d& normal, double rotation, const AcGeScale3d& scale) {
+    reference->setTransformFrom(position, normal, rotation, scale);
+  }
+  static void setAnonymous(AcDbGroup* group, bool anonymous) { group->m_Anonymous = anonymous; }
   static bool isAssocArray(const AcDbBlockReference* reference) { return reference->m_IsAssocArray; }
 };
 

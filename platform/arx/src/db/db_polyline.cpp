@@ -584,10 +584,34 @@ Acad::ErrorStatus AcDb2dPolyline::appendVertex(const AcGePoint3d& position, doub
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDb2dPolyline::appendVertex(const ArxPolyVertex& vertex) {
+  m_Vertices.push_back(vertex);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOn() {
+  m_LinetypeGeneration = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOff() {
+  m_LinetypeGeneration = false;
+  return Acad::eOk;
+}
+
+std::vector<ArxPolyVertex> AcDb2dPolyline::curveVertices() const {
+  std::vector<ArxPolyVertex> out;
+  out.reserve(m_Vertices.size());
+  for (const ArxPolyVertex& v : m_Vertices)
+    if (!(v.flags & kArxFrameVertex)) out.push_back(v);
+  return out;
+}
+
 AcDbPolyline* AcDb2dPolyline::asLightweight() const {
-  auto* lw = new AcDbPolyline(static_cast<unsigned>(m_Vertices.size()));
-  for (size_t i = 0; i < m_Vertices.size(); ++i)
-    lw->addVertexAt(static_cast<unsigned>(i), m_Vertices[i].point, m_Vertices[i].bulge);
+  const std::vector<ArxPolyVertex> vertices = curveVertices();
+  auto* lw = new AcDbPolyline(static_cast<unsigned>(vertices.size()));
+  for (size_t i = 0; i < vertices.size(); ++i)
+    lw->addVertexAt(static_cast<unsigned>(i), vertices[i].point, vertices[i].bulge);
   lw->setClosed(m_Closed);
   lw->setElevation(m_Elevation);
   lw->setNormal(m_Normal);
@@ -649,21 +673,32 @@ Acad::ErrorStatus AcDb2dPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& pl
 }
 
 Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform) {
-  AcDbPolyline* lw = asLightweight();
+  // Every vertex moves, the frame's control points too.
+  auto* lw = new AcDbPolyline(static_cast<unsigned>(m_Vertices.size()));
+  for (size_t i = 0; i < m_Vertices.size(); ++i)
+    lw->addVertexAt(static_cast<unsigned>(i), m_Vertices[i].point, m_Vertices[i].bulge);
+  lw->setElevation(m_Elevation);
+  lw->setNormal(m_Normal);
   Acad::ErrorStatus es = lw->transformBy(xform);
   if (es == Acad::eOk) {
-    for (size_t i = 0; i < m_Vertices.size(); ++i) lw->getPointAt(static_cast<unsigned>(i), m_Vertices[i].point);
+    const double scale = xform.scale();
+    for (size_t i = 0; i < m_Vertices.size(); ++i) {
+      ArxPolyVertex& v = m_Vertices[i];
+      lw->getPointAt(static_cast<unsigned>(i), v.point);
+      if (v.startWidth > 0.0) v.startWidth *= scale;
+      if (v.endWidth > 0.0) v.endWidth *= scale;
+    }
     m_Normal = lw->normal();
     m_Elevation = lw->elevation();
-    m_StartWidth *= xform.scale();
-    m_EndWidth *= xform.scale();
+    m_StartWidth *= scale;
+    m_EndWidth *= scale;
   }
   delete lw;
   return es;
 }
 
 Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& entitySet) const {
-  arxdb::ExplodeBulgedLoop(m_Vertices, m_Closed, m_Normal, m_Elevation, this, entitySet);
+  arxdb::ExplodeBulgedLoop(curveVertices(), m_Closed, m_Normal, m_Elevation, this, entitySet);
   return Acad::eOk;
 }
 
@@ -682,9 +717,28 @@ Acad::ErrorStatus AcDb3dPolyline::makeOpen() {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(const AcGePoint3d& position) {
-  m_Points.append(position);
+Acad::ErrorStatus AcDb3dPolyline::setPolyType(AcDb::Poly3dType type) {
+  m_Type = type;
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDb3dPolyline::appendVertex(const AcGePoint3d& position, int flags) {
+  if (flags != 0 && m_Flags.empty()) m_Flags.assign(static_cast<size_t>(m_Points.length()), 0);
+  m_Points.append(position);
+  if (!m_Flags.empty()) m_Flags.push_back(flags);
+  return Acad::eOk;
+}
+
+int AcDb3dPolyline::vertexFlags(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < m_Flags.size() ? m_Flags[static_cast<size_t>(index)] : 0;
+}
+
+AcGePoint3dArray AcDb3dPolyline::curvePoints() const {
+  if (m_Flags.empty()) return m_Points;
+  AcGePoint3dArray out;
+  for (int i = 0; i < m_Points.length(); ++i)
+    if (!(vertexFlags(i) & kArxFrameVertex)) out.append(m_Points[i]);
+  return out;
 }
 
 namespace {
@@ -711,34 +765,40 @@ struct Poly3d {
 }  // namespace
 
 bool AcDb3dPolyline::isClosed() const {
-  return m_Closed || (m_Points.length() > 2 && m_Points.first().isEqualTo(m_Points.last()));
+  const AcGePoint3dArray pts = curvePoints();
+  return m_Closed || (pts.length() > 2 && pts.first().isEqualTo(pts.last()));
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getStartParam(double& param) const {
+  const AcGePoint3dArray pts = curvePoints();
   param = 0.0;
-  return m_Points.isEmpty() ? Acad::eDegenerateGeometry : Acad::eOk;
+  return pts.isEmpty() ? Acad::eDegenerateGeometry : Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getEndParam(double& param) const {
-  if (m_Points.isEmpty()) return Acad::eDegenerateGeometry;
-  param = Poly3d{m_Points, m_Closed}.count();
+  const AcGePoint3dArray pts = curvePoints();
+  if (pts.isEmpty()) return Acad::eDegenerateGeometry;
+  param = Poly3d{pts, m_Closed}.count();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getStartPoint(AcGePoint3d& point) const {
-  if (m_Points.isEmpty()) return Acad::eDegenerateGeometry;
-  point = m_Points.first();
+  const AcGePoint3dArray pts = curvePoints();
+  if (pts.isEmpty()) return Acad::eDegenerateGeometry;
+  point = pts.first();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getEndPoint(AcGePoint3d& point) const {
-  if (m_Points.isEmpty()) return Acad::eDegenerateGeometry;
-  point = m_Closed ? m_Points.first() : m_Points.last();
+  const AcGePoint3dArray pts = curvePoints();
+  if (pts.isEmpty()) return Acad::eDegenerateGeometry;
+  point = m_Closed ? pts.first() : pts.last();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getPointAtParam(double param, AcGePoint3d& point) const {
-  Poly3d s{m_Points, m_Closed};
+  const AcGePoint3dArray pts = curvePoints();
+  Poly3d s{pts, m_Closed};
   int i;
   double f;
   if (!s.locate(param, i, f)) return Acad::eInvalidInput;
@@ -747,7 +807,8 @@ Acad::ErrorStatus AcDb3dPolyline::getPointAtParam(double param, AcGePoint3d& poi
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getParamAtPoint(const AcGePoint3d& point, double& param) const {
-  Poly3d s{m_Points, m_Closed};
+  const AcGePoint3dArray pts = curvePoints();
+  Poly3d s{pts, m_Closed};
   double tol = PointTolerance(std::max({std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)}));
   for (int i = 0; i < s.count(); ++i) {
     AcGeVector3d d = s.to(i) - s.from(i);
@@ -762,7 +823,8 @@ Acad::ErrorStatus AcDb3dPolyline::getParamAtPoint(const AcGePoint3d& point, doub
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getDistAtParam(double param, double& dist) const {
-  Poly3d s{m_Points, m_Closed};
+  const AcGePoint3dArray pts = curvePoints();
+  Poly3d s{pts, m_Closed};
   int i;
   double f;
   if (!s.locate(param, i, f)) return Acad::eInvalidInput;
@@ -773,7 +835,8 @@ Acad::ErrorStatus AcDb3dPolyline::getDistAtParam(double param, double& dist) con
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getParamAtDist(double dist, double& param) const {
-  Poly3d s{m_Points, m_Closed};
+  const AcGePoint3dArray pts = curvePoints();
+  Poly3d s{pts, m_Closed};
   double walked = 0.0;
   for (int k = 0; k < s.count(); ++k) {
     double len = s.length(k);
@@ -788,11 +851,12 @@ Acad::ErrorStatus AcDb3dPolyline::getParamAtDist(double dist, double& param) con
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getArea(double& area) const {
+  const AcGePoint3dArray pts = curvePoints();
   AcGePlane plane;
   AcDb::Planarity planarity;
   getPlane(plane, planarity);
   std::vector<AcGePoint2d> points;
-  for (const AcGePoint3d& p : m_Points) points.push_back(p.convert2d(plane));
+  for (const AcGePoint3d& p : pts) points.push_back(p.convert2d(plane));
   area = std::fabs(arxdb::LoopSignedArea(points, {}));
   return planarity == AcDb::kNonPlanar ? Acad::eNotApplicable : Acad::eOk;
 }
@@ -812,7 +876,8 @@ Acad::ErrorStatus AcDb3dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
 }
 
 Acad::ErrorStatus AcDb3dPolyline::explode(AcDbVoidPtrArray& entitySet) const {
-  Poly3d s{m_Points, m_Closed};
+  const AcGePoint3dArray pts = curvePoints();
+  Poly3d s{pts, m_Closed};
   for (int i = 0; i < s.count(); ++i) {
     if (s.from(i).isEqualTo(s.to(i))) continue;
     auto* line = new AcDbLine(s.from(i), s.to(i));
@@ -823,23 +888,25 @@ Acad::ErrorStatus AcDb3dPolyline::explode(AcDbVoidPtrArray& entitySet) const {
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getGeomExtents(AcDbExtents& extents) const {
+  const AcGePoint3dArray pts = curvePoints();
   extents = AcDbExtents();
-  for (const AcGePoint3d& p : m_Points) extents.addPoint(p);
-  return m_Points.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
+  for (const AcGePoint3d& p : pts) extents.addPoint(p);
+  return pts.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const {
+  const AcGePoint3dArray pts = curvePoints();
   // The plane of the vertices, as a spline of degree 1 through them has it.
-  if (m_Points.length() < 2) {
+  if (pts.length() < 2) {
     planarity = AcDb::kLinear;
-    plane = AcGePlane(m_Points.isEmpty() ? AcGePoint3d::kOrigin : m_Points.first(), AcGeVector3d::kZAxis);
+    plane = AcGePlane(pts.isEmpty() ? AcGePoint3d::kOrigin : pts.first(), AcGeVector3d::kZAxis);
     return Acad::eOk;
   }
   AcGeDoubleArray knots;
-  int n = m_Points.length();
+  int n = pts.length();
   knots.append(0.0);
   for (int i = 0; i < n; ++i) knots.append(static_cast<double>(i));
   knots.append(static_cast<double>(n - 1));
-  AcDbSpline frame(1, false, false, false, m_Points, knots, AcGeDoubleArray());
+  AcDbSpline frame(1, false, false, false, pts, knots, AcGeDoubleArray());
   return frame.getPlane(plane, planarity);
 }

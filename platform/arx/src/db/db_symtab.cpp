@@ -11,6 +11,8 @@ ARX_DEFINE_CLASS(AcDbLayerTableRecord, AcDbSymbolTableRecord)
 ARX_DEFINE_CLASS(AcDbLayerTable, AcDbSymbolTable)
 ARX_DEFINE_CLASS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord)
 ARX_DEFINE_CLASS(AcDbTextStyleTable, AcDbSymbolTable)
+ARX_DEFINE_CLASS(AcDbLinetypeTableRecord, AcDbSymbolTableRecord)
+ARX_DEFINE_CLASS(AcDbLinetypeTable, AcDbSymbolTable)
 ARX_DEFINE_CLASS(AcDbViewTableRecord, AcDbSymbolTableRecord)
 
 namespace {
@@ -175,6 +177,9 @@ bool AcDbLayerTable::acceptsRecord(const AcDbSymbolTableRecord* record) const {
 bool AcDbTextStyleTable::acceptsRecord(const AcDbSymbolTableRecord* record) const {
   return AcDbTextStyleTableRecord::cast(record) != nullptr;
 }
+bool AcDbLinetypeTable::acceptsRecord(const AcDbSymbolTableRecord* record) const {
+  return AcDbLinetypeTableRecord::cast(record) != nullptr;
+}
 
 template <typename Record>
 static Acad::ErrorStatus GetTyped(const AcDbSymbolTable* table, const ACHAR* name, Record*& record,
@@ -332,4 +337,21 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::fileName(const ACHAR*& name) const {
 Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const ACHAR* name) {
   m_FileName = name ? name : L"";
   return Acad::eOk;
+}
+
+// ---- line types ----
+
+Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const ACHAR* comments) {
+  m_Comments = comments ? comments : L"";
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLinetypeTableRecord::setPatternLength(double length) {
+  if (!std::isfinite(length)) return Acad::eInvalidInput;
+  m_PatternLength = length;
+  return Acad::eOk;
+}
+
+double AcDbLinetypeTableRecord::dashLengthAt(int index) const {
+  return index >= 0 && index < numDashes() ? m_Dashes[static_cast<size_t>(index)].length : 0.0;
 }

@@ -57,27 +57,35 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeVe
   for (int i = 1; i <= n; ++i) u[i] = u[i - 1] + q[i].distanceTo(q[i - 1]);
 
   // End derivatives: a unit direction is the derivative of a parameter that
-  // runs with the distance along the curve.
-  auto estimate = [&](int a, int b, int c) {
-    // The derivative at Q(a) of the parabola through Q(a), Q(b), Q(c).
-    const double d1 = u[b] - u[a], d2 = u[c] - u[b];
-    const AcGeVector3d s1 = (q[b] - q[a]) / d1, s2 = (q[c] - q[b]) / d2;
-    const double alpha = d1 / (d1 + d2);
-    return Direction(s1 * (1.0 + alpha) - s2 * alpha);
+  // runs with the distance along the curve. Where the file gives none, the
+  // direction at an end is the five-point estimate of the programs that
+  // write such splines: the chords d(k) = Q(k+1) - Q(k), extended past each
+  // end by two more (d(-1) = 2 d(0) - d(1), d(-2) = 2 d(-1) - d(0), and so
+  // on at the other end), weighed by how much they turn, (1 - a) d(-1) +
+  // a d(0) with a = |d(-2) x d(-1)| / (|d(-2) x d(-1)| + |d(0) x d(1)|), an
+  // even mix where nothing turns.
+  std::vector<AcGeVector3d> chords;
+  for (int i = 0; i < n; ++i) chords.push_back(q[i + 1] - q[i]);
+  auto estimate = [](const AcGeVector3d& outer, const AcGeVector3d& before, const AcGeVector3d& after,
+                     const AcGeVector3d& next) {
+    const double turnBefore = outer.crossProduct(before).length(), turnAfter = after.crossProduct(next).length();
+    const double a = turnBefore + turnAfter > 0.0 ? turnBefore / (turnBefore + turnAfter) : 0.5;
+    return Direction(before * (1.0 - a) + after * a);
   };
   AcGeVector3d d0, dn;
-  if (startTangentDefined && !startTangent.isZeroLength())
+  if (startTangentDefined && !startTangent.isZeroLength()) {
     d0 = Direction(startTangent);
-  else
-    d0 = n >= 2 ? estimate(0, 1, 2) : Direction(q[1] - q[0]);
+  } else if (n >= 2) {
+    const AcGeVector3d before = chords[0] * 2.0 - chords[1];
+    d0 = estimate(before * 2.0 - chords[0], before, chords[0], chords[1]);
+  } else {
+    d0 = Direction(q[1] - q[0]);
+  }
   if (endTangentDefined && !endTangent.isZeroLength()) {
     dn = Direction(endTangent);
   } else if (n >= 2) {
-    // The same parabola run backwards from the last point.
-    const double d1 = u[n] - u[n - 1], d2 = u[n - 1] - u[n - 2];
-    const AcGeVector3d s1 = (q[n] - q[n - 1]) / d1, s2 = (q[n - 1] - q[n - 2]) / d2;
-    const double alpha = d1 / (d1 + d2);
-    dn = Direction(s1 * (1.0 + alpha) - s2 * alpha);
+    const AcGeVector3d after = chords[n - 1] * 2.0 - chords[n - 2];
+    dn = estimate(chords[n - 2], chords[n - 1], after, after * 2.0 - chords[n - 1]);
   } else {
     dn = Direction(q[1] - q[0]);
   }

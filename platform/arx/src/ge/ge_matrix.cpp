@@ -14,13 +14,18 @@ namespace {
 template <int N>
 bool InvertInPlace(double (&a)[N][N]) {
   double m[N][N], inv[N][N];
+  // The scale of the pivots. The last column of a transform holds its
+  // translation, which says nothing of how regular the matrix is: a frame
+  // whose origin lies at 1e15 inverts as well as one at the origin.
   double big = 0.0;
   for (int r = 0; r < N; ++r)
     for (int c = 0; c < N; ++c) {
       m[r][c] = a[r][c];
       inv[r][c] = r == c ? 1.0 : 0.0;
-      big = std::max(big, std::fabs(a[r][c]));
+      if (c + 1 < N) big = std::max(big, std::fabs(a[r][c]));
     }
+  for (int r = 0; r < N; ++r)
+    if (!std::isfinite(a[r][N - 1])) return false;
   if (!(big > 0.0) || !std::isfinite(big)) return false;
   for (int col = 0; col < N; ++col) {
     int pivot = col;

@@ -63,6 +63,9 @@ struct InputOptions {
 void SetInputSource(InputSource source);
 void SetInputSource(InputSource source, InputOptions options);
 bool HasInputSource();
+// Ends the input here: every later read finds the end of input (QUIT given
+// to a box).
+void EndInput();
 bool ReadUserLine(std::wstring& line);
 // Reads the next raw line without carrying out verbs (a kept-back line first).
 // From interactive input it first waits as WaitForInputLine does.
