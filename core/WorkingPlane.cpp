@@ -4,6 +4,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -113,22 +114,32 @@ void PushNumbers(std::vector<double>& out, const AcGeVector3d& v) {
   out.push_back(v.z);
 }
 
-// The plane with its origin moved to the middle of the curves' box, its
-// axes kept. The engine works in the plane's coordinates: measured from the
+// The plane with its origin moved to the middle of the curves, its axes
+// kept. The engine works in the plane's coordinates: measured from the
 // selection itself, a drawing far from the world's origin keeps the
 // precision it has near it, and where the drawing lies does not change its
-// regions. A box that cannot be found leaves the plane as it is.
+// regions. The middle is the median of the curves' box middles, coordinate
+// by coordinate, so that a few curves far from the rest (a control point
+// thrown out to 1e200) do not take the origin away from the plan. Without a
+// finite box the plane stays as it is.
 AcGePlane PlaneAtSelection(const CurvePositionList& curves, const AcGePlane& plane) {
-  AcDbExtents box;
+  std::vector<double> xs, ys, zs;
   for (const CurvePosition& position : curves) {
     AcDbExtents extents;
-    if (position->m_Curve && position->m_Curve->getGeomExtents(extents) == Acad::eOk && !extents.isEmpty())
-      box.addExt(extents);
+    if (!position->m_Curve || position->m_Curve->getGeomExtents(extents) != Acad::eOk || extents.isEmpty()) continue;
+    const AcGePoint3d low = extents.minPoint(), high = extents.maxPoint();
+    const AcGePoint3d middle(0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z));
+    if (!std::isfinite(middle.x) || !std::isfinite(middle.y) || !std::isfinite(middle.z)) continue;
+    xs.push_back(middle.x);
+    ys.push_back(middle.y);
+    zs.push_back(middle.z);
   }
-  if (box.isEmpty()) return plane;
-  const AcGePoint3d low = box.minPoint(), high = box.maxPoint();
-  const AcGePoint3d middle(0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z));
-  if (!std::isfinite(middle.x) || !std::isfinite(middle.y) || !std::isfinite(middle.z)) return plane;
+  if (xs.empty()) return plane;
+  auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  };
+  const AcGePoint3d middle(median(xs), median(ys), median(zs));
   AcGePoint3d origin;
   AcGeVector3d x, y;
   plane.getCoordSystem(origin, x, y);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EngineFaults.h"
+#include "OverlayScale.h"
 
 namespace bg = boost::geometry;
 
@@ -240,7 +241,11 @@ void CKvlConvexHull::UniteCandidates() {
     if (other == this) continue;
     std::vector<LoopPolygon> united;
     try {
-      bg::union_(m_Polygon, other->m_Polygon, united);
+      int halvings = 0;
+      AtOverlayScale(
+          m_Polygon, other->m_Polygon,
+          [&united](const LoopPolygon& a, const LoopPolygon& b) { return bg::union_(a, b, united); }, &halvings);
+      for (LoopPolygon& polygon : united) polygon = overlay_scale::Scaled(polygon, std::ldexp(1.0, halvings));
     } catch (const bg::overlay_invalid_input_exception& e) {
       EngineTrace(e.what());
       continue;

@@ -9,12 +9,16 @@
 
 #include "ElementPoints.h"
 #include "ElementSteps.h"
+#include "EngineFaults.h"
 
 std::int32_t g_ElementIdCounter = 0;
 boost::mutex g_ElementIdMutex;
 boost::mutex g_CurveEvalMutex;
 
 namespace {
+
+// The division points made between two polls of the cancel.
+constexpr std::size_t kDivisionPointsPerPoll = 4096;
 
 bool IsFinite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -246,6 +250,19 @@ void CKvlElement::OrderedDivisionParams(double divisionLength, std::vector<doubl
     std::sort(params.begin(), params.end());
     params.erase(std::unique(params.begin(), params.end()), params.end());
   }
+  // A spline's corners are division points of their own, so that the
+  // points turn where the curve does.
+  if (m_Type == kSplineElement && m_pCurve->isKindOf(AcGe::kNurbCurve2d)) {
+    const auto* nurbs = static_cast<const AcGeNurbCurve2d*>(m_pCurve);
+    for (double corner : CornerKnots(nurbs->degree(), nurbs->knots(), lower, upper, nurbs->knots().tolerance())) {
+      // A corner next to an end is that end; a step next to the corner
+      // gives way to it.
+      if (!(corner > lower + m_ParamTol && corner < upper - m_ParamTol)) continue;
+      const auto from = std::lower_bound(params.begin(), params.end(), corner - m_ParamTol);
+      const auto to = std::upper_bound(from, params.end(), corner + m_ParamTol);
+      params.insert(params.erase(from, to), corner);
+    }
+  }
   if (params.size() == 1 && m_Type == kSplineElement) {
     char text[256];
     if (IsClosed()) {
@@ -274,6 +291,9 @@ void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& param
   std::vector<DivisionPoint> records;
   records.reserve(params.size());
   for (double param : params) {
+    // A fine tolerance divides a curve into up to kMaxDivisionSteps points,
+    // each an evaluation of the curve: the long walks poll the cancel.
+    if (entries.size() % kDivisionPointsPerPoll == kDivisionPointsPerPoll - 1) PollCancel();
     entries.emplace_back(param, boost::any());
     if (!m_pCurve) continue;
     const AcGePoint2d p = m_pCurve->evalPoint(param);

@@ -336,6 +336,11 @@ AcGeEllipArc2d* MakeEllipseArc(AcDbEllipse* ellipse);
 bool IsSplineStraight(AcDbSpline* spline);
 int GetCurveSampleParams(AcRxObject* curve, boost::container::deque<double>& params);
 int SampleCurvePoints(AcRxObject* curve, std::list<AcGePoint2d>& points);
+// The same samples cut into stretches at the corners of a spline (its knots
+// of full multiplicity, where it may turn a corner) and at the start of a
+// closed curve, each stretch ending where the next begins; nothing for a
+// curve whose length is not finite or a spline too far out to be sampled.
+int SampleCurveStretches(AcRxObject* curve, std::list<std::list<AcGePoint2d>>& stretches);
 // Splits a database curve at the parameters under g_CurveEvalMutex; the
 // pieces (new curves, not in the database) are appended to out.
 int SplitSourceCurve(AcRxObject* curve, std::list<double>& params, std::list<AcRxObject*>& out);

@@ -200,11 +200,18 @@ int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& s
   const DivisionEntryQueue& entries = element->DivisionEntries();
   if (element->m_pCurve == nullptr) return kStatusOk;
   if (element->m_Type == kSplineElement) {
+    // A fine tolerance gives a spline up to 2^20 division points, each
+    // evaluated here twice: the walks poll the cancel every few thousand.
+    constexpr std::size_t kPointsPerPoll = 4096;
     LinkedPointList points;
-    for (const DivisionEntry& entry : entries)
+    for (const DivisionEntry& entry : entries) {
+      if (points.size() % kPointsPerPoll == kPointsPerPoll - 1) PollCancel();
       points.emplace_back(element->m_pCurve->evalPoint(entry.first), boost::any(entry.first));
+    }
     ThinPointList(points, 0.7 * m_MainFuzz);
+    std::size_t walked = 0;
     for (auto a = points.begin(); a != points.end() && std::next(a) != points.end(); ++a) {
+      if (++walked % kPointsPerPoll == 0) PollCancel();
       const auto b = std::next(a);
       const double mid = (boost::any_cast<double>(a->second) + boost::any_cast<double>(b->second)) / 2.0;
       AppendBracket(a->first, b->first, element->m_pCurve->evalPoint(mid), segments);

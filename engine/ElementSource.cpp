@@ -3,12 +3,16 @@
 
 #include <arx/db.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "Element.h"
 #include "ElementSteps.h"
+#include "EngineFaults.h"
 #include "EngineServices.h"
 #include "Tolerances.h"
 
@@ -19,6 +23,80 @@ bool IsFinite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite
 bool IsFinite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+
+// A curve lies beyond the resolution of its coordinates when doubles there
+// are too coarse for it: points computed on it, its crossings with other
+// curves and the measures of regions made of it would be rounding, and such
+// a region could measure what no curve of its length encloses. Such a curve
+// is not worked. That is so for every curve that spans fewer than
+// kMinSpacings steps of the spacing of doubles where it lies, and for a
+// sampled curve (a spline or an ellipse, whose points are all computed)
+// also when that spacing (twice the largest rounding of a coordinate) is
+// coarser than its run's main tolerance. Nothing is beyond before a run has
+// set its tolerance.
+constexpr double kMinSpacings = 16.0;
+
+bool IsBeyondResolution(const AcDbCurve* curve) {
+  if (!(m_MainFuzz > 0.0)) return false;
+  AcDbExtents extents;
+  if (curve->getGeomExtents(extents) != Acad::eOk) return false;
+  const AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+  const double magnitude = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
+  const double size = std::hypot(hi.x - lo.x, hi.y - lo.y);
+  if (!std::isfinite(magnitude) || !std::isfinite(size)) return true;
+  const double spacing = magnitude * std::numeric_limits<double>::epsilon();
+  const bool sampled = AcDbSpline::cast(curve) || AcDbEllipse::cast(curve);
+  return size < kMinSpacings * spacing || (sampled && 0.5 * spacing > m_MainFuzz);
+}
+
+// The parameters where a spline may turn a corner (CornerKnots, with the
+// knot tolerance of SplineToNurbs); none for other curves.
+std::vector<double> CornerParams(AcDbCurve* curve, double startParam, double endParam) {
+  AcGeCurve3d* ge = nullptr;
+  if (!AcDbSpline::cast(curve) || curve->getAcGeCurve(ge) != Acad::eOk || !ge) return {};
+  const std::unique_ptr<AcGeCurve3d> owned(ge);
+  if (!ge->isKindOf(AcGe::kNurbCurve3d)) return {};
+  const auto* nurbs = static_cast<const AcGeNurbCurve3d*>(ge);
+  return CornerKnots(nurbs->degree(), nurbs->knots(), startParam, endParam, 1e-9);
+}
+
+// Splines, ellipses, arcs and circles share their parameters with their
+// geometry (a line's geometry runs from 0 to 1, the line from 0 to its
+// length).
+bool SharesGeometryParams(const AcDbCurve* curve) {
+  return AcDbSpline::cast(curve) || AcDbEllipse::cast(curve) || AcDbArc::cast(curve) || AcDbCircle::cast(curve);
+}
+
+// The parameters at growing distances along a database curve, each found
+// from the one before along the curve's geometry: a walk over n distances
+// costs n quadratures of one step each, not n along the curve from its
+// start. Curves that do not share their parameters with their geometry
+// answer through getParamAtDist.
+class DistanceWalk {
+ public:
+  explicit DistanceWalk(AcDbCurve* curve) : m_Curve(curve) {
+    AcGeCurve3d* geometry = nullptr;
+    if (SharesGeometryParams(curve) && curve->getAcGeCurve(geometry) == Acad::eOk) m_Geometry.reset(geometry);
+    if (curve->getStartParam(m_Lower) != Acad::eOk || curve->getEndParam(m_Upper) != Acad::eOk) m_Geometry.reset();
+    m_Param = m_Lower;
+  }
+  // The parameter at the distance from the start, which is not below the
+  // one asked for before; false when none could be had.
+  bool ParamAt(double distance, double& param) {
+    if (!m_Geometry) return m_Curve->getParamAtDist(distance, param) == Acad::eOk;
+    const double next = m_Geometry->paramAtLength(m_Param, distance - m_Distance);
+    if (!std::isfinite(next)) return false;
+    m_Param = std::min(m_Upper, std::max(m_Param, next));
+    m_Distance = distance;
+    param = m_Param;
+    return true;
+  }
+
+ private:
+  AcDbCurve* m_Curve;
+  std::unique_ptr<AcGeCurve3d> m_Geometry;
+  double m_Lower = 0.0, m_Upper = 0.0, m_Param = 0.0, m_Distance = 0.0;
+};
 
 // The reference direction and sense of an arc or circle in the XY plane:
 // the database measures its angles about its normal from the normal's
@@ -46,6 +124,9 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
     if (!IsFinite(start) || !IsFinite(end)) m_IsInvalid = true;
     double length = 0.0;
     curve->getDistAtParam(endParam, length);
+    // A curve whose length is no finite number reaches coordinates whose
+    // squares overflow: nothing about it can be measured.
+    if (!IsFinite(length) || IsBeyondResolution(curve)) m_IsInvalid = true;
     AcRxClass* kind = object->isA();
     if (length <= m_SubFuzz) {
       // A curve this short is a point; the link stays.
@@ -237,52 +318,76 @@ bool IsSplineStraight(AcDbSpline* spline) {
   spline->getEndPoint(end);
   const AcGeLineSeg2d chord(Flat(start), Flat(end));
   bool straight = true;
+  DistanceWalk walk(spline);
   if (m_DivCurveLength < length)
     ForEachStep(0.0, m_DivCurveLength, 0.9 * length, [&](double distance) {
       if (!straight) return;
+      PollCancel();
       double param = 0.0;
       AcGePoint3d p;
-      if (spline->getParamAtDist(distance, param) != Acad::eOk || spline->getPointAtParam(param, p) != Acad::eOk)
-        return;
+      if (!walk.ParamAt(distance, param) || spline->getPointAtParam(param, p) != Acad::eOk) return;
       const AcGePoint2d q = Flat(p);
       if (q.distanceTo(chord.closestPointTo(q, AcGeContext::gTol)) > m_SubFuzz) straight = false;
     });
   return straight;
 }
 
-int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& params) {
-  AcDbCurve* curve = AcDbCurve::cast(object);
-  if (!curve) return kStatusOk;
-  params.clear();
+namespace {
+
+// The sample parameters of GetCurveSampleParams, with the corner
+// parameters (CornerParams) of the curve in their place and marked. Each
+// sample is evaluated at `param` and lies at `along` on the walk from the
+// start (the two differ only for the closing sample of a closed curve, its
+// start reached at its end). Nothing for a curve that cannot be worked: one
+// whose length is no finite number, or one beyond the resolution of its
+// coordinates.
+struct SampleParam {
+  double param;
+  bool corner;
+  double along;
+};
+
+std::vector<SampleParam> SampleParams(AcDbCurve* curve) {
+  std::vector<SampleParam> params;
   double startParam = 0.0, endParam = 0.0, length = 0.0;
   curve->getStartParam(startParam);
   curve->getEndParam(endParam);
-  params.push_back(startParam);
   curve->getDistAtParam(endParam, length);
   char text[160];
   std::snprintf(text, sizeof text, "\nLength: %f StartParam: %f EndParam: %f", length, startParam, endParam);
   EngineTrace(text);
+  if (!IsFinite(length) || IsBeyondResolution(curve)) return params;
+  const std::vector<double> corners = CornerParams(curve, startParam, endParam);
+  // A sample closer to a corner than this in parameter is left out: the
+  // corner stands for it.
+  const double apart = length > 0.0 ? (endParam - startParam) * m_ElementalFuzz / length : 0.0;
+  auto corner = corners.begin();
+  params.push_back({startParam, false, startParam});
+  DistanceWalk walk(curve);
   ForEachStep(0.0, m_DivCurveLength, length, [&](double distance) {
+    PollCancel();
     double param = 0.0;
-    if (curve->getParamAtDist(distance, param) == Acad::eOk) params.push_back(param);
+    if (!walk.ParamAt(distance, param)) return;
+    for (; corner != corners.end() && *corner <= param + apart; ++corner) params.push_back({*corner, true, *corner});
+    if (std::fabs(param - params.back().param) > apart || !params.back().corner)
+      params.push_back({param, false, param});
   });
-  if (!curve->isClosed()) params.push_back(endParam);
-  return kStatusOk;
+  for (; corner != corners.end(); ++corner) params.push_back({*corner, true, *corner});
+  if (!curve->isClosed()) params.push_back({endParam, false, endParam});
+  return params;
 }
-
-namespace {
 
 // Halvings of a sampling step at most where the curve bends away from its
 // chord: a step of the curve division length becomes at most a thousand.
 constexpr int kMaxSampleHalvings = 10;
 
-// The curve's points by parameter, from its own geometry when the curve
-// gives it, else through the database curve.
+// The curve's points by parameter, from its own geometry when it shares its
+// parameters with it, else through the database curve.
 class CurvePoints {
  public:
   explicit CurvePoints(const AcDbCurve* curve) : m_Curve(curve) {
     AcGeCurve3d* geometry = nullptr;
-    if (curve->getAcGeCurve(geometry) == Acad::eOk) m_Geometry.reset(geometry);
+    if (SharesGeometryParams(curve) && curve->getAcGeCurve(geometry) == Acad::eOk) m_Geometry.reset(geometry);
   }
   bool At(double param, AcGePoint2d& point) const {
     AcGePoint3d p;
@@ -325,34 +430,68 @@ void RefineSamples(const CurvePoints& curve, double ta, const AcGePoint2d& a, do
   RefineSamples(curve, tm, middle, tb, b, halvings - 1, points);
 }
 
-}  // namespace
-
-int SampleCurvePoints(AcRxObject* object, std::list<AcGePoint2d>& points) {
-  AcDbCurve* curve = AcDbCurve::cast(object);
-  if (!curve) return kStatusOk;
-  boost::container::deque<double> params;
-  GetCurveSampleParams(curve, params);
-  // A closed curve's samples close on its start point, reached at its end
-  // parameter.
-  const bool closed = curve->isClosed() && !params.empty();
-  double endParam = 0.0;
-  if (closed && curve->getEndParam(endParam) != Acad::eOk) endParam = params.front();
-  const CurvePoints at(curve);
+// The points of the samples [first, last), with the refinement between
+// each two.
+std::list<AcGePoint2d> PointsAt(AcDbCurve* curve, const CurvePoints& at, std::vector<SampleParam>::const_iterator first,
+                                std::vector<SampleParam>::const_iterator last) {
+  std::list<AcGePoint2d> points;
   bool havePrevious = false;
-  double previousParam = 0.0;
+  double previousAlong = 0.0;
   AcGePoint2d previous;
-  auto sample = [&](double param, double stepEnd) {
+  for (auto it = first; it != last; ++it) {
     AcGePoint3d p;
-    if (curve->getPointAtParam(param, p) != Acad::eOk) return;
+    if (curve->getPointAtParam(it->param, p) != Acad::eOk) continue;
     const AcGePoint2d point = Flat(p);
-    if (havePrevious) RefineSamples(at, previousParam, previous, stepEnd, point, kMaxSampleHalvings, points);
+    if (havePrevious) RefineSamples(at, previousAlong, previous, it->along, point, kMaxSampleHalvings, points);
     points.push_back(point);
     havePrevious = true;
-    previousParam = param;
+    previousAlong = it->along;
     previous = point;
-  };
-  for (double param : params) sample(param, param);
-  if (closed) sample(params.front(), endParam);
+  }
+  return points;
+}
+
+}  // namespace
+
+int GetCurveSampleParams(AcRxObject* object, boost::container::deque<double>& params) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return kStatusOk;
+  params.clear();
+  for (const SampleParam& sample : SampleParams(curve)) params.push_back(sample.param);
+  return kStatusOk;
+}
+
+int SampleCurvePoints(AcRxObject* object, std::list<AcGePoint2d>& points) {
+  std::list<std::list<AcGePoint2d>> stretches;
+  SampleCurveStretches(object, stretches);
+  for (std::list<AcGePoint2d>& stretch : stretches) {
+    // Each stretch after the first starts where the one before it ended.
+    if (!points.empty() && !stretch.empty()) stretch.pop_front();
+    points.splice(points.end(), stretch);
+  }
+  return kStatusOk;
+}
+
+int SampleCurveStretches(AcRxObject* object, std::list<std::list<AcGePoint2d>>& stretches) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return kStatusOk;
+  std::vector<SampleParam> params = SampleParams(curve);
+  if (params.empty()) return kStatusOk;
+  // A closed curve's samples close on its start, reached at its end, which
+  // ends a stretch like a corner (the two ends of a clamped spline seldom
+  // meet smoothly).
+  if (curve->isClosed()) {
+    double endParam = params.front().param;
+    if (curve->getEndParam(endParam) != Acad::eOk) endParam = params.front().param;
+    params.push_back({params.front().param, true, endParam});
+  }
+  const CurvePoints at(curve);
+  auto from = params.cbegin();
+  for (auto it = std::next(from); it != params.cend(); ++it) {
+    if (!it->corner && std::next(it) != params.cend()) continue;
+    stretches.push_back(PointsAt(curve, at, from, std::next(it)));
+    from = it;
+  }
   return kStatusOk;
 }
 
@@ -394,6 +533,7 @@ int SplitSourceCurve(AcRxObject* object, std::list<double>& params, std::list<Ac
 int SplitSelfIntersectingSpline(AcRxObject* object, std::list<AcRxObject*>& out) {
   AcDbSpline* spline = AcDbSpline::cast(object);
   if (!spline) return kStatusOk;
+  PollCancel();
   std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbs(spline));
   if (!nurbs) {
     EngineTrace("\n*** Null NURBS! ***");

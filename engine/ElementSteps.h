@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "EngineServices.h"
 
@@ -32,6 +33,24 @@ void ForEachStep(double lower, double step, double limit, Visit visit) {
     if (!(p < limit)) break;
     visit(p);
   }
+}
+
+// The inner knots where a spline of the degree may turn a corner: those of
+// multiplicity degree or more (every inner knot of a degree-1 spline), knots
+// within tolerance of each other counting as one. Ascending, each once,
+// strictly inside (lower, upper). Knots is an indexed sequence of doubles.
+template <class Knots>
+std::vector<double> CornerKnots(int degree, const Knots& knots, double lower, double upper, double tolerance) {
+  std::vector<double> corners;
+  const int count = knots.length();
+  for (int i = 0; i < count;) {
+    int j = i + 1;
+    while (j < count && knots[j] - knots[i] <= tolerance) ++j;
+    const double knot = knots[i];
+    if (j - i >= degree && knot > lower + tolerance && knot < upper - tolerance) corners.push_back(knot);
+    i = j;
+  }
+  return corners;
 }
 
 // Thins a sequence by chord distance: with the window (a, m, b) on the

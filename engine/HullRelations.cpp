@@ -18,6 +18,7 @@
 #include "ElementGrouping.h"
 #include "EngineFaults.h"
 #include "IntersectionStage.h"
+#include "OverlayScale.h"
 #include "PointGrid.h"
 
 namespace bg = boost::geometry;
@@ -287,25 +288,33 @@ int CKvlConvexHull::SplitAtIntersections(const CKvlElement& element, std::list<d
   return kStatusOk;
 }
 
+namespace {
+// bg::touches at a scale its integer arithmetic does not overflow at.
+template <class A, class B>
+bool Touch(const A& a, const B& b) {
+  return AtOverlayScale(a, b, [](const auto& x, const auto& y) { return bg::touches(x, y); });
+}
+}  // namespace
+
 bool HullsTouch(const CKvlConvexHull& a, const CKvlConvexHull& b) {
-  if (a.IsAreal() && b.IsAreal()) return bg::touches(a.m_Polygon, b.m_Polygon);
+  if (a.IsAreal() && b.IsAreal()) return Touch(a.m_Polygon, b.m_Polygon);
   if (!a.IsAreal() && a.m_Points.empty()) return false;
   if (!b.IsAreal() && b.m_Points.empty()) return false;
   // A linear hull of one point is that point.
   auto point = [](const CKvlConvexHull& hull) { return ToEnginePoint(hull.m_Points.front()); };
   auto single = [](const CKvlConvexHull& hull) { return !hull.IsAreal() && hull.m_Points.size() == 1; };
   if (a.IsAreal()) {
-    if (single(b)) return bg::touches(point(b), a.m_Polygon);
-    return bg::touches(a.m_Polygon, OutlineOf(b));
+    if (single(b)) return Touch(point(b), a.m_Polygon);
+    return Touch(a.m_Polygon, OutlineOf(b));
   }
   if (b.IsAreal()) {
-    if (single(a)) return bg::touches(point(a), b.m_Polygon);
-    return bg::touches(OutlineOf(a), b.m_Polygon);
+    if (single(a)) return Touch(point(a), b.m_Polygon);
+    return Touch(OutlineOf(a), b.m_Polygon);
   }
   if (single(a) && single(b)) return false;  // points have no boundary to share
-  if (single(a)) return bg::touches(point(a), OutlineOf(b));
-  if (single(b)) return bg::touches(point(b), OutlineOf(a));
-  return bg::touches(OutlineOf(a), OutlineOf(b));
+  if (single(a)) return Touch(point(a), OutlineOf(b));
+  if (single(b)) return Touch(point(b), OutlineOf(a));
+  return Touch(OutlineOf(a), OutlineOf(b));
 }
 
 int MatchHullOutlines(const CKvlConvexHull& a, const CKvlConvexHull& b, std::deque<AcGePoint2d>& out) {

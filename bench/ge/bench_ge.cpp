@@ -3,7 +3,11 @@
 // OpenCASCADE's intersector and projector. Prints operations per second
 // (the best of several rounds taken in turn) and the ratio; the
 // closed-form pairs should be at least 5 times faster, the NURBS pairs no
-// slower.
+// slower. Then the longest single calls on hostile curves (overflowing
+// control points, long curves side by side a hair apart, a long curve
+// crossing itself, high degrees, a small spline far out), each of which
+// must end well within the second that Escape may take: the goal is
+// 250 ms.
 #include <arx/ge.h>
 
 #include <GCE2d_MakeArcOfCircle.hxx>
@@ -84,6 +88,37 @@ Pair2 Wiggle(double angle, double dy) {
   AcGeKnotVector kv(static_cast<int>(k.size()), k.data());
   return {std::make_shared<AcGeNurbCurve2d>(p, kv, cp),
           Handle(Geom2d_Curve)(new Geom2d_BSplineCurve(poles, knots, mults, p))};
+}
+
+// A clamped NURBS of the degree through the points, uniform knots.
+std::shared_ptr<AcGeNurbCurve2d> Clamped(int degree, const std::vector<AcGePoint2d>& pts) {
+  std::vector<double> k(static_cast<size_t>(degree + 1), 0.0);
+  const int inner = static_cast<int>(pts.size()) - degree - 1;
+  for (int i = 1; i <= inner; ++i) k.push_back(i);
+  k.insert(k.end(), static_cast<size_t>(degree + 1), inner + 1.0);
+  AcGePoint2dArray cp;
+  for (const AcGePoint2d& q : pts) cp.append(q);
+  return std::make_shared<AcGeNurbCurve2d>(degree, AcGeKnotVector(static_cast<int>(k.size()), k.data()), cp);
+}
+
+// A long wiggle of n control points, moved up by dy.
+std::vector<AcGePoint2d> LongWiggle(int n, double dy) {
+  std::vector<AcGePoint2d> pts;
+  for (int i = 0; i < n; ++i) pts.emplace_back(0.1 * i, std::sin(0.7 * i) + 0.3 * std::sin(2.3 * i) + dy);
+  return pts;
+}
+
+// The time of one call, in milliseconds: the best of three.
+double CallMs(const std::function<int()>& fn) {
+  using Clock = std::chrono::steady_clock;
+  double best = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    auto start = Clock::now();
+    volatile int keep = fn();
+    (void)keep;
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 // Calls per second of fn over one round of at least 60 ms.
@@ -171,5 +206,48 @@ int main() {
                 target, ourResult, occtResult, met ? "" : "  BELOW TARGET");
   }
   std::printf("%s\n", allMet ? "all targets met" : "some targets not met");
+
+  // Hostile curves: the longest single calls.
+  const double kGoalMs = 250;
+  auto overflowing = Clamped(3, {{0, 0}, {3, 1e200}, {6, -2}, {9, 0}});
+  auto far = Clamped(3, {{1e5, -3e4}, {1e5 + 0.02, -3e4 + 0.02}, {1e5 + 0.04, -3e4 - 0.01}, {1e5 + 0.06, -3e4 + 0.03},
+                         {1e5 + 0.08, -3e4}, {1e5 + 0.1, -3e4 + 0.02}, {1e5 + 0.12, -3e4}, {1e5 + 0.14, -3e4 + 0.01},
+                         {1e5 + 0.16, -3e4 - 0.02}, {1e5 + 0.2, -3e4}});
+  auto wiggle = Clamped(3, LongWiggle(2000, 0.0)), beside = Clamped(3, LongWiggle(2000, 1e-7));
+  std::vector<AcGePoint2d> coil;
+  for (int i = 0; i < 2000; ++i) coil.emplace_back(0.05 * i + 1.5 * std::cos(0.9 * i), 1.5 * std::sin(0.9 * i));
+  auto crossing = Clamped(3, coil);
+  std::vector<AcGePoint2d> round25;
+  for (int i = 0; i < 60; ++i) round25.emplace_back(10 * std::cos(0.1 * i), 10 * std::sin(0.1 * i));
+  auto high = Clamped(25, round25);
+  AcGeNurbCurve2d highBeside(*high);
+  highBeside.transformBy(AcGeMatrix2d::translation(AcGeVector2d(0, 1e-7)));
+  struct Hostile {
+    const char* name;
+    std::function<int()> call;
+  };
+  const AcGeLineSeg2d line(AcGePoint2d(-5, -5), AcGePoint2d(12, 12));
+  const std::vector<Hostile> hostile = {
+      {"overflowing, itself", [&] { return AcGeCurveCurveInt2d(*overflowing, *overflowing).numIntPoints(); }},
+      {"overflowing, a line", [&] { return AcGeCurveCurveInt2d(*overflowing, line).numIntPoints(); }},
+      {"far spline, length", [&] { return static_cast<int>(far->length(0, 7) > 0); }},
+      {"2000 spans 1e-7 apart", [&] { return AcGeCurveCurveInt2d(*wiggle, *beside).numIntPoints(); }},
+      {"2000 spans, closest", [&] {
+         AcGePoint2d other;
+         return static_cast<int>(wiggle->closestPointTo(*beside, other).x > -1e300);
+       }},
+      {"2000 spans, itself", [&] { return AcGeCurveCurveInt2d(*crossing, *crossing).numIntPoints(); }},
+      {"degree 25, 1e-7 apart", [&] { return AcGeCurveCurveInt2d(*high, highBeside).numIntPoints(); }},
+  };
+  std::printf("\n%-24s %10s %8s  %s\n", "hostile call", "ms", "goal", "points");
+  bool hostileMet = true;
+  for (const Hostile& h : hostile) {
+    const int points = h.call();
+    const double ms = CallMs(h.call);
+    const bool met = ms <= kGoalMs;
+    hostileMet = hostileMet && met;
+    std::printf("%-24s %10.2f %8.0f  %d%s\n", h.name, ms, kGoalMs, points, met ? "" : "  ABOVE GOAL");
+  }
+  std::printf("%s\n", hostileMet ? "every hostile call within its goal" : "some hostile calls above their goal");
   return 0;
 }

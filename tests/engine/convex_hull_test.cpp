@@ -181,6 +181,22 @@ TEST_F(ConvexHullTest, HullsSharingAPointUnite) {
   EXPECT_EQ(ThreadHulls(), 4u);
 }
 
+// Hulls of plans some 1e12 across unite as the same hulls at home: the
+// overlay's integer arithmetic, which would overflow on coordinates that
+// large (the sanitizer build reports it), works on them scaled down.
+TEST_F(ConvexHullTest, HullsOfAHugePlanUniteAsAtHome) {
+  for (double scale : {1.0, 1e12}) {
+    SCOPED_TRACE(scale);
+    SetRunTolerances(scale);
+    GapPoint* centre = &Point(P(1 * scale, 1 * scale));
+    HullOf({&Point(P(0, 0)), &Point(P(2 * scale, 0)), &Point(P(2 * scale, 2 * scale)), &Point(P(0, 2 * scale)),
+            centre});
+    CKvlConvexHull* second = HullOf({centre, &Point(P(3 * scale, 0.5 * scale)), &Point(P(3 * scale, 1.5 * scale))});
+    ASSERT_EQ(second->m_AbsorbedHulls.size(), 1u);
+    EXPECT_NEAR(boost::geometry::area(second->m_Polygon), 4.75 * scale * scale, 1e-12 * scale * scale);
+  }
+}
+
 // Taken points beyond the innermost taken one at each end go; a taken point
 // between free ones stays and is now this hull's.
 TEST_F(ConvexHullTest, ALinearHullTrimsOnlyTheTakenBeyondTheTaken) {

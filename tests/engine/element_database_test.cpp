@@ -2,10 +2,12 @@
 // curve, splits through it, spline self-crossings and curve sampling.
 #include <arx/db.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
+#include "EngineFaults.h"
 #include "Settings.h"
 #include "element_fixtures.h"
 
@@ -97,6 +99,22 @@ TEST_F(ElementDatabase, ConstructionByClass) {
       {"polyline: a class the engine does not take", Polyline(), kEmptyElement, true, false, true},
       {"line with a coordinate that is not a number", new AcDbLine(P3(0, 0), P3(nan, 1)), kEmptyElement, false,
        false, true},
+      // Curves beyond the resolution of their coordinates for the run's
+      // tolerance (0.01), or of no finite length, are not worked.
+      {"spline with a control point at 1e200", MakeDbSpline({P(0, 0), P(3, 1e200), P(6, -2), P(9, 0)}),
+       kEmptyElement, false, false, true},
+      {"spline with a control point at -1e300", MakeDbSpline({P(0, 10), P(3, 14), P(-1e300, 14), P(10, 10)}),
+       kEmptyElement, false, false, true},
+      {"ellipse of size 5 at 1e20", new AcDbEllipse(P3(1e20, 0), AcGeVector3d::kZAxis, AcGeVector3d(5, 0, 0), 0.5),
+       kEmptyElement, false, false, true},
+      {"ellipse of size 5 at 1e14, points rounded by more than the tolerance",
+       new AcDbEllipse(P3(1e14, 0), AcGeVector3d::kZAxis, AcGeVector3d(5, 0, 0), 0.5), kEmptyElement, false, false,
+       true},
+      {"ellipse of size 5 at 1e13", new AcDbEllipse(P3(1e13, 0), AcGeVector3d::kZAxis, AcGeVector3d(5, 0, 0), 0.5),
+       kEllipseElement, true, true, false},
+      {"line 1 long at 1e15, a few spacings of doubles", new AcDbLine(P3(1e15, 0), P3(1e15 + 1, 0)), kEmptyElement,
+       false, false, true},
+      {"line 10 long at 1e15", new AcDbLine(P3(1e15, 0), P3(1e15 + 10, 0)), kLineElement, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,6 +331,90 @@ TEST_F(ElementDatabase, SampledCurvePoints) {
   params.assign(2, 9.0);
   GetCurveSampleParams(point.get(), params);
   EXPECT_EQ(2u, params.size());
+}
+
+// A spline turns corners at its knots of full multiplicity: the samples
+// hold the corners, and the stretches end there, so that the lines and arcs
+// made of them keep the corners; a knot of lower multiplicity is smooth.
+TEST_F(ElementDatabase, SplineCornersEndStretches) {
+  AcGePoint3dArray square;
+  for (const AcGePoint3d& p : {P3(0, 0), P3(10, 0), P3(10, 10), P3(0, 10), P3(0, 0)}) square.append(p);
+  AcGeDoubleArray squareKnots;
+  for (double k : {0, 0, 1, 2, 3, 4, 4}) squareKnots.append(k);
+  std::unique_ptr<AcDbSpline> degreeOne(new AcDbSpline(1, false, true, false, square, squareKnots, AcGeDoubleArray()));
+  // A cubic with a triple knot at 1 (a corner at its fourth control point)
+  // and a double knot at 2 (smooth).
+  AcGePoint3dArray bent;
+  for (const AcGePoint3d& p : {P3(0, 0), P3(1, 1), P3(2, 1), P3(3, 0), P3(4, 1), P3(5, 1), P3(6, 0), P3(7, 1), P3(8, 0)})
+    bent.append(p);
+  AcGeDoubleArray bentKnots;
+  for (double k : {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 3}) bentKnots.append(k);
+  std::unique_ptr<AcDbSpline> cubic(new AcDbSpline(3, false, false, false, bent, bentKnots, AcGeDoubleArray()));
+  struct Case {
+    const char* name;
+    AcDbSpline* spline;
+    std::vector<AcGePoint2d> ends;  // where the stretches start and end
+  };
+  const Case cases[] = {
+      {"degree-1 square", degreeOne.get(), {P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0, 0)}},
+      {"cubic with a triple knot", cubic.get(), {P(0, 0), P(3, 0), P(8, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::list<std::list<AcGePoint2d>> stretches;
+    EXPECT_EQ(kStatusOk, SampleCurveStretches(c.spline, stretches));
+    ASSERT_EQ(c.ends.size() - 1, stretches.size());
+    size_t i = 0;
+    for (const std::list<AcGePoint2d>& stretch : stretches) {
+      ASSERT_GE(stretch.size(), 2u);
+      EXPECT_TRUE(stretch.front().isEqualTo(c.ends[i])) << i;
+      EXPECT_TRUE(stretch.back().isEqualTo(c.ends[i + 1])) << i;
+      ++i;
+    }
+    std::list<AcGePoint2d> points;
+    SampleCurvePoints(c.spline, points);
+    for (const AcGePoint2d& end : c.ends)
+      EXPECT_NE(points.end(), std::find_if(points.begin(), points.end(), [&](const AcGePoint2d& p) {
+                  return p.isEqualTo(end);
+                })) << end.x << "," << end.y;
+  }
+  // The NURBS element of the square divides at its corners too.
+  CKvlElement* element = FromCurve(degreeOne.release());
+  ASSERT_EQ(kSplineElement, element->m_Type);
+  boost::container::deque<AcGePoint2d> division;
+  element->GetDivisionPointList(division);
+  for (const AcGePoint2d& corner : {P(10, 0), P(10, 10), P(0, 10)})
+    EXPECT_NE(division.end(), std::find_if(division.begin(), division.end(), [&](const AcGePoint2d& p) {
+                return p.isEqualTo(corner);
+              })) << corner.x << "," << corner.y;
+}
+
+// Curves that cannot be worked give no samples at all, rather than the
+// chord between their ends.
+TEST_F(ElementDatabase, UnworkableCurvesGiveNoSamples) {
+  std::unique_ptr<AcDbSpline> overflowing(MakeDbSpline({P(0, 0), P(3, 1e200), P(6, -2), P(9, 0)}));
+  std::unique_ptr<AcDbSpline> farOut(MakeDbSpline({P(1e16, 0), P(1e16 + 2, 4), P(1e16 + 6, 4), P(1e16 + 8, 0)}));
+  for (AcDbSpline* spline : {overflowing.get(), farOut.get()}) {
+    std::list<AcGePoint2d> points;
+    EXPECT_EQ(kStatusOk, SampleCurvePoints(spline, points));
+    EXPECT_TRUE(points.empty());
+  }
+}
+
+// The sampling walks and the self-crossing split poll the cancel.
+TEST_F(ElementDatabase, SamplingPollsTheCancel) {
+  std::unique_ptr<AcDbSpline> spline(MakeDbSpline({P(0, 0), P(1, 3), P(2, -3), P(3, 3), P(4, 0)}));
+  std::list<AcGePoint2d> points;
+  engine_test::CancelAtPoll(3);
+  EXPECT_THROW(SampleCurvePoints(spline.get(), points), kvl_exception);
+  engine_test::ResetPolls();
+  g_CancelRequested = false;
+  std::list<AcRxObject*> pieces;
+  engine_test::CancelAtPoll(1);
+  EXPECT_THROW(SplitSelfIntersectingSpline(spline.get(), pieces), kvl_exception);
+  engine_test::ResetPolls();
+  g_CancelRequested = false;
+  EXPECT_TRUE(pieces.empty());
 }
 
 TEST_F(ElementDatabase, SetupFromCurves) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ElementGrouping.h"
+#include "EngineFaults.h"
 #include "graph_fixtures.h"
 
 using namespace elementtest;
@@ -78,6 +79,20 @@ TEST_F(GroupingTest, TraitsCoverTheirElement) {
       }
     }
   }
+}
+
+// A spline divided finely (a small tolerance for its length) has tens of
+// thousands of division points; making its traits polls the cancel, as
+// making the points did.
+TEST_F(GroupingTest, TraitsOfAFinelyDividedSplinePollTheCancel) {
+  SetRunTolerances(1e-4);
+  CKvlElementList::iterator it = Add(MakeSpline({P(0, 0), P(10, 20), P(20, -10), P(30, 10), P(40, 0)}));
+  ASSERT_GT((*it)->DivisionEntries().size(), 20000u);
+  engine_test::CancelAtPoll(1);
+  EXPECT_THROW(Traits(it, 8.0, 4.0), kvl_exception);
+  engine_test::ResetPolls();
+  g_CancelRequested = false;
+  EXPECT_FALSE(Traits(it, 8.0, 4.0).empty());
 }
 
 // An arc's or circle's cover is a few boxes that hold the curve itself, and

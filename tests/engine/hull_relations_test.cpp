@@ -207,6 +207,23 @@ TEST_F(HullRelationsTest, TouchAndMatch) {
   EXPECT_EQ(out[1], P(0, 0));
 }
 
+// The same hulls some 1e12 across touch as at home: the relate operation's
+// integer arithmetic, which would overflow on coordinates that large (the
+// sanitizer build reports it), works on them scaled down.
+TEST_F(HullRelationsTest, HullsOfAHugePlanTouchAsAtHome) {
+  for (double s : {1.0, 1e12}) {
+    SCOPED_TRACE(s);
+    SetRunTolerances(s);
+    CKvlConvexHull* left = Hull({P(0, 0), P(-s, 0.5 * s), P(-s, -0.5 * s)});
+    CKvlConvexHull* touching = Hull({P(0, 0), P(s, 0.5 * s), P(s, -0.5 * s)});
+    CKvlConvexHull* overlapping = Hull({P(-0.5 * s, 0), P(0.5 * s, 0.5 * s), P(0.5 * s, -0.5 * s)});
+    CKvlConvexHull* segment = Hull({P(0, 0), P(0, -3 * s)});
+    EXPECT_TRUE(HullsTouch(*left, *touching));
+    EXPECT_FALSE(HullsTouch(*left, *overlapping));
+    EXPECT_TRUE(HullsTouch(*segment, *left));
+  }
+}
+
 TEST_F(HullRelationsTest, AnglesOfAFullTurnCountAsNone) {
   EXPECT_TRUE(AngleLess(AcGeVector2d(1, 0), AcGeVector2d(0, 1)));
   EXPECT_FALSE(AngleLess(AcGeVector2d(0, 1), AcGeVector2d(1, 0)));

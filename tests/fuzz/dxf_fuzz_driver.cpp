@@ -13,14 +13,8 @@
 // milliseconds (10 s unless given: a hang, not merely a big drawing) is
 // kept as slow-case-N.dxf and fails the run. At the end it prints how many
 // cases loaded, and how many were refused for what reason.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -32,53 +26,12 @@
 #include <win32/standin.h>
 
 #include "dxf_fuzz_target.h"
+#include "fuzz_cases.h"
 
 namespace {
 
-typedef std::vector<std::string> Lines;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-std::string JoinLines(const Lines& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
-void AddSeeds(const std::string& path, std::vector<Lines>& seeds) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    std::cerr << "fuzz_dxf: no seed " << path << "\n";
-    std::exit(2);
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    seeds.push_back(SplitLines(Slurp(path)));
-    return;
-  }
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(path.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".dxf") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) seeds.push_back(SplitLines(Slurp(path + "/" + name)));
-}
+using fuzz::JoinLines;
+using fuzz::Lines;
 
 const char* const kValues[] = {
     "0", "-1", "1", "2", "3", "7", "255", "256", "257", "32767", "32768", "65535", "65536", "-32768",
@@ -222,80 +175,51 @@ std::string KindOf(const std::wstring& message) {
   return kind.substr(0, 90);
 }
 
-int Usage() {
-  std::cerr << "usage: fuzz_dxf [--cases N] [--seed S] [--work FOLDER] [--slow MS] SEED.dxf|FOLDER ...\n"
-               "       fuzz_dxf [--work FOLDER] --replay FILE ...\n";
-  return 2;
+const char* const kUsage =
+    "usage: fuzz_dxf [--cases N] [--seed S] [--work FOLDER] [--slow MS] SEED.dxf|FOLDER ...\n"
+    "       fuzz_dxf [--work FOLDER] --replay FILE ...\n";
+
+// How long a case may go on after the slow bound before the run ends: the
+// reader has no cancel, so this only tells a hang from a slow case.
+constexpr long kGraceMs = 20000;
+
+void RunOne(const std::string& text) {
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long cases = 3000, slowMs = 10000;
-  uint64_t seed = 1;
-  std::string work = "/tmp";
-  bool replay = false;
-  std::vector<std::string> inputs;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) std::exit(Usage());
-      return argv[++i];
-    };
-    if (a == "--cases") cases = std::atol(value().c_str());
-    else if (a == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
-    else if (a == "--work") work = value();
-    else if (a == "--slow") slowMs = std::atol(value().c_str());
-    else if (a == "--replay") replay = true;
-    else if (!a.empty() && a[0] == '-') return Usage();
-    else inputs.push_back(a);
-  }
-  if (inputs.empty()) return Usage();
-  ::mkdir(work.c_str(), 0755);
-  SetDxfFuzzFolder(work);
-
-  auto runOne = [&](const std::string& text) {
-    auto start = std::chrono::steady_clock::now();
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  };
-
-  if (replay) {
-    for (const std::string& file : inputs) std::cout << file << ": " << runOne(Slurp(file)) << " ms\n";
-    return 0;
-  }
+  fuzz::Options options;
+  if (!fuzz::ParseOptions(argc, argv, kUsage, options)) return 2;
+  SetDxfFuzzFolder(options.work);
+  fuzz::CaseHooks hooks;
+  hooks.run = RunOne;
+  if (options.replay) return fuzz::ReplayFiles(options, hooks, kGraceMs).slow == 0 ? 0 : 1;
 
   std::vector<Lines> seeds;
-  for (const std::string& path : inputs) AddSeeds(path, seeds);
-  Mutator mutator(seeds, seed);
-  const std::string current = work + "/current-case.dxf";
+  for (const std::string& path : options.inputs) fuzz::AddSeeds(path, seeds);
+  Mutator mutator(seeds, options.seed);
+  const std::string current = options.work + "/current-case.dxf";
   std::map<std::string, long> refused;
-  long loaded = 0, slow = 0;
-  long long slowest = 0;
-  for (long n = 0; n < cases; ++n) {
-    std::string text = mutator.next();
-    std::ofstream(current, std::ios::binary | std::ios::trunc) << text;
-    long long ms = runOne(text);
-    slowest = std::max(slowest, ms);
-    if (ms > slowMs) {
-      std::ofstream(work + "/slow-case-" + std::to_string(n) + ".dxf", std::ios::binary) << text;
-      std::cerr << "fuzz_dxf: case " << n << " took " << ms << " ms (kept as slow-case-" << n << ".dxf)\n";
-      ++slow;
-    }
-    // The verdict, from a second read of the same bytes (cheap for the
-    // small cases, and it keeps the target itself free of bookkeeping).
+  long loaded = 0;
+  hooks.next = [&] { return mutator.next(); };
+  // The verdict, from a second read of the same bytes (cheap for the small
+  // cases, and it keeps the target itself free of bookkeeping).
+  hooks.verdict = [&](const std::string&) {
     arxsim::DrawingError error;
     if (arxsim::ReadDxf(w32sim::FromUtf8(current), error))
       ++loaded;
     else
       ++refused[KindOf(error.message)];
-  }
-  std::remove(current.c_str());
-  std::cout << "fuzz_dxf: " << cases << " cases from " << seeds.size() << " seeds (seed " << seed << "): " << loaded
-            << " loaded (each walked, saved and read back), " << cases - loaded << " refused; slowest " << slowest << " ms\n";
+  };
+  const fuzz::CaseTimes times = fuzz::RunCases("fuzz_dxf", options, hooks, kGraceMs);
+  std::cout << "fuzz_dxf: " << options.cases << " cases from " << seeds.size() << " seeds (seed " << options.seed
+            << "): " << loaded << " loaded (each walked, saved and read back), " << options.cases - loaded
+            << " refused; slowest " << times.slowestMs << " ms\n";
   std::vector<std::pair<long, std::string>> kinds;
   for (const auto& [kind, count] : refused) kinds.emplace_back(count, kind);
   std::sort(kinds.rbegin(), kinds.rend());
   for (const auto& [count, kind] : kinds) std::cout << "  " << count << "  " << kind << "\n";
-  return slow == 0 ? 0 : 1;
+  return times.slow == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The two-parameter Newton search of the plane-curve intersections: what it
 // reports at a simple root, at a double root that its cap cuts short, at a
-// singular system and when a step leaves the allowed ranges.
+// singular system, at a step that is no number and when a step leaves the
+// allowed ranges.
 #include "ge_newton.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@ TEST(NewtonSearch, ReportsHowItEnded) {
        [](double s, double t) { return NewtonSystem{s - 1, t, 1e-3, 0, 0, 1, 1e-3}; }, wide, 40,
        NewtonEnd::kFailed, nan, nan},
       {"not a number", [nan](double s, double t) { return NewtonSystem{s, t, nan, 0, 0, 1}; }, wide, 40,
+       NewtonEnd::kFailed, nan, nan},
+      // A residual that overflowed: the step is no number either.
+      {"residual not a number", [nan](double, double t) { return NewtonSystem{nan, t, 1, 0, 0, 1}; }, wide, 40,
        NewtonEnd::kFailed, nan, nan},
       {"root outside the range", [](double s, double t) { return NewtonSystem{s - 5, t, 1, 0, 0, 1}; },
        NewtonRange{0, 1, -1, 1, 1, 1}, 40, NewtonEnd::kFailed, nan, nan},

@@ -4,7 +4,7 @@
 // ones with one knot more than points (the curve wraps around), or the
 // full list with degree + 1 knots more than points. Invalid data (too few
 // points or knots, decreasing or non-finite knots, a non-positive weight,
-// a degree outside 1 to 15) gives an invalid curve: it evaluates to its
+// a degree outside 1 to 25) gives an invalid curve: it evaluates to its
 // first control point and has length 0.
 #pragma once
 

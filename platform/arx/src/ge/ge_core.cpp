@@ -56,7 +56,7 @@ double GL10(const Eval<D>& e, double a, double b) {
 // halvings of one length, so that a curve whose speed is rounding noise
 // (all control points in one place) ends.
 constexpr int kMaxLengthDepth = 40;
-constexpr int kLengthHalvings = 4096;
+constexpr int kLengthHalvings = 512;
 // A length is computed to this fraction of itself (or the caller's
 // tolerance when that is finer), never finer than kLengthFloor of it.
 constexpr double kLengthAccuracy = 1e-11;
@@ -70,7 +70,9 @@ double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, 
   double m = 0.5 * (a + b);
   double left = GL10(e, a, m), right = GL10(e, m, b);
   double both = left + right;
-  if (depth >= kMaxLengthDepth || --budget <= 0 ||
+  // A speed that is no finite number (coordinates whose squares overflow)
+  // stays so however fine the halving.
+  if (!std::isfinite(both) || depth >= kMaxLengthDepth || --budget <= 0 ||
       std::fabs(both - whole) <= std::max(tolAbs, 64 * kEps * std::fabs(both)))
     return both;
   return Adapt(e, a, m, left, 0.5 * tolAbs, depth + 1, budget) +
@@ -80,6 +82,7 @@ double Adapt(const Eval<D>& e, double a, double b, double whole, double tolAbs, 
 template <int D>
 double GaussLegendreLength(const Eval<D>& e, double a, double b, double tol) {
   double whole = GL10(e, a, b);
+  if (!std::isfinite(whole)) return whole;
   double target = std::max(std::min(tol, kLengthAccuracy * whole), kLengthFloor * whole);
   if (!(target > 0.0)) return whole;
   int budget = kLengthHalvings;

@@ -19,7 +19,7 @@ constexpr double kPi = 3.14159265358979323846264338327950288;
 constexpr double kTwoPi = 6.28318530717958647692528676655900577;
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 // The highest NURBS degree the library evaluates.
-constexpr int kMaxDegree = 15;
+constexpr int kMaxDegree = 25;
 constexpr int kMaxOrder = kMaxDegree + 1;
 
 // Iteration caps of the searches below. Each search normally ends on its
@@ -27,7 +27,10 @@ constexpr int kMaxOrder = kMaxDegree + 1;
 // and the search then answers with the best it has.
 constexpr int kLengthBracketSteps = 100000;   // the walk that brackets a parameter at a length
 constexpr int kSafeguardedNewtonSteps = 100;  // Newton with bisection inside a bracket
-constexpr int kBranchAndBoundSteps = 200000;  // pieces (or piece pairs) examined for a closest point
+// Pieces examined for a closest point: this many for each piece of the
+// curve, and at least kMinClosestSteps.
+constexpr long kClosestStepsPerPiece = 16;
+constexpr long kMinClosestSteps = 1L << 14;
 // A piece is flat when its control polygon strays from its chord by at
 // most this fraction of the chord.
 constexpr double kFlatDeviation = 0.05;
@@ -216,23 +219,36 @@ void EvalNurbs(const NurbsForm<D>& f, double t, Vec<D>& pt, Vec<D>* d1, Vec<D>* 
   const int k = FindSpan(f, t, fromLeft);
   double N[3][kMaxOrder];
   BasisDerivs(k, t, p, f.knots, nd, N);
+  // The sums run over the control points less the span's first one, so
+  // that the derivatives carry the digits of the span's own size, not of
+  // its distance from the origin: far from the origin the basis
+  // derivatives' cancellation would otherwise leave rounding noise of the
+  // coordinates' size in them.
+  const double* first = f.points + static_cast<size_t>(k - p) * (D + 1);
+  Vec<D> ref;
+  for (int c = 0; c < D; ++c) ref.c[c] = first[D] != 0.0 ? first[c] / first[D] : 0.0;
   double A[3][D + 1];
   for (int o = 0; o <= nd; ++o)
     for (int c = 0; c <= D; ++c) A[o][c] = 0.0;
   for (int j = 0; j <= p; ++j) {
     const double* row = f.points + static_cast<size_t>(k - p + j) * (D + 1);
+    double shifted[D + 1];
+    for (int c = 0; c < D; ++c) shifted[c] = row[c] - ref.c[c] * row[D];
+    shifted[D] = row[D];
     for (int o = 0; o <= nd; ++o)
-      for (int c = 0; c <= D; ++c) A[o][c] += N[o][j] * row[c];
+      for (int c = 0; c <= D; ++c) A[o][c] += N[o][j] * shifted[c];
   }
   double w = A[0][D];
   if (!(w != 0.0)) w = 1.0;
-  for (int c = 0; c < D; ++c) pt.c[c] = A[0][c] / w;
+  Vec<D> local;
+  for (int c = 0; c < D; ++c) local.c[c] = A[0][c] / w;
+  for (int c = 0; c < D; ++c) pt.c[c] = local.c[c] + ref.c[c];
   if (nd >= 1) {
-    for (int c = 0; c < D; ++c) d1->c[c] = (A[1][c] - A[1][D] * pt.c[c]) / w;
+    for (int c = 0; c < D; ++c) d1->c[c] = (A[1][c] - A[1][D] * local.c[c]) / w;
   }
   if (nd >= 2) {
     for (int c = 0; c < D; ++c)
-      d2->c[c] = (A[2][c] - 2.0 * A[1][D] * d1->c[c] - A[2][D] * pt.c[c]) / w;
+      d2->c[c] = (A[2][c] - 2.0 * A[1][D] * d1->c[c] - A[2][D] * local.c[c]) / w;
   }
 }
 
@@ -655,7 +671,7 @@ double Speed(const Eval<D>& e, double t) {
 // at its knot range.
 template <int D>
 double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
-  if (len == 0.0 || !std::isfinite(len)) return datum;
+  if (len == 0.0 || !std::isfinite(len) || !std::isfinite(datum)) return datum;
   switch (e.kind) {
     case Kind::kLine: {
       double sp = Norm(e.d);
@@ -672,13 +688,33 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
   }
   double target = std::fabs(len);
   double dir = len > 0 ? 1.0 : -1.0;
+  const bool bounded = e.kind == Kind::kNurbs;
+  double step = (e.hi - e.lo) / 8.0;
+  if (!bounded) {
+    // A conic repeats every turn: whole turns are taken at once, and the
+    // walk below steps at most an eighth of a turn.
+    const double turn = std::fabs(Length(e, datum, datum + kTwoPi, tol));
+    if (!(turn > 0.0) || !std::isfinite(turn)) return datum;
+    if (target > turn) {
+      const double turns = std::floor(target / turn);
+      datum += dir * turns * kTwoPi;
+      target -= turns * turn;
+    }
+    step = std::max(step, 0.25 * kPi);
+  }
+  if (!(step > 0.0) || !std::isfinite(step)) return datum;
+  // A short length starts the walk with the step the datum's speed gives it
+  // (a half more, so that the first step mostly brackets it), and the steps
+  // double from there: a walk along a long curve in short lengths measures
+  // each length, not an eighth of the curve each time.
+  const double speed = Speed(e, datum);
+  const double guess = 1.5 * target / speed;
+  const bool growing = speed > 0.0 && std::isfinite(guess) && guess < step;
+  if (growing) step = guess;
   // Bracket: walk in steps until the length passes the target.
   double lo = datum, hi = datum, acc = 0.0;
   double limit = dir > 0 ? e.hi : e.lo;
-  bool bounded = e.kind == Kind::kNurbs;
-  double step = (e.hi - e.lo) / 8.0;
-  if (!(step > 0.0)) return datum;
-  for (int guard = 0; guard < kLengthBracketSteps; ++guard) {
+  for (int guard = 0; guard < kLengthBracketSteps; ++guard, step = growing ? 2.0 * step : step) {
     double next = hi + dir * step;
     if (bounded && (dir > 0 ? next >= limit : next <= limit)) next = limit;
     double piece = std::fabs(Length(e, hi, next, tol));
@@ -693,12 +729,19 @@ double ParamAtLength(const Eval<D>& e, double datum, double len, double tol) {
     lo = hi;
     if (bounded && hi == limit) return limit;
   }
-  // Newton with bisection inside [lo, hi] (in walking order).
+  // Newton with bisection inside [lo, hi] (in walking order). Each length
+  // is measured from the last iterate, whose length from datum is known, so
+  // that every quadrature runs over the last step only.
   double a = std::min(lo, hi), b = std::max(lo, hi);
-  double base = lo;  // the length acc is measured to base
+  double known = lo, knownLength = acc;
   double t = lo + (hi - lo) * 0.5;
   for (int it = 0; it < kSafeguardedNewtonSteps; ++it) {
-    double f = acc + std::fabs(Length(e, base, t, tol)) - target;
+    const double further = dir * (t - known) >= 0.0 ? 1.0 : -1.0;
+    const double reached = knownLength + further * std::fabs(Length(e, known, t, tol));
+    const double f = reached - target;
+    if (!std::isfinite(f)) break;
+    known = t;
+    knownLength = reached;
     if (std::fabs(f) <= std::max(tol * 1e-3, 1e-15 * target)) break;
     double s = Speed(e, t);
     double nt = s > 0.0 ? t - dir * f / s : 0.5 * (a + b);
@@ -839,13 +882,16 @@ double ClosestParam(const Eval<D>& e, const Vec<D>& q) {
   std::vector<Piece<D>> stack;
   MakePieces(e, lo, hi, stack);
   std::reverse(stack.begin(), stack.end());
-  int guard = 0;
-  while (!stack.empty() && guard++ < kBranchAndBoundSteps) {
+  long stepsLeft = kMinClosestSteps + kClosestStepsPerPiece * static_cast<long>(stack.size());
+  while (!stack.empty() && --stepsLeft >= 0) {
     Piece<D> pc = stack.back();
     stack.pop_back();
     Vec<D> mn, mx;
     pc.box(mn, mx);
-    if (BoxDistance2(mn, mx, q) > bestD2) continue;
+    // A box farther than the best, or one whose distance is no finite
+    // number (coordinates whose squares overflow), is not searched.
+    const double boxD2 = BoxDistance2(mn, mx, q);
+    if (boxD2 > bestD2 || !std::isfinite(boxD2)) continue;
     if (IsFlat(pc)) {
       MinimizeOnRange(e, q, pc.t0, pc.t1, bestT, bestD2);
       continue;

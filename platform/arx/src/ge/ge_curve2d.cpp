@@ -119,7 +119,10 @@ void Refine(const Eval<2>& e, double a, const acge::V2& pa, double b, const acge
       if (!(len > 0.0)) return acge::Norm(r);
       return std::fabs(acge::Cross(chord, r)) / len;
     };
-    flat = dev(pm) <= eps && dev(e.point(0.5 * (a + m))) <= eps && dev(e.point(0.5 * (m + b))) <= eps;
+    // A deviation that is no finite number (coordinates whose squares
+    // overflow) does not shrink with the piece: such a piece counts as flat.
+    auto strays = [&](const acge::V2& q) { return dev(q) > eps; };
+    flat = !strays(pm) && !strays(e.point(0.5 * (a + m))) && !strays(e.point(0.5 * (m + b)));
     if (flat && depth < kMinRefineDepth) flat = false;
   } else if (e.kind == acge::Kind::kLine) {
     flat = true;
@@ -142,6 +145,10 @@ void AcGeCurve2d::getSamplePoints(double fromParam, double toParam, double appro
   Eval<2> e = CurveAccess::eval(*this);
   if (!std::isfinite(fromParam) || !std::isfinite(toParam)) return;
   double eps = approxEps > 0.0 ? approxEps : AcGeContext::gTol.equalPoint();
+  // Below the rounding of the curve's own coordinates no chord can be told
+  // from the curve: without this floor, a curve far from the origin would
+  // be halved to the depth cap everywhere.
+  eps = std::max(eps, acge::Slack(e.magnitude()));
   acge::V2 pa = e.point(fromParam);
   pointArray.append(ToPoint(pa));
   paramArray.append(fromParam);

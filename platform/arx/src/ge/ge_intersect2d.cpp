@@ -32,6 +32,22 @@ constexpr int kQuarticIterations = 500;       // Durand-Kerner on the conic-coni
 constexpr int kMaxPairDepth = 60;             // halvings of a pair of pieces
 constexpr size_t kMaxSimplePieces = 100000;   // pieces of a curve tested against itself
 
+// Work bounds of one call. Every pair of pieces the subdivision or the
+// closest-pair search looks at is one visit; a call may make
+// kPairVisitsPerPiece visits for each piece of its two curves, and at least
+// kMinPairVisits. Ordinary curves need a small part of that; the bound only
+// ends the work on curves that no subdivision resolves (pieces that stay
+// apart by rounding alone, coordinates whose squares overflow), so that
+// every call ends in a time proportional to the size of its curves. The
+// candidates kept are bounded the same way.
+constexpr long kPairVisitsPerPiece = 64;
+constexpr long kMinPairVisits = 1L << 16;
+// The visits that a Newton solve and a coincidence test (some dozens of
+// evaluations each) count for.
+constexpr long kSolveVisits = 4;
+constexpr long kCoincidenceVisits = 16;
+constexpr size_t kMaxCandidates = 4096;
+
 // Thresholds.
 // Tangents whose angle has a sine below this run parallel: the crossing is
 // a touch, found by the tangency system.
@@ -74,7 +90,25 @@ struct Problem {
   double scale = 1;  // size of the two curves
   bool overlaps = false;
   CandList cands;
+  long visitsLeft = kMinPairVisits;  // the call's work bound (see kPairVisitsPerPiece)
 };
+
+// The bound for curves of these degrees with this many pieces in all. A
+// visit evaluates control points and points of both curves, whose cost
+// grows with the product of the orders: the bound is for cubics and shrinks
+// by that product for higher degrees.
+long VisitBound(size_t pieces, const E& a, const E& b) {
+  auto order = [](const E& e) { return e.kind == Kind::kNurbs ? e.nurbs.degree + 1 : 3; };
+  const long cost = std::max(1, order(a) * order(b) / 16);
+  return (kMinPairVisits + kPairVisitsPerPiece * static_cast<long>(std::min<size_t>(pieces, 1UL << 40))) / cost;
+}
+
+// One visit of the call's bound; false once the bound is spent.
+bool Spend(Problem& pr) { return --pr.visitsLeft >= 0; }
+
+void Push(Problem& pr, const Cand& c) {
+  if (pr.cands.size() < kMaxCandidates) pr.cands.push_back(c);
+}
 
 V2 Perp(const V2& v) { return V2{{-v[1], v[0]}}; }
 
@@ -115,7 +149,7 @@ bool ClampToRange(const E& e, double& s, double tol) {
 void Add(Problem& pr, double s, double t, bool swapped) {
   if (swapped) std::swap(s, t);
   V2 pa = pr.A.point(s), pb = pr.B.point(t);
-  pr.cands.push_back(Cand{s, t, Dist(pa, pb), pa});
+  Push(pr, Cand{s, t, Dist(pa, pb), pa});
 }
 
 // A closed-form hit: the point q is known, the curve's own point at s is
@@ -123,13 +157,13 @@ void Add(Problem& pr, double s, double t, bool swapped) {
 void AddAt(Problem& pr, double s, double t, const V2& q, bool swapped) {
   if (swapped) std::swap(s, t);
   V2 pa = pr.A.point(s);
-  pr.cands.push_back(Cand{s, t, Dist(pa, q), pa, true});
+  Push(pr, Cand{s, t, Dist(pa, q), pa, true});
 }
 
 void AddChecked(Problem& pr, double s, double t) {
   V2 pa = pr.A.point(s), pb = pr.B.point(t);
   double gap = Dist(pa, pb);
-  if (gap <= pr.tol) pr.cands.push_back(Cand{s, t, gap, pa});
+  if (gap <= pr.tol) Push(pr, Cand{s, t, gap, pa});
 }
 
 // The conic's frame as unit vectors and radius, for circles.
@@ -486,25 +520,56 @@ bool ConesApart(const P& pa, const P& pb) {
   return angle > wa + wb;
 }
 
+// The distance between the segments a0-a1 and b0-b1.
+double SegmentDistance(const V2& a0, const V2& a1, const V2& b0, const V2& b1) {
+  auto toSegment = [](const V2& q, const V2& s0, const V2& s1) {
+    const V2 d = s1 - s0;
+    const double dd = Dot(d, d);
+    const double t = dd > 0.0 ? std::min(1.0, std::max(0.0, Dot(q - s0, d) / dd)) : 0.0;
+    return Dist(q, s0 + d * t);
+  };
+  const V2 da = a1 - a0, db = b1 - b0;
+  const double den = Cross(da, db);
+  if (den != 0.0) {
+    const V2 r = b0 - a0;
+    const double s = Cross(r, db) / den, t = Cross(r, da) / den;
+    if (s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0) return 0.0;
+  }
+  return std::min({toSegment(a0, b0, b1), toSegment(a1, b0, b1), toSegment(b0, a0, a1), toSegment(b1, a0, a1)});
+}
+
 // Pieces whose tangents may run parallel are subdivided until they are
 // small enough to separate two crossings deeper than the tolerance, or
 // found to coincide.
 void Recurse(Problem& pr, const P& pa, const P& pb, int depth) {
-  if (!MayMeet(pa, pb, pr.tol)) return;
+  if (!Spend(pr) || !MayMeet(pa, pb, pr.tol)) return;
+  // A piece whose size is not a finite number (coordinates whose squares
+  // overflow) is not made smaller by halving: nothing can be found there.
+  if (!std::isfinite(Diag(pa)) || !std::isfinite(Diag(pb))) return;
   bool fa = IsFlat(pa), fb = IsFlat(pb);
   if ((fa && fb) || depth >= kMaxPairDepth) {
-    double la = Norm(Chord(pa)), lb = Norm(Chord(pb));
+    // Flat pieces lie within their deviation of their chords: chords
+    // farther apart than both deviations and tol keep them apart (curves
+    // that run side by side, a little off, end here instead of being
+    // halved along their whole length).
+    double la = 0.0, lb = 0.0;
+    const double da = pa.deviation(la), db = pb.deviation(lb);
+    if (SegmentDistance(pa.cp(0), pa.cp(pa.degree), pb.cp(0), pb.cp(pb.degree)) > da + db + pr.tol) return;
     double small = 4.0 * std::sqrt(pr.tol * pr.scale);
     if (depth >= kMaxPairDepth || std::max(la, lb) <= small || ConesApart(pa, pb)) {
+      pr.visitsLeft -= kSolveVisits;
       Solve(pr, pa, pb);
       return;
     }
     // Coinciding pieces have chords that agree to about tol / length.
     V2 ca = Chord(pa), cb = Chord(pb);
     bool aligned = std::fabs(Cross(ca, cb)) <= kAlignedChords * la * lb;
-    if (aligned && Coincident(pr, pa, pb)) {
-      pr.overlaps = true;
-      return;
+    if (aligned) {
+      pr.visitsLeft -= kCoincidenceVisits;
+      if (Coincident(pr, pa, pb)) {
+        pr.overlaps = true;
+        return;
+      }
     }
     fa = fb = false;
   }
@@ -587,9 +652,9 @@ void EndChecks(Problem& pr, const std::vector<P>& selfPieces) {
     double d = Dist(p, q);
     if (!(d <= pr.tol)) return;
     if (swapped)
-      pr.cands.push_back(Cand{t, end, d, p, true});
+      Push(pr, Cand{t, end, d, p, true});
     else
-      pr.cands.push_back(Cand{end, t, d, q, true});
+      Push(pr, Cand{end, t, d, q, true});
   };
   if (!pr.self) {
     check(pr.A, pr.A.lo, pr.B, false);
@@ -616,9 +681,10 @@ void SimplePieces(const E& e, std::vector<P>& out) {
   while (!work.empty()) {
     P pc = work.back();
     work.pop_back();
-    // A flat piece advances along its chord, so it cannot cross itself.
+    // A flat piece advances along its chord, so it cannot cross itself; a
+    // piece of no finite size is not halved (see Recurse).
     bool done = IsFlat(pc) || pc.t1 - pc.t0 <= 1e-12 * (std::fabs(pc.t0) + 1.0) ||
-                out.size() > kMaxSimplePieces;
+                out.size() > kMaxSimplePieces || !std::isfinite(Diag(pc));
     if (done) {
       out.push_back(pc);
       continue;
@@ -630,30 +696,77 @@ void SimplePieces(const E& e, std::vector<P>& out) {
   }
 }
 
+// Calls meet(i, j) for the pairs of pieces, i of a and j of b, whose boxes
+// grown by grow overlap, found by a sweep along x; with b null, the pairs
+// i < j of a. Pieces whose box is not finite take no part. Each pair looked
+// at is a visit of the call's bound.
+template <class Meet>
+void OverlappingPairs(Problem& pr, const std::vector<P>& a, const std::vector<P>* b, double grow, Meet meet) {
+  struct Span {
+    double lo, hi, ylo, yhi;
+    size_t index;
+    int list;
+  };
+  std::vector<Span> spans;
+  auto add = [&](const std::vector<P>& pieces, int list) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      V2 mn, mx;
+      Box(pieces[i], mn, mx, grow);
+      if (!std::isfinite(mn[0]) || !std::isfinite(mx[0]) || !std::isfinite(mn[1]) || !std::isfinite(mx[1]))
+        continue;
+      spans.push_back(Span{mn[0], mx[0], mn[1], mx[1], i, list});
+    }
+  };
+  add(a, 0);
+  if (b) add(*b, 1);
+  std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) {
+    return x.lo < y.lo || (x.lo == y.lo && (x.list < y.list || (x.list == y.list && x.index < y.index)));
+  });
+  std::vector<size_t> active[2];
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const Span& s = spans[k];
+    std::vector<size_t>& others = active[b ? 1 - s.list : 0];
+    others.erase(std::remove_if(others.begin(), others.end(), [&](size_t o) { return spans[o].hi < s.lo; }),
+                 others.end());
+    for (size_t o : others) {
+      if (!Spend(pr)) return;
+      const Span& t = spans[o];
+      if (t.yhi < s.ylo || s.yhi < t.ylo) continue;
+      if (!b)
+        meet(std::min(s.index, t.index), std::max(s.index, t.index));
+      else if (s.list == 0)
+        meet(s.index, t.index);
+      else
+        meet(t.index, s.index);
+    }
+    active[s.list].push_back(k);
+  }
+}
+
 void Generic(Problem& pr) {
   std::vector<P> pa, pb;
   MakePieces(pr.A, pr.A.lo, pr.A.hi, pa);
   if (pr.self) {
     SimplePieces(pr.A, pa);
     pr.scale = Scale(pa, pa);
+    pr.visitsLeft = VisitBound(pa.size(), pr.A, pr.A);
     const size_t n = pa.size();
     const bool closed = Dist(pr.A.point(pr.A.lo), pr.A.point(pr.A.hi)) <= pr.tol;
-    for (size_t i = 0; i < n; ++i)
-      for (size_t j = i + 1; j < n; ++j) {
-        bool adjacent = j == i + 1 || (closed && i == 0 && j + 1 == n);
-        if (adjacent) {
-          if (MayMeet(pa[i], pa[j], pr.tol)) Solve(pr, pa[i], pa[j]);
-        } else {
-          Recurse(pr, pa[i], pa[j], 0);
-        }
+    OverlappingPairs(pr, pa, nullptr, pr.tol, [&](size_t i, size_t j) {
+      bool adjacent = j == i + 1 || (closed && i == 0 && j + 1 == n);
+      if (adjacent) {
+        if (MayMeet(pa[i], pa[j], pr.tol)) Solve(pr, pa[i], pa[j]);
+      } else {
+        Recurse(pr, pa[i], pa[j], 0);
       }
+    });
     EndChecks(pr, pa);
     return;
   }
   MakePieces(pr.B, pr.B.lo, pr.B.hi, pb);
   pr.scale = Scale(pa, pb);
-  for (const P& a : pa)
-    for (const P& b : pb) Recurse(pr, a, b, 0);
+  pr.visitsLeft = VisitBound(pa.size() + pb.size(), pr.A, pr.B);
+  OverlappingPairs(pr, pa, &pb, pr.tol, [&](size_t i, size_t j) { Recurse(pr, pa[i], pb[j], 0); });
   EndChecks(pr, pa);
 }
 
@@ -910,47 +1023,54 @@ void ClosestPair(const E& A, const E& B, double tol, double& bestS, double& best
                         Dot(dp, dq), -Dot(dq, dq) + Dot(F, ddq), 0.0};
   };
   const NewtonRange wholeRange{A.lo, A.hi, B.lo, B.hi, 1.0, 1.0};
+  // Each pair of the curves' pieces is searched depth first on a stack of
+  // its own, so that the stack stays as short as the halvings are deep.
+  long visitsLeft = VisitBound(pa.size() + pb.size(), A, B);
   std::vector<std::pair<P, P>> stack;
-  for (const P& a : pa)
-    for (const P& b : pb) stack.emplace_back(a, b);
-  int guard = 0;
-  while (!stack.empty() && guard++ < kBranchAndBoundSteps) {
-    auto [a, b] = stack.back();
-    stack.pop_back();
-    double lb = BoxBoxDistance(a, b);
-    if (lb * lb >= best2) continue;
-    bool fa = IsFlat(a), fb = IsFlat(b);
-    if (fa && fb) {
-      for (double s : {a.t0, a.t1}) {
-        double t = b.t0, d2 = std::numeric_limits<double>::infinity();
-        MinimizeOnRange(B, A.point(s), b.t0, b.t1, t, d2);
-        consider(s, t);
+  auto search = [&](const P& first, const P& second) {
+    stack.clear();
+    stack.emplace_back(first, second);
+    while (!stack.empty() && --visitsLeft >= 0) {
+      auto [a, b] = stack.back();
+      stack.pop_back();
+      double lb = BoxBoxDistance(a, b);
+      // A pair whose distance or size is not finite cannot be narrowed down.
+      if (!(lb * lb < best2) || !std::isfinite(Diag(a)) || !std::isfinite(Diag(b))) continue;
+      bool fa = IsFlat(a), fb = IsFlat(b);
+      if (fa && fb) {
+        for (double s : {a.t0, a.t1}) {
+          double t = b.t0, d2 = std::numeric_limits<double>::infinity();
+          MinimizeOnRange(B, A.point(s), b.t0, b.t1, t, d2);
+          consider(s, t);
+        }
+        for (double t : {b.t0, b.t1}) {
+          double s = a.t0, d2 = std::numeric_limits<double>::infinity();
+          MinimizeOnRange(A, B.point(t), a.t0, a.t1, s, d2);
+          consider(s, t);
+        }
+        // The common normal, from the pieces' closest approach.
+        double s, t;
+        StartParams(A, a, B, b, s, t);
+        // The common normal may lie in a neighbouring piece; it counts
+        // anywhere on the two curves.
+        if (SolveNewton2(commonNormal, wholeRange, kCommonNormalIterations, s, t) == NewtonEnd::kConverged)
+          consider(s, t);
+        continue;
       }
-      for (double t : {b.t0, b.t1}) {
-        double s = a.t0, d2 = std::numeric_limits<double>::infinity();
-        MinimizeOnRange(A, B.point(t), a.t0, a.t1, s, d2);
-        consider(s, t);
+      P l, r;
+      if (!fa && (fb || Diag(a) >= Diag(b))) {
+        HalvePiece(A, a, l, r);
+        stack.emplace_back(l, b);
+        stack.emplace_back(r, b);
+      } else {
+        HalvePiece(B, b, l, r);
+        stack.emplace_back(a, l);
+        stack.emplace_back(a, r);
       }
-      // The common normal, from the pieces' closest approach.
-      double s, t;
-      StartParams(A, a, B, b, s, t);
-      // The common normal may lie in a neighbouring piece; it counts
-      // anywhere on the two curves.
-      if (SolveNewton2(commonNormal, wholeRange, kCommonNormalIterations, s, t) == NewtonEnd::kConverged)
-        consider(s, t);
-      continue;
     }
-    P l, r;
-    if (!fa && (fb || Diag(a) >= Diag(b))) {
-      HalvePiece(A, a, l, r);
-      stack.emplace_back(l, b);
-      stack.emplace_back(r, b);
-    } else {
-      HalvePiece(B, b, l, r);
-      stack.emplace_back(a, l);
-      stack.emplace_back(a, r);
-    }
-  }
+  };
+  for (size_t i = 0; i < pa.size() && visitsLeft > 0; ++i)
+    for (size_t j = 0; j < pb.size() && visitsLeft > 0; ++j) search(pa[i], pb[j]);
 }
 
 }  // namespace acge

@@ -15,7 +15,7 @@ namespace acge {
 enum class NewtonEnd {
   kConverged,  // the last step was at the rounding level of s and t
   kStalled,    // the iteration cap came first: s and t are the last iterate
-  kFailed,     // a singular system, or a step out of the allowed ranges
+  kFailed,     // a singular system, or a step out of the allowed ranges or not finite
 };
 
 // The system at one (s, t): the residuals g and their Jacobian j. A
@@ -46,7 +46,9 @@ NewtonEnd SolveNewton2(System&& system, const NewtonRange& range, int maxIterati
     const double ds = (f.g1 * f.j22 - f.j12 * f.g2) / det, dt = (f.j11 * f.g2 - f.g1 * f.j21) / det;
     s -= ds;
     t -= dt;
-    if (s < range.sLo || s > range.sHi || t < range.tLo || t > range.tHi) return NewtonEnd::kFailed;
+    // A step of no finite size (residuals that overflow) ends the search
+    // as one out of range does.
+    if (!(s >= range.sLo && s <= range.sHi && t >= range.tLo && t <= range.tHi)) return NewtonEnd::kFailed;
     if (std::fabs(ds) <= 4 * kEps * (std::fabs(s) + range.sScale) &&
         std::fabs(dt) <= 4 * kEps * (std::fabs(t) + range.tScale))
       return NewtonEnd::kConverged;
