@@ -8,11 +8,13 @@
 //
 // The figures are the processor time per entity, the best of the rounds. The
 // real editor does each of these in constant time per entity, so the goal is
-// linear growth: at no size may the time per entity be more than twice that
-// at the smallest size (a cost that grows with the square of the count, as a
-// search of a list per entity does, would be 30 times that at 3e5 against
-// 1e4; one of n log n about 1.4 times). The program fails when a goal is
-// missed or the selection does not hold every entity.
+// linear growth: at no size may the time per entity be more than three times
+// that at the smallest size. A cost that grows with the square of the count,
+// as a search of a list per entity does, would be 30 times that at 3e5
+// against 1e4, one of n log n about 1.4 times; the rest of the margin is for
+// the memory caches, which hold the tables of 1e4 entities and not those of
+// 3e5. The program fails when a goal is missed or the selection does not
+// hold every entity.
 #include <arx/arx.h>
 #include <arx/db_standin.h>
 #include <arx/standin.h>
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     if (n == sizes.front()) continue;
     const Figures& f = best[n];
     const double scale = static_cast<double>(sizes.front()) / static_cast<double>(n);
-    std::printf("per entity at %zu against %zu (goal 2x each):", n, sizes.front());
+    std::printf("per entity at %zu against %zu (goal 3x each):", n, sizes.front());
     const struct {
       const char* name;
       double from, to;
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
                    {"erase", first.erase, f.erase}};
     for (const auto& figure : figures) {
       const double growth = figure.to * scale / figure.from;
-      const bool met = growth <= 2.0;
+      const bool met = growth <= 3.0;
       if (!met) status = 1;
       std::printf(" %s %.2fx (%s)", figure.name, growth, met ? "met" : "MISSED");
     }

@@ -16,12 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <unordered_set>
 
 #include "../gi/gi_scene.h"
 #include "editor.h"
@@ -256,26 +254,62 @@ Parsed ParseAnswer(const std::wstring& answer, bool ask, std::vector<AcDbObjectI
 }
 
 // The set a prompt is choosing: the ids in the order they were first
-// found, and the same ids hashed, so that merging an answer costs a constant
-// per id found, however large the set has grown.
-struct ChosenSet {
-  struct Hash {
-    size_t operator()(const AcDbObjectId& id) const { return std::hash<Adesk::IntPtr>()(id.asOldId()); }
-  };
+// found, and the same ids hashed in one array (open addressing, at most half
+// full), so that merging an answer costs a constant per id found, however
+// large the set has grown, and allocates nothing per id.
+class ChosenSet {
+ public:
+  // False when the id is in the set already.
+  bool Insert(const AcDbObjectId& id) {
+    const Adesk::IntPtr key = id.asOldId();
+    if (key == 0) {
+      if (m_HasNull) return false;
+      m_HasNull = true;
+    } else {
+      if (2 * (m_Count + 1) > m_Slots.size()) Grow(m_Count + 1);
+      Adesk::IntPtr* slot = Find(key);
+      if (*slot == key) return false;
+      *slot = key;
+      ++m_Count;
+    }
+    ids.push_back(id);
+    return true;
+  }
+  void Reserve(size_t count) {
+    if (2 * count > m_Slots.size()) Grow(count);
+  }
+
   std::vector<AcDbObjectId> ids;
-  std::unordered_set<AcDbObjectId, Hash> members;
+
+ private:
+  // The slot that holds key, or the empty one where it would go.
+  Adesk::IntPtr* Find(Adesk::IntPtr key) {
+    const size_t mask = m_Slots.size() - 1;
+    size_t at = (static_cast<size_t>(key) * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+    while (m_Slots[at] != 0 && m_Slots[at] != key) at = (at + 1) & mask;
+    return &m_Slots[at];
+  }
+  // Room for at least twice count keys.
+  void Grow(size_t count) {
+    size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    std::vector<Adesk::IntPtr> old(size, 0);
+    old.swap(m_Slots);
+    for (Adesk::IntPtr key : old)
+      if (key != 0) *Find(key) = key;
+  }
+
+  std::vector<Adesk::IntPtr> m_Slots;
+  size_t m_Count = 0;
+  bool m_HasNull = false;
 };
 
 // Adds what was found, reporting as the command line does.
 void Merge(ChosenSet& chosen, const std::vector<AcDbObjectId>& found) {
   size_t before = chosen.ids.size(), duplicates = 0;
-  chosen.members.reserve(before + found.size());
-  for (const AcDbObjectId& id : found) {
-    if (!chosen.members.insert(id).second)
-      ++duplicates;
-    else
-      chosen.ids.push_back(id);
-  }
+  chosen.Reserve(before + found.size());
+  for (const AcDbObjectId& id : found)
+    if (!chosen.Insert(id)) ++duplicates;
   std::wstring text = L"\n" + std::to_wstring(found.size()) + L" found";
   if (duplicates) text += L" (" + std::to_wstring(duplicates) + L" duplicate)";
   if (before > 0 || duplicates) text += L", " + std::to_wstring(chosen.ids.size()) + L" total";
