@@ -33,3 +33,19 @@ function(mrvt_test name dir)
       TIMEOUT ${MRVT_TEST_TIMEOUT}
       ENVIRONMENT "MRVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};MRVT_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# mrvt_layer_includes(TARGET FOLDER...): the target includes the headers of
+# the given folders of the tree, by their folder ("engine/NodeGraph.h"), and
+# no others. Each target gets an include root of its own in the build tree
+# that holds a link to each folder it may use, so an include of a folder
+# above it fails to compile.
+function(mrvt_layer_includes target)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  file(MAKE_DIRECTORY ${root})
+  foreach(folder IN LISTS ARGN)
+    if(NOT EXISTS ${root}/${folder})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

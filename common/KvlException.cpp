@@ -1,3 +1,3 @@
-#include "KvlException.h"
+#include "common/KvlException.h"
 
 std::atomic<bool> g_CancelRequested{false};

@@ -1,10 +1,10 @@
-#include "Settings.h"
+#include "common/Settings.h"
 
 #include <cmath>
 #include <cwchar>
 #include <initializer_list>
 
-#include "ProductInfo.h"
+#include "common/ProductInfo.h"
 
 SettingsRecord* g_pSettings = nullptr;
 

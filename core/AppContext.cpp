@@ -1,4 +1,4 @@
-#include "AppContext.h"
+#include "core/AppContext.h"
 
 #include <arx/db.h>
 #include <win32/base.h>
@@ -12,9 +12,9 @@
 #include <locale>
 #include <memory>
 
-#include "MessageRows.h"
-#include "SettingsRecord.h"
-#include "ProductInfo.h"
+#include "core/MessageRows.h"
+#include "core/SettingsRecord.h"
+#include "common/ProductInfo.h"
 
 AppContext* g_pAppContext = nullptr;
 AcGeTol g_PlaneTol;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "KvlException.h"
-#include "MessageIds.h"
+#include "common/KvlException.h"
+#include "core/MessageIds.h"
 
 // Message id to text, in one language.
 typedef std::map<int32_t, std::wstring> MessageTable;

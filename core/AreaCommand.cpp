@@ -1,4 +1,4 @@
-#include "AreaCommand.h"
+#include "core/AreaCommand.h"
 
 #include <arx/ed.h>
 #include <win32/base.h>
@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "AppContext.h"
-#include "DataDialog.h"
-#include "MessageBoxes.h"
-#include "MessageIds.h"
-#include "ResultsLoop.h"
-#include "RunContext.h"
-#include "SettingsRecord.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "core/DataDialog.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageIds.h"
+#include "core/ResultsLoop.h"
+#include "core/RunContext.h"
+#include "core/SettingsRecord.h"
+#include "core/TextServices.h"
 
 namespace {
 // The pause between the processing dialog and the interactive stage.

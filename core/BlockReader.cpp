@@ -1,4 +1,4 @@
-#include "BlockReader.h"
+#include "core/BlockReader.h"
 
 #include <arx/db_doclock.h>
 #include <win32/base.h>
@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "KvlException.h"
-#include "MessageBoxes.h"
-#include "SelectionReader.h"
+#include "common/KvlException.h"
+#include "core/MessageBoxes.h"
+#include "core/SelectionReader.h"
 
 AcDbObjectId g_TempBlockId;
 

@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
-#include "DatabaseServices.h"
-#include "RunContext.h"
+#include "core/DatabaseServices.h"
+#include "core/RunContext.h"
 
 // The temporary block record of the run.
 extern AcDbObjectId g_TempBlockId;

@@ -1,4 +1,4 @@
-#include "DataDialog.h"
+#include "core/DataDialog.h"
 
 #include <arx/ed.h>
 #include <win32/base.h>
@@ -8,12 +8,12 @@
 #include <boost/format.hpp>
 #include <boost/timer/timer.hpp>
 
-#include "AppContext.h"
-#include "CulcDialog.h"
-#include "KvlException.h"
-#include "MessageIds.h"
-#include "RunContext.h"
-#include "ThreadWait.h"
+#include "core/AppContext.h"
+#include "ui/CulcDialog.h"
+#include "common/KvlException.h"
+#include "core/MessageIds.h"
+#include "core/RunContext.h"
+#include "core/ThreadWait.h"
 
 namespace {
 

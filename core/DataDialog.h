@@ -26,9 +26,9 @@
 #include <list>
 #include <string>
 
-#include "GdiPlusBitmap.h"
-#include "ThemedLabel.h"
-#include "resource.h"
+#include "ui/GdiPlusBitmap.h"
+#include "ui/ThemedLabel.h"
+#include "resources/resource.h"
 
 // Work modes of the dialog.
 constexpr int kDataDialogProcessing = 100;

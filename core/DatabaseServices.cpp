@@ -1,4 +1,4 @@
-#include "DatabaseServices.h"
+#include "core/DatabaseServices.h"
 
 #include <arx/db_doclock.h>
 #include <win32/base.h>
@@ -8,10 +8,10 @@
 #include <cwctype>
 #include <memory>
 
-#include "MessageBoxes.h"
-#include "ProductInfo.h"
-#include "Settings.h"
-#include "WorkingPlane.h"
+#include "core/MessageBoxes.h"
+#include "common/ProductInfo.h"
+#include "common/Settings.h"
+#include "core/WorkingPlane.h"
 
 const std::wstring g_DefaultLayerName = kProductName;
 

@@ -1,4 +1,4 @@
-#include "InputPointMonitor.h"
+#include "core/InputPointMonitor.h"
 
 #include <arx/gi.h>
 
@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "InfoDialog.h"
-#include "KvlException.h"
-#include "SettingsRecord.h"
-#include "Tolerances.h"
-#include "WorkingPlane.h"
+#include "ui/InfoDialog.h"
+#include "common/KvlException.h"
+#include "core/SettingsRecord.h"
+#include "engine/Tolerances.h"
+#include "core/WorkingPlane.h"
 
 bool g_MonitorPaused = false;
 std::list<AcDbEntity*>* g_HoverEntities = nullptr;

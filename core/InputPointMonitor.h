@@ -29,8 +29,8 @@
 
 #include <list>
 
-#include "ClosedLoop.h"
-#include "RegionIndex.h"
+#include "engine/ClosedLoop.h"
+#include "core/RegionIndex.h"
 
 // Set by the results loop's timer while the middle button is held (panning):
 // the monitor then does nothing.

@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
 #include <arx/ed.h>
 #include <win32/shellapi.h>
@@ -13,11 +13,11 @@
 #include <set>
 #include <vector>
 
-#include "AppContext.h"
-#include "ModuleEntry.h"
-#include "ProductInfo.h"
-#include "TextServices.h"
-#include "resource.h"
+#include "core/AppContext.h"
+#include "core/ModuleEntry.h"
+#include "common/ProductInfo.h"
+#include "core/TextServices.h"
+#include "resources/resource.h"
 
 namespace {
 

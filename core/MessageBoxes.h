@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "KvlException.h"
+#include "common/KvlException.h"
 
 // "<product> <Message>" in the host's language.
 std::wstring BoxCaption();

@@ -1,9 +1,9 @@
 // Every text the user sees, in English and Russian. The English texts are
 // the product's own wording and stay exactly as they are.
-#include "MessageRows.h"
+#include "core/MessageRows.h"
 
-#include "MessageIds.h"
-#include "ProductInfo.h"
+#include "core/MessageIds.h"
+#include "common/ProductInfo.h"
 
 namespace {
 

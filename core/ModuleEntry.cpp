@@ -1,5 +1,5 @@
 // The DLL entry, the host's module entry and the command registration.
-#include "ModuleEntry.h"
+#include "core/ModuleEntry.h"
 
 #include <arx/ed.h>
 #include <arx/rx.h>
@@ -8,12 +8,12 @@
 #include <win32/user.h>
 #include <wtl/atl.h>
 
-#include <listctrl/ListWindowClasses.h>
+#include "ui/listctrl/ListWindowClasses.h"
 
-#include "AreaCommand.h"
-#include "EngineServices.h"
-#include "MessageBoxes.h"
-#include "ProductInfo.h"
+#include "core/AreaCommand.h"
+#include "engine/EngineServices.h"
+#include "core/MessageBoxes.h"
+#include "common/ProductInfo.h"
 
 HINSTANCE g_hModuleInstance = nullptr;
 ULONG_PTR g_GdiplusToken = 0;

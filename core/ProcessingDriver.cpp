@@ -1,4 +1,4 @@
-#include "ProcessingDriver.h"
+#include "core/ProcessingDriver.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,18 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "AppContext.h"
-#include "CleanupStages.h"
-#include "ElementGrouping.h"
-#include "ElementPoints.h"
-#include "EngineFaults.h"
-#include "GapBridging.h"
-#include "LoopIslands.h"
-#include "LoopPasses.h"
-#include "MessageBoxes.h"
-#include "NodeGraph.h"
-#include "Settings.h"
-#include "WorkingPlane.h"
+#include "core/AppContext.h"
+#include "engine/CleanupStages.h"
+#include "engine/ElementGrouping.h"
+#include "engine/ElementPoints.h"
+#include "engine/EngineFaults.h"
+#include "engine/GapBridging.h"
+#include "engine/LoopIslands.h"
+#include "engine/LoopPasses.h"
+#include "core/MessageBoxes.h"
+#include "engine/NodeGraph.h"
+#include "common/Settings.h"
+#include "core/WorkingPlane.h"
 
 const wchar_t* const kEngineFaultCode = L"Internal Error #757";
 const wchar_t* const kOutOfMemoryCode = L"Internal Error #758";

@@ -15,7 +15,7 @@
 // stage does that on the host's main thread.
 #pragma once
 
-#include "RunContext.h"
+#include "core/RunContext.h"
 
 // Runs every step on the run context. 700 when no working plane holds a
 // curve (after the box "Closed area was not found!"), else 100: regions

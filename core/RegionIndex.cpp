@@ -1,4 +1,4 @@
-#include "RegionIndex.h"
+#include "core/RegionIndex.h"
 
 #include <boost/iterator/function_output_iterator.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "KvlException.h"
+#include "common/KvlException.h"
 
 int BuildRegionIndex(CKvlClosedLoopList& regions, RegionHandles& handles, RegionIndex& index) {
   std::vector<RegionIndexEntry> entries;

@@ -18,7 +18,7 @@
 #include <deque>
 #include <utility>
 
-#include "ClosedLoop.h"
+#include "engine/ClosedLoop.h"
 
 typedef std::deque<boost::any> RegionHandles;
 

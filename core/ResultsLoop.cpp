@@ -1,4 +1,4 @@
-#include "ResultsLoop.h"
+#include "core/ResultsLoop.h"
 
 #include <arx/ads.h>
 #include <arx/ap.h>
@@ -14,17 +14,17 @@
 #include <memory>
 #include <string>
 
-#include "AppContext.h"
-#include "CulcDialog.h"
-#include "DatabaseServices.h"
-#include "InfoDialog.h"
-#include "InputPointMonitor.h"
-#include "MessageBoxes.h"
-#include "MessageIds.h"
-#include "RegionIndex.h"
-#include "SettingsRecord.h"
-#include "TableJig.h"
-#include "WorkingPlane.h"
+#include "core/AppContext.h"
+#include "ui/CulcDialog.h"
+#include "core/DatabaseServices.h"
+#include "ui/InfoDialog.h"
+#include "core/InputPointMonitor.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageIds.h"
+#include "core/RegionIndex.h"
+#include "core/SettingsRecord.h"
+#include "core/TableJig.h"
+#include "core/WorkingPlane.h"
 
 bool g_FocusInResults = false;
 bool g_FocusInDrawing = false;

@@ -27,7 +27,7 @@
 
 #include <win32/windows.h>
 
-#include "RunContext.h"
+#include "core/RunContext.h"
 
 // Which way the timer last handed the focus.
 extern bool g_FocusInResults;

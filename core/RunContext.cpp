@@ -1,4 +1,4 @@
-#include "RunContext.h"
+#include "core/RunContext.h"
 
 #include <arx/ed.h>
 #include <win32/base.h>
@@ -9,15 +9,15 @@
 
 #include <vector>
 
-#include "AppContext.h"
-#include "BlockReader.h"
-#include "KvlException.h"
-#include "MessageBoxes.h"
-#include "MessageIds.h"
-#include "ProcessingDriver.h"
-#include "SelectionReader.h"
-#include "SettingsRecord.h"
-#include "SettingsSheet.h"
+#include "core/AppContext.h"
+#include "core/BlockReader.h"
+#include "common/KvlException.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageIds.h"
+#include "core/ProcessingDriver.h"
+#include "core/SelectionReader.h"
+#include "core/SettingsRecord.h"
+#include "ui/SettingsSheet.h"
 
 CDivData* g_Session = nullptr;
 std::atomic<int> g_ProcessState{0};

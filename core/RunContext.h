@@ -23,11 +23,11 @@
 #include <list>
 #include <string>
 
-#include "ClosedLoop.h"
-#include "DatabaseServices.h"
-#include "ElementGrouping.h"
-#include "ElementList.h"
-#include "Tolerances.h"
+#include "engine/ClosedLoop.h"
+#include "core/DatabaseServices.h"
+#include "engine/ElementGrouping.h"
+#include "engine/ElementList.h"
+#include "engine/Tolerances.h"
 
 // One collected curve: the selected entity it came from and the curve, a
 // free copy owned by the container. The reader may also keep an entity of

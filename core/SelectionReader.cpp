@@ -1,10 +1,10 @@
-#include "SelectionReader.h"
+#include "core/SelectionReader.h"
 
 #include <deque>
 
-#include "BlockReader.h"
-#include "DatabaseServices.h"
-#include "KvlException.h"
+#include "core/BlockReader.h"
+#include "core/DatabaseServices.h"
+#include "common/KvlException.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <list>
 
-#include "RunContext.h"
+#include "core/RunContext.h"
 
 // Answers of ClassifyEntity.
 constexpr int kClassifyKeep = 101;     // a simple curve, stored when visible

@@ -1,4 +1,4 @@
-#include "SettingsRecord.h"
+#include "core/SettingsRecord.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -23,10 +23,10 @@
 #include <win32/windows.h>
 #include <win32/standin.h>
 
-#include "AppContext.h"
-#include "ColorButton.h"
-#include "ProductInfo.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "ui/ColorButton.h"
+#include "common/ProductInfo.h"
+#include "core/TextServices.h"
 
 namespace {
 

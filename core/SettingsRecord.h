@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "KvlException.h"
-#include "Settings.h"
+#include "common/KvlException.h"
+#include "common/Settings.h"
 
 class AppContext;
 

@@ -1,7 +1,7 @@
-#include "TableJig.h"
+#include "core/TableJig.h"
 
-#include "MessageIds.h"
-#include "AppContext.h"
+#include "core/MessageIds.h"
+#include "core/AppContext.h"
 
 CKvlTableJig::CKvlTableJig(AcDbTable* table) : m_Point(AcGePoint3d::kOrigin), m_pTable(table) {}
 

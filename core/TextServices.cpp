@@ -1,4 +1,4 @@
-#include "TextServices.h"
+#include "core/TextServices.h"
 
 #include <win32/windows.h>
 
@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "AppContext.h"
-#include "MessageBoxes.h"
-#include "ModuleEntry.h"
-#include "SettingsRecord.h"
+#include "core/AppContext.h"
+#include "core/MessageBoxes.h"
+#include "core/ModuleEntry.h"
+#include "core/SettingsRecord.h"
 
 namespace {
 

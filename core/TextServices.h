@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "KvlException.h"
+#include "common/KvlException.h"
 
 // The value formatted with "%d".
 std::wstring IntToText(int value);

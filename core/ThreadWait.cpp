@@ -1,4 +1,4 @@
-#include "ThreadWait.h"
+#include "core/ThreadWait.h"
 
 #include <win32/user.h>
 

@@ -1,4 +1,4 @@
-#include "WorkingPlane.h"
+#include "core/WorkingPlane.h"
 
 #include <win32/base.h>
 
@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "AppContext.h"
-#include "KvlException.h"
-#include "MessageBoxes.h"
+#include "core/AppContext.h"
+#include "common/KvlException.h"
+#include "core/MessageBoxes.h"
 
 AcGePlane g_WorkingPlane;
 

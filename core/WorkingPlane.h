@@ -22,7 +22,7 @@
 
 #include <list>
 
-#include "RunContext.h"
+#include "core/RunContext.h"
 
 typedef std::list<CurvePosition> CurvePositionList;
 

@@ -1,4 +1,4 @@
-#include "BoundaryNode.h"
+#include "engine/BoundaryNode.h"
 
 #include <arx/ge_interval.h>
 

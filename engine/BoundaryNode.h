@@ -2,7 +2,7 @@
 // record's own node to the far node.
 #pragma once
 
-#include "Element.h"
+#include "engine/Element.h"
 
 #include <arx/ge_point3d.h>
 

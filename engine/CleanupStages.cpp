@@ -1,4 +1,4 @@
-#include "CleanupStages.h"
+#include "engine/CleanupStages.h"
 
 #include <boost/geometry/index/rtree.hpp>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "EngineFaults.h"
-#include "IntersectionStage.h"
-#include "PointGrid.h"
+#include "engine/EngineFaults.h"
+#include "engine/IntersectionStage.h"
+#include "engine/PointGrid.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

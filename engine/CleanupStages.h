@@ -21,7 +21,7 @@
 #include <set>
 #include <utility>
 
-#include "ElementList.h"
+#include "engine/ElementList.h"
 
 // Kinds of the points of the redundant-point pass.
 enum RedundantPointKind : unsigned char {

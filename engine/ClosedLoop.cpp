@@ -1,4 +1,4 @@
-#include "ClosedLoop.h"
+#include "engine/ClosedLoop.h"
 
 #include <arx/db.h>
 
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <map>
 
-#include "CurveMeasures.h"
-#include "EngineFaults.h"
-#include "EngineServices.h"
+#include "engine/CurveMeasures.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
 
 namespace bg = boost::geometry;
 

@@ -33,8 +33,8 @@
 #include <list>
 #include <vector>
 
-#include "Element.h"
-#include "LoopTracer.h"
+#include "engine/Element.h"
+#include "engine/LoopTracer.h"
 
 class AcDbEntity;
 class CKvlClosedLoop;

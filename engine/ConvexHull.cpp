@@ -2,7 +2,7 @@
 // uninitialised (a false report inside Boost.Geometry).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "ConvexHull.h"
+#include "engine/ConvexHull.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/multi_point.hpp>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "EngineFaults.h"
-#include "OverlayScale.h"
+#include "engine/EngineFaults.h"
+#include "engine/OverlayScale.h"
 
 namespace bg = boost::geometry;
 

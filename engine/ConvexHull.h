@@ -40,8 +40,8 @@
 #include <memory>
 #include <set>
 
-#include "ElementList.h"
-#include "LoopTracer.h"
+#include "engine/ElementList.h"
+#include "engine/LoopTracer.h"
 
 // The kind of a hull.
 typedef int HullKind;

@@ -1,4 +1,4 @@
-#include "CurveMeasures.h"
+#include "engine/CurveMeasures.h"
 
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/special_functions/ellint_2.hpp>

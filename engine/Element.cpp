@@ -1,15 +1,15 @@
-#include "Element.h"
+#include "engine/Element.h"
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "ElementPoints.h"
-#include "ElementSteps.h"
-#include "EngineFaults.h"
+#include "engine/ElementPoints.h"
+#include "engine/ElementSteps.h"
+#include "engine/EngineFaults.h"
 
 std::int32_t g_ElementIdCounter = 0;
 boost::mutex g_ElementIdMutex;

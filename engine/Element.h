@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "Tolerances.h"
+#include "engine/Tolerances.h"
 
 class AcDbEllipse;
 class AcDbSpline;

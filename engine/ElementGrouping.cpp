@@ -2,12 +2,12 @@
 // 12 takes for uninitialised (a false report inside Boost.Geometry).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "ElementGrouping.h"
+#include "engine/ElementGrouping.h"
 
-#include "ElementPoints.h"
-#include "EngineFaults.h"
-#include "EngineServices.h"
-#include "Tolerances.h"
+#include "engine/ElementPoints.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
+#include "engine/Tolerances.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // intersection stage index in R-trees.
 #pragma once
 
-#include "ElementList.h"
-#include "LoopTracer.h"
+#include "engine/ElementList.h"
+#include "engine/LoopTracer.h"
 
 #include <boost/any.hpp>
 #include <boost/function_output_iterator.hpp>

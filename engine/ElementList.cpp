@@ -1,7 +1,7 @@
-#include "ElementList.h"
+#include "engine/ElementList.h"
 
-#include "EngineFaults.h"
-#include "KvlException.h"
+#include "engine/EngineFaults.h"
+#include "common/KvlException.h"
 
 int MoveElementsOfType(CKvlElementList& source, ElementType type, CKvlElementList& destination) {
   if (source.empty()) return kStatusFailed;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Element.h"
+#include "engine/Element.h"
 
 // A group of neighbouring elements: list positions ordered by element id.
 typedef boost::container::set<CKvlElementList::iterator, CKvlElement::ElementComparator2> ElementGroup;

@@ -1,12 +1,12 @@
-#include "ElementPoints.h"
+#include "engine/ElementPoints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "ElementList.h"
-#include "ElementSteps.h"
-#include "KvlException.h"
+#include "engine/ElementList.h"
+#include "engine/ElementSteps.h"
+#include "common/KvlException.h"
 
 int ThinPointList(LinkedPointList& points, double tolerance) {
   return ThinByChordDistance(points, [](const LinkedPointList::value_type& item) { return item.first; }, tolerance);

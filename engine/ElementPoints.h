@@ -8,7 +8,7 @@
 #include <limits>
 #include <list>
 
-#include "Element.h"
+#include "engine/Element.h"
 
 // Removes the interior points that lie closer than tolerance to the chord of
 // their neighbours, pass after pass; the first and the last stay. 700 for

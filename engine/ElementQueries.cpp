@@ -1,9 +1,9 @@
 // The geometric questions the engine asks of an element.
 #include <cmath>
 
-#include "Element.h"
-#include "ElementList.h"
-#include "EngineServices.h"
+#include "engine/Element.h"
+#include "engine/ElementList.h"
+#include "engine/EngineServices.h"
 
 AcGeInterval CKvlElement::GetInterval() const {
   AcGeInterval interval(1e-12);

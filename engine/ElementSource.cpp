@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "Element.h"
-#include "ElementSteps.h"
-#include "EngineFaults.h"
-#include "EngineServices.h"
-#include "Tolerances.h"
+#include "engine/Element.h"
+#include "engine/ElementSteps.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
+#include "engine/Tolerances.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include "Element.h"
-#include "ElementList.h"
-#include "ElementPoints.h"
-#include "EngineServices.h"
+#include "engine/Element.h"
+#include "engine/ElementList.h"
+#include "engine/ElementPoints.h"
+#include "engine/EngineServices.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 // The most interior steps one division makes. A range that would need more
 // is covered in this many wider steps, so that no tolerance, however small

@@ -1,6 +1,6 @@
-#include "EngineFaults.h"
+#include "engine/EngineFaults.h"
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 // a chosen poll sees a cancel; that is how each poll's clean-up is exercised.
 #pragma once
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 #include <atomic>
 

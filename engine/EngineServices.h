@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "KvlException.h"
-#include "Settings.h"
+#include "common/KvlException.h"
+#include "common/Settings.h"
 
 // Besides kStatusOk (done) and kStatusFailed (nothing done), the point grid
 // and the loop tracer answer this when they are given nothing to work on.

@@ -1,4 +1,4 @@
-#include "GapBridging.h"
+#include "engine/GapBridging.h"
 
 #include <boost/container/deque.hpp>
 #include <boost/geometry.hpp>
@@ -9,16 +9,16 @@
 #include <list>
 #include <vector>
 
-#include "CleanupStages.h"
-#include "ConvexHull.h"
-#include "ElementPoints.h"
-#include "EngineFaults.h"
-#include "HullRelations.h"
-#include "IntersectionStage.h"
-#include "ElementGrouping.h"
-#include "KvlException.h"
-#include "PointGrid.h"
-#include "Tolerances.h"
+#include "engine/CleanupStages.h"
+#include "engine/ConvexHull.h"
+#include "engine/ElementPoints.h"
+#include "engine/EngineFaults.h"
+#include "engine/HullRelations.h"
+#include "engine/IntersectionStage.h"
+#include "engine/ElementGrouping.h"
+#include "common/KvlException.h"
+#include "engine/PointGrid.h"
+#include "engine/Tolerances.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

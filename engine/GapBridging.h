@@ -19,7 +19,7 @@
 
 #include <deque>
 
-#include "ElementList.h"
+#include "engine/ElementList.h"
 
 // One end point of an element of the work list (the point of a point
 // element), and whether an earlier one at the same place stands for it.

@@ -2,7 +2,7 @@
 // 12 takes for uninitialised (a false report inside Boost.Geometry).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "HullRelations.h"
+#include "engine/HullRelations.h"
 
 #include <boost/function_output_iterator.hpp>
 #include <boost/geometry.hpp>
@@ -14,12 +14,12 @@
 #include <memory>
 #include <utility>
 
-#include "ClosedLoop.h"
-#include "ElementGrouping.h"
-#include "EngineFaults.h"
-#include "IntersectionStage.h"
-#include "OverlayScale.h"
-#include "PointGrid.h"
+#include "engine/ClosedLoop.h"
+#include "engine/ElementGrouping.h"
+#include "engine/EngineFaults.h"
+#include "engine/IntersectionStage.h"
+#include "engine/OverlayScale.h"
+#include "engine/PointGrid.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

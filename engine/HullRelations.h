@@ -26,7 +26,7 @@
 #include <map>
 #include <vector>
 
-#include "ConvexHull.h"
+#include "engine/ConvexHull.h"
 
 // An element of the group's list with the parameters (a std::list<double>
 // in the any) at which it must be split.

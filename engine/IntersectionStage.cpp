@@ -1,8 +1,8 @@
-#include "IntersectionStage.h"
+#include "engine/IntersectionStage.h"
 
-#include "EngineFaults.h"
-#include "EngineServices.h"
-#include "Tolerances.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
+#include "engine/Tolerances.h"
 
 #include <boost/container/small_vector.hpp>
 #include <boost/function_output_iterator.hpp>

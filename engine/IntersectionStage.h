@@ -3,8 +3,8 @@
 // they meet only at their end points.
 #pragma once
 
-#include "ElementGrouping.h"
-#include "PointGrid.h"
+#include "engine/ElementGrouping.h"
+#include "engine/PointGrid.h"
 
 #include <boost/any.hpp>
 #include <boost/container/flat_set.hpp>

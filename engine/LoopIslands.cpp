@@ -2,7 +2,7 @@
 // 12 takes for uninitialised (a false report inside Boost.Geometry).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "LoopIslands.h"
+#include "engine/LoopIslands.h"
 
 #include <boost/any.hpp>
 #include <boost/geometry.hpp>
@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "EngineFaults.h"
-#include "LoopPasses.h"
-#include "NodeGraph.h"
+#include "engine/EngineFaults.h"
+#include "engine/LoopPasses.h"
+#include "engine/NodeGraph.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

@@ -3,8 +3,8 @@
 // outlines, and the stable sorts they rely on.
 #pragma once
 
-#include "ClosedLoop.h"
-#include "ElementList.h"
+#include "engine/ClosedLoop.h"
+#include "engine/ElementList.h"
 
 // Removes the loops whose net area is below the threshold or not a number
 // (a loop without a measurable area too); the others get their measures

@@ -1,13 +1,13 @@
-#include "LoopMerge.h"
+#include "engine/LoopMerge.h"
 
 #include <map>
 #include <memory>
 
-#include "CleanupStages.h"
-#include "EngineFaults.h"
-#include "LoopIslands.h"
-#include "LoopPasses.h"
-#include "NodeGraph.h"
+#include "engine/CleanupStages.h"
+#include "engine/EngineFaults.h"
+#include "engine/LoopIslands.h"
+#include "engine/LoopPasses.h"
+#include "engine/NodeGraph.h"
 
 namespace {
 

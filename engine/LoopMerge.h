@@ -26,8 +26,8 @@
 
 #include <deque>
 
-#include "ClosedLoop.h"
-#include "ElementList.h"
+#include "engine/ClosedLoop.h"
+#include "engine/ElementList.h"
 
 // The serials of one group's loops.
 typedef boost::container::set<int> LoopSerialSet;

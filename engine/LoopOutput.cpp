@@ -6,9 +6,9 @@
 #include <iterator>
 #include <memory>
 
-#include "ClosedLoop.h"
-#include "EngineFaults.h"
-#include "EngineServices.h"
+#include "engine/ClosedLoop.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "LoopPasses.h"
+#include "engine/LoopPasses.h"
 
 #include <boost/geometry.hpp>
 
 #include <iterator>
 #include <vector>
 
-#include "EngineFaults.h"
+#include "engine/EngineFaults.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

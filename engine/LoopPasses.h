@@ -14,8 +14,8 @@
 
 #include <utility>
 
-#include "ClosedLoop.h"
-#include "LoopTracer.h"
+#include "engine/ClosedLoop.h"
+#include "engine/LoopTracer.h"
 
 // One step of an outline pass: the next outer outline into `outline`
 // (emptied first), taken out of the graph. A walk that ends in a tail cut

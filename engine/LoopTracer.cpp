@@ -1,7 +1,7 @@
-#include "LoopTracer.h"
+#include "engine/LoopTracer.h"
 
-#include "EngineFaults.h"
-#include "EngineServices.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // leftmost the one that precedes it.
 #pragma once
 
-#include "NodeGraph.h"
+#include "engine/NodeGraph.h"
 
 #include <arx/ge_point3d.h>
 

@@ -1,8 +1,8 @@
-#include "NodeGraph.h"
+#include "engine/NodeGraph.h"
 
-#include "EngineFaults.h"
-#include "EngineServices.h"
-#include "Tolerances.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
+#include "engine/Tolerances.h"
 
 #include <algorithm>
 #include <cmath>

@@ -29,8 +29,8 @@
 // way at both of their nodes.
 #pragma once
 
-#include "BoundaryNode.h"
-#include "PointGrid.h"
+#include "engine/BoundaryNode.h"
+#include "engine/PointGrid.h"
 
 #include <boost/container/flat_set.hpp>
 #include <boost/container/small_vector.hpp>

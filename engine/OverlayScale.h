@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Element.h"
+#include "engine/Element.h"
 
 constexpr double kOverlayRange = 1e6;
 

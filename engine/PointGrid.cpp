@@ -1,7 +1,7 @@
-#include "PointGrid.h"
+#include "engine/PointGrid.h"
 
-#include "EngineServices.h"
-#include "Tolerances.h"
+#include "engine/EngineServices.h"
+#include "engine/Tolerances.h"
 
 #include <arx/ge_matrix2d.h>
 

@@ -10,7 +10,7 @@
 
 #include <arx/ge_point2d.h>
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>

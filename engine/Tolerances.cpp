@@ -1,6 +1,6 @@
-#include "Tolerances.h"
+#include "engine/Tolerances.h"
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 #include <boost/sort/spreadsort/spreadsort.hpp>
 

@@ -1,12 +1,12 @@
 // :save FILE.dxf writes the working drawing as DXF, with whatever the
 // module added to it. The drawing is written only where the user says; the
 // file name may be quoted.
-#include "HostVerbs.h"
+#include "host/HostVerbs.h"
 
 #include <arx/db_standin.h>
 #include <win32/standin.h>
 
-#include "VerbText.h"
+#include "host/VerbText.h"
 
 std::wstring SaveVerb(const std::wstring& arguments) {
   std::wstring path = RestAfter(arguments, 0);

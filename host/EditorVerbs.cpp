@@ -1,4 +1,4 @@
-#include "HostVerbs.h"
+#include "host/HostVerbs.h"
 
 #include <arx/standin.h>
 #include <win32/standin.h>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "VerbText.h"
+#include "host/VerbText.h"
 
 std::wstring MoveVerb(const std::wstring& arguments) {
   auto words = SplitWords(arguments);

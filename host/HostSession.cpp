@@ -1,7 +1,7 @@
-#include "HostSession.h"
+#include "host/HostSession.h"
 
-#include "HostVerbs.h"
-#include "VerbText.h"
+#include "host/HostVerbs.h"
+#include "host/VerbText.h"
 
 #include <arx/rx.h>
 #include <arx/standin.h>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "HostWindows.h"
+#include "host/HostWindows.h"
 
 struct HostOptions {
   std::wstring modulePath;  // empty: the built module next to the host

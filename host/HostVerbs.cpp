@@ -1,4 +1,4 @@
-#include "HostVerbs.h"
+#include "host/HostVerbs.h"
 
 #include <win32/standin.h>
 

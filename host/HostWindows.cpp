@@ -1,4 +1,4 @@
-#include "HostWindows.h"
+#include "host/HostWindows.h"
 
 #include <arx/standin.h>
 #include <win32/standin.h>

@@ -1,11 +1,11 @@
 // :shot WINDOW FILE.png saves a picture of a window (its top-level window,
 // with its children and popups) as a PNG file. WINDOW is named as for the
 // other window verbs; the file name may be quoted.
-#include "HostVerbs.h"
+#include "host/HostVerbs.h"
 
 #include <win32/standin.h>
 
-#include "VerbText.h"
+#include "host/VerbText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // name). Points are client coordinates of the window or its control, as
 // :click takes them; like every input of the host they are queued and
 // handled by the windows' own loops.
-#include "HostVerbs.h"
+#include "host/HostVerbs.h"
 
 #include <win32/standin.h>
 
@@ -12,7 +12,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "VerbText.h"
+#include "host/VerbText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VerbText.h"
+#include "host/VerbText.h"
 
 #include <algorithm>
 #include <cwctype>

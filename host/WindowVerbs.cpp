@@ -2,7 +2,7 @@
 // "main" or "document", a dialog's template id, or a caption; CONTROL is a
 // control id or its text. A verb whose window is not there yet (or is
 // disabled) waits, while a dialog runs, until it can act (standin.h).
-#include "HostVerbs.h"
+#include "host/HostVerbs.h"
 
 #include <win32/standin.h>
 
@@ -11,7 +11,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "VerbText.h"
+#include "host/VerbText.h"
 
 namespace {
 

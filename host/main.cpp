@@ -17,7 +17,7 @@
 #include <iostream>
 #include <memory>
 
-#include "HostSession.h"
+#include "host/HostSession.h"
 
 namespace {
 

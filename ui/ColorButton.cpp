@@ -1,4 +1,4 @@
-#include "ColorButton.h"
+#include "ui/ColorButton.h"
 
 #include <algorithm>
 #include <vector>

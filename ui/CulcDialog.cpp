@@ -1,4 +1,4 @@
-#include "CulcDialog.h"
+#include "ui/CulcDialog.h"
 
 #include <arx/ads.h>
 #include <arx/gi.h>
@@ -10,15 +10,15 @@
 #include <ctime>
 #include <memory>
 
-#include "AppContext.h"
-#include "DataDialog.h"
-#include "EngineServices.h"
-#include "LoopMerge.h"
-#include "MessageBoxes.h"
-#include "MessageIds.h"
-#include "SettingsRecord.h"
-#include "TextServices.h"
-#include "WorkingPlane.h"
+#include "core/AppContext.h"
+#include "core/DataDialog.h"
+#include "engine/EngineServices.h"
+#include "engine/LoopMerge.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageIds.h"
+#include "core/SettingsRecord.h"
+#include "core/TextServices.h"
+#include "core/WorkingPlane.h"
 
 CCulcDialog* g_pCulcDialog = nullptr;
 HWND g_hCulcDialog = nullptr;

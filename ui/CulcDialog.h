@@ -54,11 +54,11 @@
 #include <set>
 #include <vector>
 
-#include "ClosedLoop.h"
-#include "ElementList.h"
-#include "ListData.h"
-#include "RegionIndex.h"
-#include "resource.h"
+#include "engine/ClosedLoop.h"
+#include "engine/ElementList.h"
+#include "ui/ListData.h"
+#include "core/RegionIndex.h"
+#include "resources/resource.h"
 
 // The messages of the results dialog.
 constexpr UINT kAddPickedRegion = WM_USER + 1;

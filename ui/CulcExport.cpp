@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "AppContext.h"
-#include "CulcDialog.h"
-#include "MessageBoxes.h"
-#include "MessageIds.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "ui/CulcDialog.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageIds.h"
+#include "core/TextServices.h"
 
 namespace {
 

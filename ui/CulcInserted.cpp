@@ -23,12 +23,12 @@
 #include <memory>
 #include <vector>
 
-#include "AppContext.h"
-#include "CulcDialog.h"
-#include "MessageBoxes.h"
-#include "MessageIds.h"
-#include "SettingsRecord.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "ui/CulcDialog.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageIds.h"
+#include "core/SettingsRecord.h"
+#include "core/TextServices.h"
 
 namespace bg = boost::geometry;
 

@@ -1,4 +1,4 @@
-#include "DialogFonts.h"
+#include "ui/DialogFonts.h"
 
 #include <algorithm>
 

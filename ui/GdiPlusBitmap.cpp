@@ -1,8 +1,8 @@
-#include "GdiPlusBitmap.h"
+#include "ui/GdiPlusBitmap.h"
 
 #include <cstring>
 
-#include "ModuleEntry.h"
+#include "core/ModuleEntry.h"
 
 CGdiPlusBitmap::~CGdiPlusBitmap() {
   delete m_Bitmap;

@@ -1,4 +1,4 @@
-#include "InfoDialog.h"
+#include "ui/InfoDialog.h"
 
 #include <arx/ed.h>
 
@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "AppContext.h"
-#include "DialogFonts.h"
-#include "MessageIds.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "ui/DialogFonts.h"
+#include "core/MessageIds.h"
+#include "core/TextServices.h"
 
 HWND g_hInfoDialog = nullptr;
 boost::any g_HoverMeasures;

@@ -28,7 +28,7 @@
 
 #include <string>
 
-#include "resource.h"
+#include "resources/resource.h"
 
 constexpr UINT kFollowCursor = WM_USER;
 constexpr UINT kShowAtCursor = WM_USER + 1;

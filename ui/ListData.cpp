@@ -1,12 +1,12 @@
-#include "ListData.h"
+#include "ui/ListData.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AppContext.h"
-#include "MessageIds.h"
-#include "SettingsRecord.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "core/MessageIds.h"
+#include "core/SettingsRecord.h"
+#include "core/TextServices.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 // text, never an access outside the rows.
 #pragma once
 
-#include <listctrl/ListImpl.h>
+#include "ui/listctrl/ListImpl.h"
 
 #include <deque>
 #include <string>
 
-#include "ClosedLoop.h"
+#include "engine/ClosedLoop.h"
 
 // The index number that the next new row of the region list gets; owned by
 // the results dialog, which advances it after every new row.

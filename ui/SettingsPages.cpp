@@ -1,9 +1,9 @@
-#include "SettingsPages.h"
+#include "ui/SettingsPages.h"
 
-#include "AppContext.h"
-#include "DialogFonts.h"
-#include "MessageIds.h"
-#include "TextServices.h"
+#include "core/AppContext.h"
+#include "ui/DialogFonts.h"
+#include "core/MessageIds.h"
+#include "core/TextServices.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include <string>
 
-#include "ColorButton.h"
-#include "Settings.h"
-#include "resource.h"
+#include "ui/ColorButton.h"
+#include "common/Settings.h"
+#include "resources/resource.h"
 
 class CSettingsPage1 : public CPropertyPageImpl<CSettingsPage1>, public CWinDataExchange<CSettingsPage1> {
  public:

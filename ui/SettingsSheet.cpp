@@ -1,8 +1,8 @@
-#include "SettingsSheet.h"
+#include "ui/SettingsSheet.h"
 
-#include "AppContext.h"
-#include "DialogFonts.h"
-#include "MessageIds.h"
+#include "core/AppContext.h"
+#include "ui/DialogFonts.h"
+#include "core/MessageIds.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include <string>
 
-#include "Settings.h"
-#include "SettingsPages.h"
+#include "common/Settings.h"
+#include "ui/SettingsPages.h"
 
 class CSettingsSheet : public CPropertySheetImpl<CSettingsSheet> {
  public:

@@ -1,4 +1,4 @@
-#include "ThemedLabel.h"
+#include "ui/ThemedLabel.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "CityPlan.h"
-#include "ElementList.h"
-#include "IntersectionStage.h"
-#include "LoopTracer.h"
-#include "NodeGraph.h"
-#include "Settings.h"
-#include "Tolerances.h"
+#include "engine/ElementList.h"
+#include "engine/IntersectionStage.h"
+#include "engine/LoopTracer.h"
+#include "engine/NodeGraph.h"
+#include "common/Settings.h"
+#include "engine/Tolerances.h"
 
 #if MRVT_WITH_GEOS
 #include <geos_c.h>

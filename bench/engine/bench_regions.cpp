@@ -67,9 +67,9 @@
 #include <vector>
 
 #include "CityPlan.h"
-#include "ProcessingDriver.h"
-#include "RunContext.h"
-#include "Settings.h"
+#include "core/ProcessingDriver.h"
+#include "core/RunContext.h"
+#include "common/Settings.h"
 
 #if MRVT_WITH_GEOS
 #include <geos_c.h>

@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "CityPlan.h"
-#include "InputPointMonitor.h"
-#include "ProcessingDriver.h"
-#include "RegionIndex.h"
-#include "RunContext.h"
-#include "Settings.h"
-#include "WorkingPlane.h"
+#include "core/InputPointMonitor.h"
+#include "core/ProcessingDriver.h"
+#include "core/RegionIndex.h"
+#include "core/RunContext.h"
+#include "common/Settings.h"
+#include "core/WorkingPlane.h"
 
 namespace {
 

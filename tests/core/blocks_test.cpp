@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "BlockReader.h"
-#include "DatabaseServices.h"
-#include "RunContext.h"
-#include "SelectionReader.h"
+#include "core/BlockReader.h"
+#include "core/DatabaseServices.h"
+#include "core/RunContext.h"
+#include "core/SelectionReader.h"
 #include "run_fixture.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "DrawingSupport.h"
-#include "EngineServices.h"
-#include "MessageBoxes.h"
-#include "ModuleEntry.h"
+#include "engine/EngineServices.h"
+#include "core/MessageBoxes.h"
+#include "core/ModuleEntry.h"
 #include "Scratch.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <set>
 #include <thread>
 
-#include "BlockReader.h"
-#include "DataDialog.h"
-#include "MessageIds.h"
-#include "RunContext.h"
+#include "core/BlockReader.h"
+#include "core/DataDialog.h"
+#include "core/MessageIds.h"
+#include "core/RunContext.h"
 #include "Capture.h"
 #include "Scratch.h"
 #include "run_fixture.h"

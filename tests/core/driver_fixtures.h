@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "AppContext.h"
-#include "EngineServices.h"
-#include "MessageBoxes.h"
-#include "ProcessingDriver.h"
-#include "RunContext.h"
-#include "SelectionReader.h"
-#include "Settings.h"
+#include "core/AppContext.h"
+#include "engine/EngineServices.h"
+#include "core/MessageBoxes.h"
+#include "core/ProcessingDriver.h"
+#include "core/RunContext.h"
+#include "core/SelectionReader.h"
+#include "common/Settings.h"
 #include "TestPaths.h"
 
 namespace drivertest {

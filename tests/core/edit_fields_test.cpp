@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TextServices.h"
+#include "core/TextServices.h"
 
 namespace {
 

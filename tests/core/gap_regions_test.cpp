@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Tolerances.h"
+#include "engine/Tolerances.h"
 #include "driver_fixtures.h"
 
 using namespace drivertest;

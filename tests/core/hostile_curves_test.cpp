@@ -15,8 +15,8 @@
 #include <random>
 
 #include "DrawingSupport.h"
-#include "EngineFaults.h"
-#include "Tolerances.h"
+#include "engine/EngineFaults.h"
+#include "engine/Tolerances.h"
 #include "driver_fixtures.h"
 
 using namespace drivertest;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DrawingSupport.h"
-#include "Tolerances.h"
+#include "engine/Tolerances.h"
 #include "driver_fixtures.h"
 
 using namespace drivertest;

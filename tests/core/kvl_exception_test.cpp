@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ElementList.h"
-#include "KvlException.h"
+#include "engine/ElementList.h"
+#include "common/KvlException.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AreaCommand.h"
+#include "core/AreaCommand.h"
 #include "Capture.h"
-#include "DatabaseServices.h"
-#include "RunContext.h"
+#include "core/DatabaseServices.h"
+#include "core/RunContext.h"
 #include "run_fixture.h"
 
 namespace {

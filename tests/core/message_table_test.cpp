@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineFaults.h"
+#include "engine/EngineFaults.h"
 #include "Scratch.h"
-#include "Tolerances.h"
+#include "engine/Tolerances.h"
 #include "driver_fixtures.h"
 
 using namespace drivertest;

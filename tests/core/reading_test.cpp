@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "KvlException.h"
-#include "RunContext.h"
-#include "SelectionReader.h"
+#include "common/KvlException.h"
+#include "core/RunContext.h"
+#include "core/SelectionReader.h"
 #include "run_fixture.h"
 
 // A class derived from a line: the reader's class tests are exact, so it is

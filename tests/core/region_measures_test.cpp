@@ -26,8 +26,8 @@
 
 #include "DrawingSupport.h"
 #include "NurbsOracle.h"
-#include "Tolerances.h"
-#include "WorkingPlane.h"
+#include "engine/Tolerances.h"
+#include "core/WorkingPlane.h"
 #include "driver_fixtures.h"
 
 using namespace drivertest;

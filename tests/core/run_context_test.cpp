@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "KvlException.h"
-#include "RunContext.h"
+#include "common/KvlException.h"
+#include "core/RunContext.h"
 
 TEST(RunContextTest, OwnsItsElementsAndClearsTheCancelFlag) {
   g_CancelRequested = true;

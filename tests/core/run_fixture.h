@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "DrawingSupport.h"
-#include "ModuleEntry.h"
+#include "core/ModuleEntry.h"
 
 class RunTest : public ::testing::Test {
  protected:

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Capture.h"
-#include "DatabaseServices.h"
-#include "RunContext.h"
-#include "Settings.h"
-#include "WorkingPlane.h"
+#include "core/DatabaseServices.h"
+#include "core/RunContext.h"
+#include "common/Settings.h"
+#include "core/WorkingPlane.h"
 #include "run_fixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <memory>
 #include <regex>
 
-#include "AppContext.h"
-#include "SettingsRecord.h"
+#include "core/AppContext.h"
+#include "core/SettingsRecord.h"
 #include "TestPaths.h"
-#include "TextServices.h"
+#include "core/TextServices.h"
 
 namespace {
 

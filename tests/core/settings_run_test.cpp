@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SettingsRecord.h"
+#include "core/SettingsRecord.h"
 #include "Scratch.h"
 #include "SettingsFiles.h"
 #include "TestPaths.h"

@@ -18,8 +18,8 @@
 #include <random>
 #include <sstream>
 
-#include "AppContext.h"
-#include "SettingsRecord.h"
+#include "core/AppContext.h"
+#include "core/SettingsRecord.h"
 #include "Scratch.h"
 #include "TestPaths.h"
 

@@ -1,8 +1,8 @@
 // Numbers to text, by themselves and by the user's decimal settings.
 #include <gtest/gtest.h>
 
-#include "SettingsRecord.h"
-#include "TextServices.h"
+#include "core/SettingsRecord.h"
+#include "core/TextServices.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "KvlException.h"
-#include "RunContext.h"
-#include "WorkingPlane.h"
+#include "common/KvlException.h"
+#include "core/RunContext.h"
+#include "core/WorkingPlane.h"
 #include "run_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The cleanup stages of a work list and the passes on closed elements.
 #include <cmath>
 
-#include "CleanupStages.h"
-#include "EngineFaults.h"
+#include "engine/CleanupStages.h"
+#include "engine/EngineFaults.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "EngineFaults.h"
-#include "LoopIslands.h"
+#include "engine/EngineFaults.h"
+#include "engine/LoopIslands.h"
 #include "loop_fixtures.h"
 
 using namespace elementtest;

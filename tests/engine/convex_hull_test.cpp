@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ConvexHull.h"
+#include "engine/ConvexHull.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

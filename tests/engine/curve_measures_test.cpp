@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CurveMeasures.h"
+#include "engine/CurveMeasures.h"
 #include "NurbsOracle.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <set>
 
-#include "IntersectionStage.h"
+#include "engine/IntersectionStage.h"
 #include "graph_fixtures.h"
 
 using namespace elementtest;

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "EngineFaults.h"
-#include "Settings.h"
+#include "engine/EngineFaults.h"
+#include "common/Settings.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Element.h"
-#include "ElementList.h"
-#include "KvlException.h"
-#include "Tolerances.h"
+#include "engine/Element.h"
+#include "engine/ElementList.h"
+#include "common/KvlException.h"
+#include "engine/Tolerances.h"
 
 namespace elementtest {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <memory>
 
-#include "ElementPoints.h"
+#include "engine/ElementPoints.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

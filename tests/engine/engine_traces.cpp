@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "EngineServices.h"
+#include "engine/EngineServices.h"
 
 namespace enginetest {
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "CleanupStages.h"
-#include "ConvexHull.h"
-#include "EngineFaults.h"
-#include "GapBridging.h"
+#include "engine/CleanupStages.h"
+#include "engine/ConvexHull.h"
+#include "engine/EngineFaults.h"
+#include "engine/GapBridging.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LoopTracer.h"
-#include "NodeGraph.h"
+#include "engine/LoopTracer.h"
+#include "engine/NodeGraph.h"
 #include "element_fixtures.h"
 
 namespace graphtest {

@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "ElementGrouping.h"
-#include "EngineFaults.h"
+#include "engine/ElementGrouping.h"
+#include "engine/EngineFaults.h"
 #include "graph_fixtures.h"
 
 using namespace elementtest;

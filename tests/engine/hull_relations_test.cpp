@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "ConvexHull.h"
-#include "HullRelations.h"
+#include "engine/ConvexHull.h"
+#include "engine/HullRelations.h"
 #include "element_fixtures.h"
 
 using namespace elementtest;

@@ -10,8 +10,8 @@
 #include <new>
 #include <set>
 
-#include "EngineFaults.h"
-#include "IntersectionStage.h"
+#include "engine/EngineFaults.h"
+#include "engine/IntersectionStage.h"
 #include "failing_allocations.h"
 #include "graph_fixtures.h"
 

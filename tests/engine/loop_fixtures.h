@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ClosedLoop.h"
-#include "LoopPasses.h"
-#include "NodeGraph.h"
+#include "engine/ClosedLoop.h"
+#include "engine/LoopPasses.h"
+#include "engine/NodeGraph.h"
 #include "element_fixtures.h"
 
 namespace looptest {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "EngineFaults.h"
-#include "LoopIslands.h"
+#include "engine/EngineFaults.h"
+#include "engine/LoopIslands.h"
 #include "loop_fixtures.h"
 
 using namespace elementtest;

@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "EngineFaults.h"
-#include "LoopIslands.h"
-#include "LoopMerge.h"
+#include "engine/EngineFaults.h"
+#include "engine/LoopIslands.h"
+#include "engine/LoopMerge.h"
 #include "NurbsOracle.h"
 #include "loop_fixtures.h"
 

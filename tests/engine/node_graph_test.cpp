@@ -7,7 +7,7 @@
 #include <set>
 
 #include "graph_fixtures.h"
-#include "EngineFaults.h"
+#include "engine/EngineFaults.h"
 
 using namespace elementtest;
 using namespace graphtest;

@@ -12,8 +12,8 @@
 #include <set>
 #include <vector>
 
-#include "PointGrid.h"
-#include "Tolerances.h"
+#include "engine/PointGrid.h"
+#include "engine/Tolerances.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <algorithm>
 
-#include "Settings.h"
-#include "Tolerances.h"
+#include "common/Settings.h"
+#include "engine/Tolerances.h"
 
 namespace {
 

@@ -29,15 +29,15 @@
 
 #include <unistd.h>
 
-#include "AppContext.h"
-#include "EngineFaults.h"
-#include "EngineServices.h"
-#include "KvlException.h"
-#include "MessageBoxes.h"
-#include "ProcessingDriver.h"
-#include "RunContext.h"
-#include "SelectionReader.h"
-#include "Settings.h"
+#include "core/AppContext.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
+#include "common/KvlException.h"
+#include "core/MessageBoxes.h"
+#include "core/ProcessingDriver.h"
+#include "core/RunContext.h"
+#include "core/SelectionReader.h"
+#include "common/Settings.h"
 
 const char* const kRunLinePrefix = "fuzz-run";
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "SettingsRecord.h"
+#include "core/SettingsRecord.h"
 
 namespace testsupport {
 

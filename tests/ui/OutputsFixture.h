@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseServices.h"
+#include "core/DatabaseServices.h"
 #include "ResultsFixture.h"
 #include "Scratch.h"
 

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "CulcDialog.h"
-#include "EngineFaults.h"
-#include "EngineServices.h"
-#include "MessageBoxes.h"
-#include "ProcessingDriver.h"
-#include "RegionIndex.h"
-#include "ResultsLoop.h"
-#include "RunContext.h"
-#include "SelectionReader.h"
-#include "SettingsRecord.h"
+#include "ui/CulcDialog.h"
+#include "engine/EngineFaults.h"
+#include "engine/EngineServices.h"
+#include "core/MessageBoxes.h"
+#include "core/ProcessingDriver.h"
+#include "core/RegionIndex.h"
+#include "core/ResultsLoop.h"
+#include "core/RunContext.h"
+#include "core/SelectionReader.h"
+#include "core/SettingsRecord.h"
 #include "UiFixture.h"
-#include "WorkingPlane.h"
+#include "core/WorkingPlane.h"
 
 namespace resultstest {
 

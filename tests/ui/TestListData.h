@@ -3,7 +3,7 @@
 // and the list probe module use it; its accessors show the control's state.
 #pragma once
 
-#include <listctrl/ListImpl.h>
+#include "ui/listctrl/ListImpl.h"
 
 #include <algorithm>
 #include <deque>

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "AppContext.h"
-#include "ModuleEntry.h"
+#include "core/AppContext.h"
+#include "core/ModuleEntry.h"
 
 namespace uitest {
 

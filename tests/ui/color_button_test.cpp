@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ColorButton.h"
+#include "ui/ColorButton.h"
 #include "UiFixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "InfoDialog.h"
-#include "SettingsRecord.h"
+#include "ui/InfoDialog.h"
+#include "core/SettingsRecord.h"
 #include "UiFixture.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "GdiPlusBitmap.h"
-#include "ModuleEntry.h"
-#include "ThemedLabel.h"
-#include "resource.h"
+#include "ui/GdiPlusBitmap.h"
+#include "core/ModuleEntry.h"
+#include "ui/ThemedLabel.h"
+#include "resources/resource.h"
 
 namespace {
 

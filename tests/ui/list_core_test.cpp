@@ -3,7 +3,7 @@
 // control gives back when its window goes.
 #include "ListFixture.h"
 
-#include <listctrl/ListWindowClasses.h>
+#include "ui/listctrl/ListWindowClasses.h"
 
 #include <numeric>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <listctrl/OleDragDrop.h>
+#include "ui/listctrl/OleDragDrop.h"
 
 namespace {
 

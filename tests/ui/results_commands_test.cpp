@@ -3,7 +3,7 @@
 // regions, and merging selected regions on the merge thread.
 #include <climits>
 
-#include "LoopMerge.h"
+#include "engine/LoopMerge.h"
 #include "ResultsFixture.h"
 
 using namespace resultstest;

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "MessageIds.h"
+#include "core/MessageIds.h"
 #include "ResultsFixture.h"
 
 using namespace resultstest;

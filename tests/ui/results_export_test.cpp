@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "MessageIds.h"
+#include "core/MessageIds.h"
 #include "OutputsFixture.h"
 
 using namespace outputstest;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "MessageIds.h"
+#include "core/MessageIds.h"
 #include "OutputsFixture.h"
 
 using namespace outputstest;

@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "Capture.h"
-#include "CulcDialog.h"
-#include "DatabaseServices.h"
-#include "InfoDialog.h"
-#include "InputPointMonitor.h"
+#include "ui/CulcDialog.h"
+#include "core/DatabaseServices.h"
+#include "ui/InfoDialog.h"
+#include "core/InputPointMonitor.h"
 #include "ResultsFixture.h"
-#include "ResultsLoop.h"
+#include "core/ResultsLoop.h"
 #include "Scratch.h"
 #include "TestPaths.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace {
 

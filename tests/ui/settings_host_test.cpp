@@ -12,7 +12,7 @@
 #include "OtherReader.h"
 #include "Scratch.h"
 #include "SettingsFiles.h"
-#include "SettingsRecord.h"
+#include "core/SettingsRecord.h"
 #include "TestPaths.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "ColorButton.h"
-#include "MessageIds.h"
-#include "SettingsRecord.h"
+#include "ui/ColorButton.h"
+#include "core/MessageIds.h"
+#include "core/SettingsRecord.h"
 #include "Scratch.h"
-#include "SettingsSheet.h"
-#include "Tolerances.h"
+#include "ui/SettingsSheet.h"
+#include "engine/Tolerances.h"
 #include "UiFixture.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The drop arrows of the header drag (DropArrows.h).
-#include "DropArrows.h"
+#include "ui/listctrl/DropArrows.h"
 
-#include "ListWindowClasses.h"
+#include "ui/listctrl/ListWindowClasses.h"
 
 namespace {
 

@@ -7,6 +7,6 @@
 // on the mouse's way, starts a column drag and asks for a title tip on hover.
 #pragma once
 
-#include "DropArrows.h"
-#include "ListDragDrop.h"
-#include "TitleTip.h"
+#include "ui/listctrl/DropArrows.h"
+#include "ui/listctrl/ListDragDrop.h"
+#include "ui/listctrl/TitleTip.h"

@@ -18,7 +18,7 @@
 
 #include <cstring>
 
-#include "OleDragDrop.h"
+#include "ui/listctrl/OleDragDrop.h"
 
 // The window handle a header drag carries; FALSE for a medium that is not a
 // block of at least 4 bytes.

@@ -57,11 +57,11 @@
 #include <string>
 #include <vector>
 
-#include "ListCompanions.h"
-#include "ListDrawing.h"
-#include "ListTypes.h"
-#include "ListWindowClasses.h"
-#include "resource.h"
+#include "ui/listctrl/ListCompanions.h"
+#include "ui/listctrl/ListDrawing.h"
+#include "ui/listctrl/ListTypes.h"
+#include "ui/listctrl/ListWindowClasses.h"
+#include "resources/resource.h"
 
 template <class T>
 class CListImpl : public CWindowImpl<CListImpl<T>>, public CDoubleBufferImpl<CListImpl<T>> {
@@ -351,7 +351,7 @@ class CListImpl : public CWindowImpl<CListImpl<T>>, public CDoubleBufferImpl<CLi
   }
 };
 
-#include "ListCore.inl"
-#include "ListSelection.inl"
-#include "ListMouse.inl"
-#include "ListPaint.inl"
+#include "ui/listctrl/ListCore.inl"
+#include "ui/listctrl/ListSelection.inl"
+#include "ui/listctrl/ListMouse.inl"
+#include "ui/listctrl/ListPaint.inl"

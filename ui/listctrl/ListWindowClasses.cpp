@@ -1,4 +1,4 @@
-#include "ListWindowClasses.h"
+#include "ui/listctrl/ListWindowClasses.h"
 
 #include <string>
 #include <vector>

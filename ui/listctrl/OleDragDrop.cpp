@@ -1,5 +1,5 @@
 // The COM objects of OLE drag and drop (OleDragDrop.h).
-#include "OleDragDrop.h"
+#include "ui/listctrl/OleDragDrop.h"
 
 #include <algorithm>
 

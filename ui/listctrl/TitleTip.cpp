@@ -1,10 +1,10 @@
 // The title tip of clipped list cells (TitleTip.h).
-#include "TitleTip.h"
+#include "ui/listctrl/TitleTip.h"
 
 #include <vector>
 
-#include "ListDrawing.h"
-#include "ListWindowClasses.h"
+#include "ui/listctrl/ListDrawing.h"
+#include "ui/listctrl/ListWindowClasses.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include <listctrl/ListWindowClasses.h>
+#include "ui/listctrl/ListWindowClasses.h"
 
 #include "../TestListData.h"
 
