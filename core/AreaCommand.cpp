@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/AppContext.h"
-#include "core/DataDialog.h"
+#include "core/DialogHandOver.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
 #include "core/ResultsLoop.h"
@@ -38,8 +38,8 @@ void RunAreaCommand() {
 
     std::unique_ptr<CDivData> run(new CDivData);
     if (run->HasImpliedSelection() || run->SelectObjects() == 100) {
-      std::unique_ptr<CDataDialog> dialog(new CDataDialog(kDataDialogProcessing));
-      const INT_PTR result = dialog->DoModal(GetActiveWindow());
+      std::unique_ptr<ProcessingDialog> dialog = MakeProcessingDialog(kDataDialogProcessing);
+      const INT_PTR result = dialog->RunModal(GetActiveWindow());
       if (result != kDataDialogCancelled) {
         Sleep(kAfterProcessingMs);
         if (g_ProcessState == 2) RunResultsLoop(run.get());

@@ -6,12 +6,13 @@
 
 #include <memory>
 
-#include "ui/InfoDialog.h"
 #include "common/KvlException.h"
+#include "core/DialogHandOver.h"
 #include "core/SettingsRecord.h"
 #include "engine/Tolerances.h"
 #include "core/WorkingPlane.h"
 
+boost::any g_HoverMeasures;
 bool g_MonitorPaused = false;
 std::list<AcDbEntity*>* g_HoverEntities = nullptr;
 AcArray<int>* g_HighlightViewports = nullptr;

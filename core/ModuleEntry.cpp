@@ -8,9 +8,8 @@
 #include <win32/user.h>
 #include <wtl/atl.h>
 
-#include "ui/listctrl/ListWindowClasses.h"
-
 #include "core/AreaCommand.h"
+#include "core/DialogHandOver.h"
 #include "engine/EngineServices.h"
 #include "core/MessageBoxes.h"
 #include "common/ProductInfo.h"
@@ -107,7 +106,7 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
     case AcRx::kUnloadAppMsg:
       UnregisterCommands();
       // The user interface's window classes point into this module.
-      UnregisterWindowClasses();
+      UnregisterDialogWindowClasses();
       SetEngineWarningSink(nullptr);
       SetEngineTraceSink(nullptr);
       StopGdiplus();

@@ -8,16 +8,19 @@
 #include <win32/base.h>
 #include <win32/user.h>
 
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_int_distribution.hpp>
+
 #include <cmath>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "core/AppContext.h"
-#include "ui/CulcDialog.h"
 #include "core/DatabaseServices.h"
-#include "ui/InfoDialog.h"
+#include "core/DialogHandOver.h"
 #include "core/InputPointMonitor.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
@@ -26,8 +29,26 @@
 #include "core/TableJig.h"
 #include "core/WorkingPlane.h"
 
+boost::any g_PickedRegion;
 bool g_FocusInResults = false;
 bool g_FocusInDrawing = false;
+
+struct RegionColorGenerator::State {
+  boost::random::mt19937 engine;
+  boost::random::uniform_int_distribution<int> channel;
+  explicit State(int low) : channel(low, 255) { engine.seed(static_cast<uint32_t>(std::time(nullptr))); }
+};
+
+RegionColorGenerator::RegionColorGenerator(int low) : m_State(std::make_shared<State>(low)) {}
+
+AcCmColor RegionColorGenerator::Next() {
+  const int blue = m_State->channel(m_State->engine);
+  const int green = m_State->channel(m_State->engine);
+  const int red = m_State->channel(m_State->engine);
+  AcCmColor color;
+  color.setRGB(static_cast<Adesk::UInt8>(red), static_cast<Adesk::UInt8>(green), static_cast<Adesk::UInt8>(blue));
+  return color;
+}
 
 namespace {
 
@@ -107,8 +128,8 @@ class ResultsStage {
   bool m_FillMode = false;
   RegionHandles m_RegionRefs;
   RegionIndex m_RegionIndex;
-  std::shared_ptr<CCulcDialog> m_Dialog;
-  std::shared_ptr<CInfoDialog> m_Panel;
+  std::unique_ptr<ResultsDialog> m_Dialog;
+  std::unique_ptr<ModelessDialog> m_Panel;
   AsdkInputPointMonitor m_Monitor;
   bool m_MonitorAdded = false;
   bool m_TimerRunning = false;
@@ -210,30 +231,31 @@ bool ResultsStage::SetUp() {
   g_HighlightViewports = &m_Run.m_Viewports;
   ChooseOutputLayer(m_Run.m_OutputLayerId);
 
-  m_Dialog.reset(new CCulcDialog);
-  m_Dialog->m_WorkPlane = g_WorkingPlane;
-  m_Dialog->m_pViewportNumbers = &m_Run.m_Viewports;
-  m_Dialog->m_pRegionIndex = &m_RegionIndex;
-  m_Dialog->m_pResultLoops = &m_Run.m_Loops;
-  m_Dialog->m_pRegionHandles = &m_RegionRefs;
-  m_Dialog->m_pMergeElements = &m_Run.m_OpenElements;
-  m_Dialog->m_OwnerBlockId = m_Run.m_OwnerBlockId;
-  m_Dialog->m_LayerId = m_Run.m_OutputLayerId;
-  if (!m_Dialog->Create(adsw_acadDocWnd())) {
+  ResultsDialogInputs inputs;
+  inputs.workPlane = g_WorkingPlane;
+  inputs.viewportNumbers = &m_Run.m_Viewports;
+  inputs.regionIndex = &m_RegionIndex;
+  inputs.resultLoops = &m_Run.m_Loops;
+  inputs.regionHandles = &m_RegionRefs;
+  inputs.mergeElements = &m_Run.m_OpenElements;
+  inputs.ownerBlockId = m_Run.m_OwnerBlockId;
+  inputs.layerId = m_Run.m_OutputLayerId;
+  m_Dialog = OpenResultsDialog(inputs, adsw_acadDocWnd());
+  if (!m_Dialog->Window()) {
     OutputDebugStringW(L"\nThe results dialog could not be created.");
     ShowWarningBox(L"Error 25-208");
     return false;
   }
-  m_Dialog->ShowWindow(SW_SHOWNORMAL);
+  ShowWindow(m_Dialog->Window(), SW_SHOWNORMAL);
 
-  m_Panel.reset(new CInfoDialog);
-  if (m_Panel->Create(adsw_acadMainWnd()))
-    m_Panel->ShowWindow(SW_SHOWNA);
+  m_Panel = OpenCursorPanel(adsw_acadMainWnd());
+  if (m_Panel->Window())
+    ShowWindow(m_Panel->Window(), SW_SHOWNA);
   else
     OutputDebugStringW(L"\nThe cursor panel could not be created.");
 
   m_Monitor.Setup(&m_RegionIndex, &m_RegionRefs, g_WorkingPlane, m_Run.m_Loops.end(), &m_Run.m_HighlightWidth,
-                  &m_Run.m_AppliedHighlightWidth, m_Dialog->m_hWnd, m_Panel->m_hWnd);
+                  &m_Run.m_AppliedHighlightWidth, m_Dialog->Window(), m_Panel->Window());
   AddMonitor();
   ShowOutlines();
   return true;
@@ -256,11 +278,11 @@ void ResultsStage::Pick(const ads_point userPoint) {
   if (!region->m_Covered) {
     m_Dialog->CreateRegionTransients(m_Colors.Next(), region);
     g_PickedRegion = region;
-    PostMessageW(m_Dialog->m_hWnd, kAddPickedRegion, 0, 0);
+    PostMessageW(m_Dialog->Window(), kAddPickedRegion, 0, 0);
     region->m_Covered = true;
   } else {
     g_PickedRegion = static_cast<int>(region->m_Serial);
-    PostMessageW(m_Dialog->m_hWnd, kSelectPickedRegion, GetKeyState(VK_CONTROL) < 0 ? 1 : 0, 0);
+    PostMessageW(m_Dialog->Window(), kSelectPickedRegion, GetKeyState(VK_CONTROL) < 0 ? 1 : 0, 0);
   }
 }
 
@@ -271,23 +293,23 @@ void ResultsStage::PlaceTable() {
   // jig's clicks and Escape never reach the monitor to clear it.
   m_Monitor.ClearHighlight();
   RemoveMonitor();
-  m_Dialog->ShowWindow(SW_HIDE);
+  ShowWindow(m_Dialog->Window(), SW_HIDE);
 
-  AcDbTable* table = m_Dialog->m_pPendingTable;
+  AcDbTable* table = m_Dialog->PendingTable();
   std::unique_ptr<CKvlTableJig> jig(new CKvlTableJig(table));
   const int status = RunTableJig(jig.get());
   if (status == AcEdJig::kNormal && !jig->m_AppendedId.isNull()) {
-    m_Dialog->m_InsertedTables.push_back(jig->m_AppendedId);
+    m_Dialog->AddInsertedTable(jig->m_AppendedId);
   } else if (table->objectId().isNull()) {
     // Not placed: the table never reached the drawing.
     delete table;
   }
-  m_Dialog->m_pPendingTable = nullptr;
+  m_Dialog->ForgetPendingTable();
   jig.reset();
   AddMonitor();
 
-  m_Dialog->ShowWindow(SW_SHOWNORMAL);
-  GetCurrentView(m_Dialog->m_SavedView);
+  ShowWindow(m_Dialog->Window(), SW_SHOWNORMAL);
+  m_Dialog->RefreshSavedView();
   PostToPanel(kShowAtCursor);
   StartTimer();
 }
@@ -299,7 +321,7 @@ void ResultsStage::PickLoop() {
     const int status = acedGetPoint(nullptr, prompt.c_str(), picked);
     if (status == RTNORM) {
       Pick(picked);
-    } else if (status == RTCAN && m_Dialog->m_pPendingTable) {
+    } else if (status == RTCAN && m_Dialog->PendingTable()) {
       PlaceTable();
     } else {
       return;
@@ -316,11 +338,11 @@ void ResultsStage::TakeDown() {
   if (m_Dialog) StoreResultsDialogPlacement(*m_Dialog);
   if (m_Dialog) {
     // A table the dialog prepared and nobody placed.
-    delete m_Dialog->m_pPendingTable;
-    m_Dialog->m_pPendingTable = nullptr;
-    if (m_Dialog->IsWindow()) m_Dialog->DestroyWindow();
+    delete m_Dialog->PendingTable();
+    m_Dialog->ForgetPendingTable();
+    if (::IsWindow(m_Dialog->Window())) ::DestroyWindow(m_Dialog->Window());
   }
-  if (m_Panel && m_Panel->IsWindow()) m_Panel->DestroyWindow();
+  if (m_Panel && ::IsWindow(m_Panel->Window())) ::DestroyWindow(m_Panel->Window());
   if (HWND main = adsw_acadMainWnd()) SetFocus(main);
   EraseOutlines();
   m_RegionIndex.clear();
@@ -336,10 +358,10 @@ void ResultsStage::TakeDown() {
 
 }  // namespace
 
-void StoreResultsDialogPlacement(CCulcDialog& dialog) {
-  if (!dialog.IsWindow()) return;
+void StoreResultsDialogPlacement(ResultsDialog& dialog) {
+  if (!::IsWindow(dialog.Window())) return;
   RECT rect{};
-  if (::GetWindowRect(dialog.m_hWnd, &rect) && g_pSettings) {
+  if (::GetWindowRect(dialog.Window(), &rect) && g_pSettings) {
     g_pSettings->m_ResultsDialogX = rect.left;
     g_pSettings->m_ResultsDialogY = rect.top;
     g_pSettings->m_ResultsDialogWidth = rect.right - rect.left;

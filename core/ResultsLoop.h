@@ -25,7 +25,10 @@
 // panel. Everything runs on the host's main thread.
 #pragma once
 
+#include <arx/cm_color.h>
 #include <win32/windows.h>
+
+#include <memory>
 
 #include "core/RunContext.h"
 
@@ -41,11 +44,23 @@ constexpr UINT kResultsTimerMs = 50;
 // same).
 int RunResultsLoop(CDivData* context);
 
-class CCulcDialog;
+class ResultsDialog;
 
 // The results dialog's rectangle and column widths into the settings in
 // force, for the next run's dialog; nothing when its window is gone.
-void StoreResultsDialogPlacement(CCulcDialog& dialog);
+void StoreResultsDialogPlacement(ResultsDialog& dialog);
+
+// The colours of regions: each channel uniform over [low, 255], drawn blue,
+// green, red, from a Mersenne twister seeded with the time.
+class RegionColorGenerator {
+ public:
+  explicit RegionColorGenerator(int low);
+  AcCmColor Next();
+
+ private:
+  struct State;
+  std::shared_ptr<State> m_State;
+};
 
 // The procedure of timer 25 on the host's main window.
 void CALLBACK ResultsTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);

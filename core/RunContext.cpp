@@ -16,8 +16,8 @@
 #include "core/MessageIds.h"
 #include "core/ProcessingDriver.h"
 #include "core/SelectionReader.h"
+#include "core/DialogHandOver.h"
 #include "core/SettingsRecord.h"
-#include "ui/SettingsSheet.h"
 
 CDivData* g_Session = nullptr;
 std::atomic<int> g_ProcessState{0};
@@ -140,12 +140,12 @@ resbuf* SelectionKeywordCallback(const wchar_t* keyword) {
   if (NamesEqualNoCase(typed, L"SEttings")) {
     std::vector<wchar_t> title;
     GetTextVector(title, kMsgProgramSettings);
-    CSettingsSheet* sheet = new CSettingsSheet(title.data(), adsw_acadMainWnd());
-    if (sheet->DoModal(GetActiveWindow()) == 1 && g_pSettings && g_pAppContext) {
-      g_pSettings->CopyFrom(sheet->m_Working);
+    SettingsRecord chosen;
+    if (RunSettingsSheet(title.data(), adsw_acadMainWnd(), GetActiveWindow(), chosen) && g_pSettings &&
+        g_pAppContext) {
+      g_pSettings->CopyFrom(chosen);
       SaveSettingsEverywhere(*g_pSettings, *g_pAppContext);
     }
-    delete sheet;
   }
   if (NamesEqualNoCase(typed, L"ABout")) ShowAboutBox(adsw_acadMainWnd());
   return nullptr;

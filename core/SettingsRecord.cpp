@@ -24,7 +24,7 @@
 #include <win32/standin.h>
 
 #include "core/AppContext.h"
-#include "ui/ColorButton.h"
+#include "common/Colors.h"
 #include "common/ProductInfo.h"
 #include "core/TextServices.h"
 

@@ -30,6 +30,8 @@
 
 #include <string>
 
+#include "common/Colors.h"
+
 struct ColorPaletteEntry {
   COLORREF color;
   const wchar_t* name;
@@ -50,14 +52,6 @@ struct ColorButtonNotify {
   BOOL valid;
   COLORREF color;
 };
-
-// The colour that a swatch shows for `color`: the default colour for
-// Automatic, and for any other value with its top byte set (no real colour).
-inline COLORREF SwatchColorOf(COLORREF color, COLORREF defaultColor) {
-  return (color & 0xFF000000u) ? defaultColor : color;
-}
-// The default colour of a colour button, the one its Automatic shows.
-inline COLORREF ColorButtonDefaultColor() { return GetSysColor(COLOR_APPWORKSPACE); }
 
 class CColorButton : public CWindowImpl<CColorButton> {
  public:

@@ -3,26 +3,23 @@
 #include <arx/ads.h>
 #include <arx/gi.h>
 
-#include <boost/random/mersenne_twister.hpp>
-#include <boost/random/uniform_int_distribution.hpp>
-
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 #include "core/AppContext.h"
-#include "core/DataDialog.h"
+#include "ui/DataDialog.h"
 #include "engine/EngineServices.h"
 #include "engine/LoopMerge.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
 #include "core/SettingsRecord.h"
 #include "core/TextServices.h"
+#include "core/ResultsLoop.h"
 #include "core/WorkingPlane.h"
+#include "ui/listctrl/ListWindowClasses.h"
 
 CCulcDialog* g_pCulcDialog = nullptr;
 HWND g_hCulcDialog = nullptr;
-boost::any g_PickedRegion;
 int g_NextAreaIndex = 1;
 
 namespace {
@@ -94,25 +91,6 @@ class FlagWhile {
 
 }  // namespace
 
-// --- Colours ----------------------------------------------------------------------
-
-struct RegionColorGenerator::State {
-  boost::random::mt19937 engine;
-  boost::random::uniform_int_distribution<int> channel;
-  explicit State(int low) : channel(low, 255) { engine.seed(static_cast<uint32_t>(std::time(nullptr))); }
-};
-
-RegionColorGenerator::RegionColorGenerator(int low) : m_State(std::make_shared<State>(low)) {}
-
-AcCmColor RegionColorGenerator::Next() {
-  const int blue = m_State->channel(m_State->engine);
-  const int green = m_State->channel(m_State->engine);
-  const int red = m_State->channel(m_State->engine);
-  AcCmColor color;
-  color.setRGB(static_cast<Adesk::UInt8>(red), static_cast<Adesk::UInt8>(green), static_cast<Adesk::UInt8>(blue));
-  return color;
-}
-
 // --- The view and the plane ---------------------------------------------------------
 
 int GetCurrentView(AcDbViewTableRecord& view) {
@@ -171,6 +149,22 @@ int TransformEntityFromPlane(AcDbEntity* entity, const AcGePlane& plane) {
 
 // --- Construction and the window --------------------------------------------------------
 
+std::unique_ptr<ResultsDialog> OpenResultsDialog(const ResultsDialogInputs& inputs, HWND parent) {
+  std::unique_ptr<CCulcDialog> dialog(new CCulcDialog);
+  dialog->m_WorkPlane = inputs.workPlane;
+  dialog->m_pViewportNumbers = inputs.viewportNumbers;
+  dialog->m_pRegionIndex = inputs.regionIndex;
+  dialog->m_pResultLoops = inputs.resultLoops;
+  dialog->m_pRegionHandles = inputs.regionHandles;
+  dialog->m_pMergeElements = inputs.mergeElements;
+  dialog->m_OwnerBlockId = inputs.ownerBlockId;
+  dialog->m_LayerId = inputs.layerId;
+  dialog->Create(parent);
+  return dialog;
+}
+
+void UnregisterDialogWindowClasses() { UnregisterWindowClasses(); }
+
 CCulcDialog::CCulcDialog() {
   CListAreaData::RegisterWindowClass();
   CListReportData::RegisterWindowClass();
@@ -178,6 +172,8 @@ CCulcDialog::CCulcDialog() {
   m_pRunDocument = acDocManager->curDocument();
   g_pCulcDialog = this;
 }
+
+void CCulcDialog::RefreshSavedView() { GetCurrentView(m_SavedView); }
 
 CCulcDialog::~CCulcDialog() {
   if (m_MergeThread.joinable()) m_MergeThread.join();

@@ -57,14 +57,12 @@
 #include "engine/ClosedLoop.h"
 #include "engine/ElementList.h"
 #include "ui/ListData.h"
+#include "core/DialogHandOver.h"
 #include "core/RegionIndex.h"
 #include "resources/resource.h"
 
-// The messages of the results dialog.
-constexpr UINT kAddPickedRegion = WM_USER + 1;
-constexpr UINT kSelectPickedRegion = WM_USER + 2;
-constexpr UINT kStartTracking = WM_USER + 3;
-constexpr UINT kStopTracking = WM_USER + 4;
+// The messages of the results dialog: the four the results loop posts are
+// the hand-over's (kAddPickedRegion ... kStopTracking); the merge's own:
 constexpr UINT kAddRowToSelection = WM_USER + 5;
 
 // The dialog's tracking timer.
@@ -124,7 +122,8 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
                     public CUpdateUI<CCulcDialog>,
                     public CDialogResize<CCulcDialog>,
                     public CMessageFilter,
-                    public CIdleHandler {
+                    public CIdleHandler,
+                    public ResultsDialog {
  public:
   enum { IDD = IDD_RESULTS_DIALOG };
 
@@ -134,6 +133,13 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   ~CCulcDialog() override;
   CCulcDialog(const CCulcDialog&) = delete;
   CCulcDialog& operator=(const CCulcDialog&) = delete;
+
+  // The hand-over's side of the dialog, for the results loop.
+  HWND Window() const override { return m_hWnd; }
+  AcDbTable* PendingTable() const override { return m_pPendingTable; }
+  void ForgetPendingTable() override { m_pPendingTable = nullptr; }
+  void AddInsertedTable(const AcDbObjectId& id) override { m_InsertedTables.push_back(id); }
+  void RefreshSavedView() override;
 
   BEGIN_UPDATE_UI_MAP(CCulcDialog)
     UPDATE_ELEMENT(ID_SELECT_ALL, UPDUI_MENUPOPUP)
@@ -215,7 +221,7 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   // "%d objects added to the list".
   void UpdateStatusText();
   // The widths of the region list's three columns, then the summary list's.
-  void GetColumnWidths(std::deque<int>& widths);
+  void GetColumnWidths(std::deque<int>& widths) override;
   // Enables the item when count > 0, disables it when count is 0.
   void UIEnableIfAny(int id, int count);
   // Sets the saved view again, which redraws the display.
@@ -286,7 +292,7 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   // --- Region highlight -------------------------------------------------------
   // Makes the region's transients in the colour and shows its listed ones.
   // A region listed before loses its earlier entities first. Returns 100.
-  int CreateRegionTransients(const AcCmColor& color, CKvlClosedLoopList::iterator loop);
+  int CreateRegionTransients(const AcCmColor& color, CKvlClosedLoopList::iterator loop) override;
   // Adds or erases one transient: hatches in the main mode, everything else
   // topmost. Null and non-entities are left alone. Return 100.
   int ShowTransient(AcDbEntity* entity);
@@ -352,12 +358,12 @@ class CCulcDialog : public CDialogImpl<CCulcDialog>,
   bool m_MergeRunning = false;
 };
 
-// The results dialog of the running stage, or null; its window.
+// The results dialog of the running stage, or null: written by the dialog
+// when it is made and deleted, read by the processing dialog's worker in a
+// merge (while the main thread runs that dialog modally) and by the tests.
+// Its window, g_hCulcDialog, and the picked region, g_PickedRegion, are the
+// hand-over's.
 extern CCulcDialog* g_pCulcDialog;
-extern HWND g_hCulcDialog;
-// The hand-over from the results loop: a loop iterator with WM_USER+1, an
-// int serial with WM_USER+2.
-extern boost::any g_PickedRegion;
 
 // Fills the record with the current view, from the view's system variables.
 // Returns 100, or 700 when a variable could not be read.
@@ -385,15 +391,3 @@ int GroupInsertedObjects(const std::vector<AcDbObjectId>& ids);
 std::wstring FormatLabelText(const std::wstring& line1, const std::wstring& line2, const std::wstring& line3);
 // The fixed height of the current text style, else the default text size.
 double GetCurrentTextHeight();
-
-// The colours of regions: each channel uniform over [low, 255], drawn blue,
-// green, red, from a Mersenne twister seeded with the time.
-class RegionColorGenerator {
- public:
-  explicit RegionColorGenerator(int low);
-  AcCmColor Next();
-
- private:
-  struct State;
-  std::shared_ptr<State> m_State;
-};

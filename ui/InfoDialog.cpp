@@ -5,14 +5,15 @@
 #include <boost/tuple/tuple.hpp>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/AppContext.h"
+#include "core/DialogHandOver.h"
 #include "ui/DialogFonts.h"
 #include "core/MessageIds.h"
 #include "core/TextServices.h"
 
 HWND g_hInfoDialog = nullptr;
-boost::any g_HoverMeasures;
 double g_HoverArea = 0.0;
 double g_HoverPerimeter = 0.0;
 std::wstring g_HoverAreaText;
@@ -36,6 +37,12 @@ constexpr int kGapLeft = 5;
 constexpr int kGapAbove = 6;
 
 }  // namespace
+
+std::unique_ptr<ModelessDialog> OpenCursorPanel(HWND parent) {
+  std::unique_ptr<CInfoDialog> panel(new CInfoDialog);
+  panel->Create(parent);
+  return panel;
+}
 
 CInfoDialog::~CInfoDialog() {
   if (m_ValueFont) DeleteObject(m_ValueFont);

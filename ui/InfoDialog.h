@@ -28,24 +28,19 @@
 
 #include <string>
 
+#include "core/DialogHandOver.h"
 #include "resources/resource.h"
 
-constexpr UINT kFollowCursor = WM_USER;
-constexpr UINT kShowAtCursor = WM_USER + 1;
-constexpr UINT kHidePanel = WM_USER + 2;
-constexpr UINT kUpdateValues = WM_USER + 3;
-
-// Shared with the interactive stage, on the host's main thread only.
-extern HWND g_hInfoDialog;             // the panel, set when it is created
-extern boost::any g_HoverMeasures;     // boost::tuple<double, double>: area, perimeter (scaled for display)
+// The messages (kFollowCursor ... kUpdateValues) and the values the stage
+// shares with the panel (g_hInfoDialog, g_HoverMeasures, g_InfoPanelVisible,
+// g_CursorOutsideDrawing) are the hand-over's. The panel's own, written and
+// read by it on the host's main thread:
 extern double g_HoverArea;             // the values shown last
 extern double g_HoverPerimeter;
 extern std::wstring g_HoverAreaText;   // their texts
 extern std::wstring g_HoverPerimeterText;
-extern bool g_InfoPanelVisible;        // the panel is shown
-extern bool g_CursorOutsideDrawing;    // the cursor is outside the drawing area
 
-class CInfoDialog : public CDialogImpl<CInfoDialog>, public CDialogResize<CInfoDialog> {
+class CInfoDialog : public CDialogImpl<CInfoDialog>, public CDialogResize<CInfoDialog>, public ModelessDialog {
  public:
   enum { IDD = IDD_INFO_PANEL };
 
@@ -53,6 +48,8 @@ class CInfoDialog : public CDialogImpl<CInfoDialog>, public CDialogResize<CInfoD
   ~CInfoDialog() override;
   CInfoDialog(const CInfoDialog&) = delete;
   CInfoDialog& operator=(const CInfoDialog&) = delete;
+
+  HWND Window() const override { return m_hWnd; }
 
   BEGIN_DLGRESIZE_MAP(CInfoDialog)
   DLGRESIZE_CONTROL(IDC_AREA_CAPTION, DLSZ_SIZE_X | DLSZ_SIZE_Y)

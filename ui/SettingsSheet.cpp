@@ -1,6 +1,9 @@
 #include "ui/SettingsSheet.h"
 
+#include <memory>
+
 #include "core/AppContext.h"
+#include "core/DialogHandOver.h"
 #include "ui/DialogFonts.h"
 #include "core/MessageIds.h"
 
@@ -103,4 +106,11 @@ LRESULT CSettingsSheet::OnOK(WORD, WORD, HWND, BOOL& handled) {
   m_Working.ApplyFloors();
   handled = FALSE;  // the sheet goes on to close as OK
   return 0;
+}
+
+bool RunSettingsSheet(const wchar_t* title, HWND parent, HWND owner, SettingsRecord& chosen) {
+  std::unique_ptr<CSettingsSheet> sheet(new CSettingsSheet(title, parent));
+  if (sheet->DoModal(owner) != 1) return false;
+  chosen.CopyFrom(sheet->m_Working);
+  return true;
 }

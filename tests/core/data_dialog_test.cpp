@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/BlockReader.h"
-#include "core/DataDialog.h"
+#include "ui/DataDialog.h"
 #include "core/MessageIds.h"
 #include "core/RunContext.h"
 #include "Capture.h"

@@ -26,21 +26,19 @@
 #include <list>
 #include <string>
 
+#include "core/DialogHandOver.h"
+#include "resources/resource.h"
 #include "ui/GdiPlusBitmap.h"
 #include "ui/ThemedLabel.h"
-#include "resources/resource.h"
 
-// Work modes of the dialog.
-constexpr int kDataDialogProcessing = 100;
-constexpr int kDataDialogMerge = 150;
-// The modal result of a cancelled run.
-constexpr INT_PTR kDataDialogCancelled = 333;
+// The work modes (kDataDialogProcessing, kDataDialogMerge) and the modal
+// result of a cancelled run (kDataDialogCancelled) are the hand-over's.
 
 // "<Elapsed time:> MM:SS.hh" for a processor time in nanoseconds; minutes
 // wrap at 60.
 std::wstring FormatElapsedTime(int64_t nanoseconds);
 
-class CDataDialog : public CDialogImpl<CDataDialog> {
+class CDataDialog : public CDialogImpl<CDataDialog>, public ProcessingDialog {
  public:
   enum { IDD = IDD_DATA_DIALOG };
 
@@ -48,6 +46,8 @@ class CDataDialog : public CDialogImpl<CDataDialog> {
   ~CDataDialog() override;
   CDataDialog(const CDataDialog&) = delete;
   CDataDialog& operator=(const CDataDialog&) = delete;
+
+  INT_PTR RunModal(HWND owner) override { return DoModal(owner); }
 
   BEGIN_MSG_MAP(CDataDialog)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)

@@ -1,4 +1,4 @@
-#include "core/DataDialog.h"
+#include "ui/DataDialog.h"
 
 #include <arx/ed.h>
 #include <win32/base.h>
@@ -74,6 +74,8 @@ std::wstring FormatElapsedTime(int64_t nanoseconds) {
           hundredths)
       .str();
 }
+
+std::unique_ptr<ProcessingDialog> MakeProcessingDialog(int mode) { return std::make_unique<CDataDialog>(mode); }
 
 CDataDialog::CDataDialog(const int& mode) : m_Mode(mode) {
   for (int i = 0; i < kFrameCount; ++i) m_Frames.push_back(new GResource(kFirstFrameId + i));
