@@ -84,7 +84,12 @@ double SettingsRecord::EffectiveScaleFactor() const {
   return m_ScaleFactor > kMinScaleFactor ? m_ScaleFactor : kMinScaleFactor;
 }
 
-double ScaleFactorInForce() { return g_pSettings ? g_pSettings->EffectiveScaleFactor() : 1.0; }
+const SettingsRecord& SettingsInForce() {
+  static const SettingsRecord defaults;
+  return g_pSettings ? *g_pSettings : defaults;
+}
+
+double ScaleFactorInForce() { return SettingsInForce().EffectiveScaleFactor(); }
 
 void SettingsRecord::ApplyFloors() {
   m_CustomTolerance = EffectiveCustomTolerance();

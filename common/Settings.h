@@ -92,8 +92,15 @@ constexpr double kMinScaleFactor = 1e-06;
 // in an int.
 constexpr int kMaxInitialIndex = 999999999;
 
-// The current settings of the running command.
+// The current settings of the running command: made and loaded by the
+// command's application object on the host's main thread when the command
+// starts, changed there by the settings sheet and the results dialog, read
+// by the run's threads too; null while no command runs.
 extern SettingsRecord* g_pSettings;
+
+// The record in force: the running command's, or a record of the defaults
+// while no command runs. Every reader of the settings goes through it.
+const SettingsRecord& SettingsInForce();
 
 // The scale factor in force, on its floor, by which shown measures are
 // divided (areas by its square); 1 while no settings are in force.

@@ -16,8 +16,7 @@
 
 #include "common/Settings.h"
 #include "core/RegionIndex.h"
-#include "engine/ClosedLoop.h"
-#include "engine/ElementList.h"
+#include "engine/Engine.h"
 
 // --- The processing dialog ------------------------------------------------------
 // The modal dialog that stands over the drawing while the reader and the

@@ -9,7 +9,7 @@
 #include "common/KvlException.h"
 #include "core/DialogHandOver.h"
 #include "core/SettingsRecord.h"
-#include "engine/Tolerances.h"
+#include "engine/Engine.h"
 #include "core/WorkingPlane.h"
 
 boost::any g_HoverMeasures;

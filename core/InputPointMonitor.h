@@ -29,7 +29,7 @@
 
 #include <list>
 
-#include "engine/ClosedLoop.h"
+#include "engine/Engine.h"
 #include "core/RegionIndex.h"
 
 // Set by the results loop's timer while the middle button is held (panning):

@@ -10,7 +10,7 @@
 
 #include "core/AreaCommand.h"
 #include "core/DialogHandOver.h"
-#include "engine/EngineServices.h"
+#include "engine/Engine.h"
 #include "core/MessageBoxes.h"
 #include "common/ProductInfo.h"
 

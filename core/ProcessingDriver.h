@@ -22,15 +22,6 @@
 // found, none found (the same box), cancelled or failed.
 int RunProcessing(CDivData& run);
 
-// One element per curve of the list, each keeping its curve's position as its
-// source link; a spline becomes the lines and arcs of its samples unless the
-// settings ask for the accelerated spline mode. Returns 100.
-int ConvertCurvesToElements(RunCurveList& curves, CKvlElementList& elements);
-
-// Turns a closed arc element into a circle of the same centre and radius that
-// no longer asks the database arc; other elements stay as they are.
-void ArcToCircleElement(CKvlElement* element);
-
 // The short codes of the driver's internal-fault box.
 extern const wchar_t* const kEngineFaultCode;      // the engine's internal fault
 extern const wchar_t* const kOutOfMemoryCode;      // memory exhausted

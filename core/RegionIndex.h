@@ -18,7 +18,7 @@
 #include <deque>
 #include <utility>
 
-#include "engine/ClosedLoop.h"
+#include "engine/Engine.h"
 
 typedef std::deque<boost::any> RegionHandles;
 

@@ -23,11 +23,8 @@
 #include <list>
 #include <string>
 
-#include "engine/ClosedLoop.h"
+#include "engine/Engine.h"
 #include "core/DatabaseServices.h"
-#include "engine/ElementGrouping.h"
-#include "engine/ElementList.h"
-#include "engine/Tolerances.h"
 
 // One collected curve: the selected entity it came from and the curve, a
 // free copy owned by the container. The reader may also keep an entity of

@@ -13,6 +13,18 @@
 #include "engine/IntersectionStage.h"
 #include "engine/PointGrid.h"
 
+namespace {
+
+// Removes every open element that repeats an earlier one of its type: its
+// end points and the points at a quarter, half and three quarters of its
+// parameter range lie within m_ElementalFuzz of the earlier element's, in
+// the same order or the other way round. Copies of one curve would otherwise
+// be paired with one another by every later stage; the first of them stays.
+// Returns the number removed.
+int RemoveDuplicateOpenElements(CKvlElementList& list);
+
+}  // namespace
+
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -184,6 +196,11 @@ int CollapseSmallElements(CKvlElementList& list) {
   return made;
 }
 
+namespace {
+
+// Marks the end points and point elements that lie within radius of an
+// unmarked point of another element, walking the points in list order; the
+// point elements are moved behind the others first.
 void FindRedundantPoints(CKvlElementList& list, double radius, RedundantPointSet& out) {
   {
     OwnedElementList moved;
@@ -229,6 +246,8 @@ void FindRedundantPoints(CKvlElementList& list, double radius, RedundantPointSet
   for (const RedundantPoint& property : properties)
     if (property.marked) out.insert(PositionKind(property.position, property.kind));
 }
+
+}  // namespace
 
 int RemoveRedundantPoints(CKvlElementList& list) {
   RedundantPointSet redundant;
@@ -340,6 +359,8 @@ int MoveClosedElements(CKvlElementList& source, CKvlElementList& destination) {
   return kStatusOk;
 }
 
+namespace {
+
 int RemoveDuplicateOpenElements(CKvlElementList& list) {
   // Five samples per open element with a curve: start, quarters, end.
   struct Copy {
@@ -389,6 +410,8 @@ int RemoveDuplicateOpenElements(CKvlElementList& list) {
   }
   return DestroyDuplicates(list, copies);
 }
+
+}  // namespace
 
 int RemoveDuplicateClosedElements(CKvlElementList& list) {
   // One run of samples per closed element, in list order.

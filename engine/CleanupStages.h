@@ -54,10 +54,6 @@ int GetCollapsePoints(const CKvlElement& element, std::list<AcGePoint2d>& out);
 // returns the number of point elements made.
 int CollapseSmallElements(CKvlElementList& list);
 
-// Marks the end points and point elements that lie within radius of an
-// unmarked point of another element, walking the points in list order; the
-// point elements are moved behind the others first.
-void FindRedundantPoints(CKvlElementList& list, double radius, RedundantPointSet& out);
 // Removes the point elements that FindRedundantPoints marks within
 // 3 x m_ElementalFuzz. Returns 100.
 int RemoveRedundantPoints(CKvlElementList& list);
@@ -78,13 +74,6 @@ int SplitNearlyClosedElements(CKvlElementList& list);
 
 // Moves the closed elements, in order, to the end of destination. 100.
 int MoveClosedElements(CKvlElementList& source, CKvlElementList& destination);
-// Removes every open element that repeats an earlier one of its type: its
-// end points and the points at a quarter, half and three quarters of its
-// parameter range lie within m_ElementalFuzz of the earlier element's, in
-// the same order or the other way round. Copies of one curve would otherwise
-// be paired with one another by every later stage; the first of them stays.
-// Returns the number removed.
-int RemoveDuplicateOpenElements(CKvlElementList& list);
 // Removes every closed element that repeats an earlier one: its five samples
 // coincide with those of the earlier element, or it is the same curve started
 // elsewhere (boxes within m_MainFuzz, the precision of the boxes of curves,

@@ -344,5 +344,3 @@ int SampleCurveStretches(AcRxObject* curve, std::list<std::list<AcGePoint2d>>& s
 // Splits a database curve at the parameters under g_CurveEvalMutex; the
 // pieces (new curves, not in the database) are appended to out.
 int SplitSourceCurve(AcRxObject* curve, std::list<double>& params, std::list<AcRxObject*>& out);
-// Appends the pieces of a spline cut at its self-crossings; always 100.
-int SplitSelfIntersectingSpline(AcRxObject* curve, std::list<AcRxObject*>& out);

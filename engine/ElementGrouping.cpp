@@ -185,6 +185,8 @@ EngineBox GrowBox(const EngineBox& box, double d) {
                    EnginePoint(box.max_corner().get<0>() + d, box.max_corner().get<1>() + d));
 }
 
+namespace {
+
 void UpdateBoxFromTraits(const std::deque<EngineSegment>& segments, CKvlElement* element) {
   if (segments.empty()) return;
   EngineBox box;
@@ -196,6 +198,9 @@ void UpdateBoxFromTraits(const std::deque<EngineSegment>& segments, CKvlElement*
   element->m_Box = box;
 }
 
+// The segments of a spline or elliptical-arc element: per pair of
+// neighbouring division points their chord and the chord moved 1.4 times the
+// curve's deviation towards the curve.
 int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& segments) {
   const DivisionEntryQueue& entries = element->DivisionEntries();
   if (element->m_pCurve == nullptr) return kStatusOk;
@@ -230,6 +235,8 @@ int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& s
   }
   return kStatusOk;
 }
+
+}  // namespace
 
 int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
                          CKvlElementList::iterator position, TraitQueue& traits, std::size_t entry) {
@@ -283,6 +290,10 @@ bool TraitEqual::operator()(const ElementTrait& a, const ElementTrait& b) const 
          bg::equals(a.piece.second, b.piece.second);
 }
 
+namespace {
+
+// Adds the point elements strictly inside the box to the group and takes them
+// out of the tree. 100.
 int CollectPointsInBox(PointTree& points, const PointLinks& links, const EngineBox& box, ElementGroup& group) {
   if (points.empty()) return kStatusOk;
   std::vector<LinkedPoint> hits;
@@ -294,6 +305,8 @@ int CollectPointsInBox(PointTree& points, const PointLinks& links, const EngineB
   points.remove(hits.begin(), hits.end());
   return kStatusOk;
 }
+
+}  // namespace
 
 int GroupElements(CKvlElementList& list, std::list<ElementGroup>& groups, std::list<LoopPolygon>& groupBoxes) {
   if (list.size() >= 2) SortElementsByBoxArea(list);

@@ -95,17 +95,9 @@ EngineBox GrowBox(const EngineBox& box, double d);
 // CollectTraitsHelper and the envelope of those. Always 100.
 int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
                          CKvlElementList::iterator element, TraitQueue& traits, std::size_t entry);
-// The segments of a spline or elliptical-arc element: per pair of
-// neighbouring division points their chord and the chord moved 1.4 times the
-// curve's deviation towards the curve.
-int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& segments);
-void UpdateBoxFromTraits(const std::deque<EngineSegment>& segments, CKvlElement* element);
 
 // Cuts the list into groups of elements connected by chains of elements that
 // come within m_MainFuzz of the group's box; the list is left sorted by box
 // area. Appends each group, and for each group closed while following traits
 // its box as a rectangle. Always 100.
 int GroupElements(CKvlElementList& list, std::list<ElementGroup>& groups, std::list<LoopPolygon>& groupBoxes);
-// Adds the point elements strictly inside the box to the group and takes them
-// out of the tree. 100.
-int CollectPointsInBox(PointTree& points, const PointLinks& links, const EngineBox& box, ElementGroup& group);

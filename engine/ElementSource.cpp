@@ -12,6 +12,7 @@
 
 #include "engine/Element.h"
 #include "engine/ElementSteps.h"
+#include "engine/Engine.h"
 #include "engine/EngineFaults.h"
 #include "engine/EngineServices.h"
 #include "engine/Tolerances.h"

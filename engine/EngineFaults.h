@@ -10,12 +10,6 @@
 
 #include <atomic>
 
-// The code of a kvl_exception that reports a broken invariant inside the
-// engine (an edge without its partner and the like). It is not a cancel: the
-// callers handle it as "any other code", and the user is not told that they
-// cancelled.
-constexpr int KvlInternalEngineError = 757;
-
 namespace engine_detail {
 // Set once a test has armed or reset the countdown below: from then on every
 // poll is counted. Until then a poll is two plain loads.

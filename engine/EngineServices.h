@@ -14,6 +14,12 @@
 #include "common/KvlException.h"
 #include "common/Settings.h"
 
+// The code of a kvl_exception that reports a broken invariant inside the
+// engine (an edge without its partner and the like). It is not a cancel: the
+// callers handle it as "any other code", and the user is not told that they
+// cancelled.
+constexpr int KvlInternalEngineError = 757;
+
 // Besides kStatusOk (done) and kStatusFailed (nothing done), the point grid
 // and the loop tracer answer this when they are given nothing to work on.
 constexpr int kStatusNothingToWorkOn = -111;

@@ -20,6 +20,18 @@
 #include "engine/LoopPasses.h"
 #include "engine/NodeGraph.h"
 
+namespace {
+
+// Stable sorts by raw area that relink nodes, as SortElementsById does.
+void SortLoopsByArea(CKvlClosedLoopList& loops);
+void SortLoopsByAreaDescending(CKvlClosedLoopList& loops);
+
+// In a list sorted by id, unlinks every element whose id repeats the one
+// before it; the element itself is not destroyed (the list does not own it).
+void UniqueElementsById(CKvlElementList& list);
+
+}  // namespace
+
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -230,6 +242,8 @@ void SortElementsById(CKvlElementList& list) {
   list.sort([](const CKvlElement* a, const CKvlElement* b) { return a->m_Id < b->m_Id; });
 }
 
+namespace {
+
 void SortLoopsByArea(CKvlClosedLoopList& loops) {
   loops.sort([](const CKvlClosedLoop& a, const CKvlClosedLoop& b) { return a.m_RawArea < b.m_RawArea; });
 }
@@ -241,3 +255,5 @@ void SortLoopsByAreaDescending(CKvlClosedLoopList& loops) {
 void UniqueElementsById(CKvlElementList& list) {
   list.unique([](const CKvlElement* a, const CKvlElement* b) { return a->m_Id == b->m_Id; });
 }
+
+}  // namespace

@@ -37,8 +37,3 @@ int SelectOuterLoops(CKvlClosedLoopList& loops, LoopIteratorDeque& kept);
 // Stable merge sorts that relink nodes: iterators stay valid and equal keys
 // keep their order.
 void SortElementsById(CKvlElementList& list);
-void SortLoopsByArea(CKvlClosedLoopList& loops);
-void SortLoopsByAreaDescending(CKvlClosedLoopList& loops);
-// In a list sorted by id, unlinks every element whose id repeats the one
-// before it; the element itself is not destroyed (the list does not own it).
-void UniqueElementsById(CKvlElementList& list);

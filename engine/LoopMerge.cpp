@@ -124,6 +124,13 @@ int RemoveSharedElements(CKvlElementList& list) {
   return kStatusOk;
 }
 
+namespace {
+
+// Forms the groups: one element list per group (the copies to trace), in
+// group order, and, when `members` is given, each group's serials. Reduces
+// `input` to the members of the groups, keeping their order; with no group
+// the input stays as it is and `groups` empty. Returns 100. Throws 755 on
+// cancel with `groups` emptied and its elements destroyed.
 int GroupLoopsForMerge(LoopIteratorDeque& input, std::deque<CKvlElementList>& groups,
                        std::deque<LoopSerialSet>* members) {
   groups.clear();
@@ -211,6 +218,8 @@ int GroupLoopsForMerge(LoopIteratorDeque& input, std::deque<CKvlElementList>& gr
   KeepMembers(input, merged);
   return kStatusOk;
 }
+
+}  // namespace
 
 int MergeLoops(LoopIteratorDeque& input, CKvlElementList& outElements, CKvlClosedLoopList& outLoops) {
   std::deque<CKvlElementList> groups;

@@ -27,29 +27,11 @@
 #include <deque>
 
 #include "engine/ClosedLoop.h"
+#include "engine/Engine.h"
 #include "engine/ElementList.h"
 
 // The serials of one group's loops.
 typedef boost::container::set<int> LoopSerialSet;
-
-// Merges the selected loops group by group. On return `input` holds the loops
-// that were merged (the members of the groups whose new loops are in
-// `outLoops`), in their input order; the other selected loops are left out of
-// it, untouched. The new elements of those groups are spliced onto
-// `outElements` (the new loops' edges refer to them, so they must outlive the
-// loops), the new loops onto `outLoops`, group by group. Returns 100 when
-// loops were made, 700 when nothing was: when no two loops share an element
-// the input stays as it is, when every group failed it is empty. Throws 755
-// on cancel, with `outElements` and `outLoops` as they were.
-int MergeLoops(LoopIteratorDeque& input, CKvlElementList& outElements, CKvlClosedLoopList& outLoops);
-
-// Forms the groups: one element list per group (the copies to trace), in
-// group order, and, when `members` is given, each group's serials. Reduces
-// `input` to the members of the groups, keeping their order; with no group
-// the input stays as it is and `groups` empty. Returns 100. Throws 755 on
-// cancel with `groups` emptied and its elements destroyed.
-int GroupLoopsForMerge(LoopIteratorDeque& input, std::deque<CKvlElementList>& groups,
-                       std::deque<LoopSerialSet>* members = nullptr);
 
 // Sorts the list by element id and unlinks every entry whose id occurs more
 // than once: all of them, not all but one. The elements are not destroyed.

@@ -11,6 +11,16 @@
 
 namespace {
 
+// Erases every record that leads back to its own node; 755 on cancel (the
+// graph is then emptied).
+int RemoveSelfLoopEdges(CKvlNodeGraph& graph);
+
+// Removes every dangling chain and every empty node; 755 on cancel (the graph
+// is then emptied). 700 when a chain ran into a broken record (see
+// PruneDeadEndChain) or memory ran out ("Internal Error #122", nothing
+// erased).
+int PruneDeadEnds(CKvlNodeGraph& graph);
+
 constexpr double kTwoPi = 6.28318530717958647692;
 constexpr double kHalfPi = 1.57079632679489661923;
 
@@ -173,10 +183,6 @@ bool LeavingTangent(const CKvlBoundaryNode& record, ElementType type, short end,
   tangent /= length;
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // The direction in which the record's edge leaves a node at point `node`,
 // the element's end there being `from` and its other end `to`.
@@ -374,6 +380,8 @@ CKvlNodeGraph CopyNodeGraph(const CKvlNodeGraph& source) {
   return copy;
 }
 
+namespace {
+
 int RemoveSelfLoopEdges(CKvlNodeGraph& graph) {
   try {
     for (auto& node : graph) {
@@ -393,6 +401,8 @@ int RemoveSelfLoopEdges(CKvlNodeGraph& graph) {
   }
   return kStatusOk;
 }
+
+}  // namespace
 
 int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeDeleteSet& deleteSet) {
   if (graph.empty()) return kStatusOk;
@@ -428,6 +438,8 @@ int PruneDeadEndChain(CKvlNodeGraph& graph, CKvlNodeGraph::iterator start, NodeD
   }
 }
 
+namespace {
+
 int PruneDeadEnds(CKvlNodeGraph& graph) {
   NodeDeleteSet deleteSet;
   bool whole = true;
@@ -446,6 +458,8 @@ int PruneDeadEnds(CKvlNodeGraph& graph) {
   EraseEmptiedNodes(graph, deleteSet);
   return whole ? kStatusOk : kStatusFailed;
 }
+
+}  // namespace
 
 void EraseEmptiedNodes(CKvlNodeGraph& graph, const NodeDeleteSet& deleteSet) {
   for (int id : deleteSet) {

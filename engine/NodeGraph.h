@@ -198,14 +198,6 @@ int BuildNodeGraph(const CKvlElementList& elements, CKvlNodeGraph& graph);
 CKvlNodeGraph CopyNodeGraph(const CKvlNodeGraph& source);
 int CopyNodeGraph(const CKvlNodeGraph& source, CKvlNodeGraph& copy);
 
-// Erases every record that leads back to its own node; 755 on cancel (the
-// graph is then emptied).
-int RemoveSelfLoopEdges(CKvlNodeGraph& graph);
-// Removes every dangling chain and every empty node; 755 on cancel (the graph
-// is then emptied). 700 when a chain ran into a broken record (see
-// PruneDeadEndChain) or memory ran out ("Internal Error #122", nothing
-// erased).
-int PruneDeadEnds(CKvlNodeGraph& graph);
 // Eats the dangling chain that starts at `start` up to the first node that
 // still holds two records or more; the emptied nodes go into `deleteSet`.
 // 700 when the chain's far node or mirror is missing (a warning each; the

@@ -20,6 +20,20 @@
 #include <unordered_map>
 #include <vector>
 
+namespace {
+
+// Records the origin of the last grid built on the calling thread.
+void SetThreadOrigin(const AcGePoint2d& origin);
+
+// The records with the smallest and the largest x (or y); (end, end) for an
+// empty range.
+std::pair<GridPointVector::iterator, GridPointVector::iterator> MinMaxByX(
+    GridPointVector::iterator begin, GridPointVector::iterator end);
+std::pair<GridPointVector::iterator, GridPointVector::iterator> MinMaxByY(
+    GridPointVector::iterator begin, GridPointVector::iterator end);
+
+}  // namespace
+
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -326,10 +340,14 @@ int TranslatePoint(AcGePoint2d& point, const AcGePoint2d& from, const AcGePoint2
   return kStatusOk;
 }
 
+namespace {
+
 void SetThreadOrigin(const AcGePoint2d& origin) {
   boost::lock_guard<boost::mutex> lock(g_ThreadOriginMutex);
   ThreadOrigins()[boost::this_thread::get_id()] = origin;
 }
+
+}  // namespace
 
 AcGePoint2d GetThreadOrigin() {
   boost::lock_guard<boost::mutex> lock(g_ThreadOriginMutex);
@@ -337,6 +355,8 @@ AcGePoint2d GetThreadOrigin() {
   auto found = origins.find(boost::this_thread::get_id());
   return found == origins.end() ? AcGePoint2d(0.0, 0.0) : found->second;
 }
+
+namespace {
 
 std::pair<GridPointVector::iterator, GridPointVector::iterator> MinMaxByX(
     GridPointVector::iterator begin, GridPointVector::iterator end) {
@@ -353,3 +373,5 @@ std::pair<GridPointVector::iterator, GridPointVector::iterator> MinMaxByY(
       begin, end, [](const GridPoint& a, const GridPoint& b) { return a.point.y < b.point.y; });
   return {found.first, found.second};
 }
+
+}  // namespace

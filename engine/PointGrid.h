@@ -114,15 +114,7 @@ uint32_t FindNearRecord(PointGrid& grid, size_t index, double radius, GridHits& 
 
 // Moves the point by (to - from).
 int TranslatePoint(AcGePoint2d& point, const AcGePoint2d& from, const AcGePoint2d& to);
-
 // The origin of the last grid built on the calling thread, (0, 0) when the
 // thread never built one.
-void SetThreadOrigin(const AcGePoint2d& origin);
 AcGePoint2d GetThreadOrigin();
 
-// The records with the smallest and the largest x (or y); (end, end) for an
-// empty range.
-std::pair<GridPointVector::iterator, GridPointVector::iterator> MinMaxByX(
-    GridPointVector::iterator begin, GridPointVector::iterator end);
-std::pair<GridPointVector::iterator, GridPointVector::iterator> MinMaxByY(
-    GridPointVector::iterator begin, GridPointVector::iterator end);

@@ -1,5 +1,7 @@
 #include "engine/Tolerances.h"
 
+#include "engine/Engine.h"
+
 #include "engine/EngineServices.h"
 
 #include <boost/sort/spreadsort/spreadsort.hpp>

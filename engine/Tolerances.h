@@ -59,12 +59,6 @@ int CollectCurveLengths(const RunCurveList& curves, const SettingsRecord* settin
 int LengthStatistics(std::deque<double>& lengths, bool customMode,
                      std::vector<double>& statistics);
 
-// Sets every tolerance of the run from the curves and the settings. Returns
-// 100, or 700 when the values fell back to the ones used without statistics
-// because no length was usable in automatic mode, or because the custom
-// tolerance or a derived value was zero, negative or not finite; the caller
-// shows its warning on 700 and goes on with the values set.
-int SetupTolerances(ToleranceInfo& info, const RunCurveList& curves, const SettingsRecord* settings);
 // The derivation alone, from statistics ({MinLen, AvrLen, MaxLen}) or
 // without them (null).
 int DeriveTolerances(ToleranceInfo& info, const std::vector<double>* statistics,

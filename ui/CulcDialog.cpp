@@ -8,8 +8,7 @@
 
 #include "core/AppContext.h"
 #include "ui/DataDialog.h"
-#include "engine/EngineServices.h"
-#include "engine/LoopMerge.h"
+#include "engine/Engine.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
 #include "core/SettingsRecord.h"

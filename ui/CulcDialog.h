@@ -54,8 +54,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/ClosedLoop.h"
-#include "engine/ElementList.h"
+#include "engine/Engine.h"
 #include "ui/ListData.h"
 #include "core/DialogHandOver.h"
 #include "core/RegionIndex.h"

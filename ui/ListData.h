@@ -22,7 +22,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/ClosedLoop.h"
+#include "engine/Engine.h"
 
 // The index number that the next new row of the region list gets; owned by
 // the results dialog, which advances it after every new row.

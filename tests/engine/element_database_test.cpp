@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/EngineFaults.h"
 #include "common/Settings.h"
 #include "element_fixtures.h"

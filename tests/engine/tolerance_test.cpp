@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/Settings.h"
+#include "engine/Engine.h"
 #include "engine/Tolerances.h"
 
 namespace {

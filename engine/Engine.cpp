@@ -1,0 +1,256 @@
+// The steps of a run, in the order of engine/Engine.h.
+#include "engine/Engine.h"
+
+#include <arx/db.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/CleanupStages.h"
+#include "engine/ElementPoints.h"
+#include "engine/EngineFaults.h"
+#include "engine/GapBridging.h"
+#include "engine/LoopIslands.h"
+#include "engine/LoopPasses.h"
+#include "engine/NodeGraph.h"
+
+namespace {
+
+// Regions below this net area cannot be measured reliably and are dropped.
+const double kSmallLoopArea = 1e-5;
+// The spline mode that keeps each spline as one NURBS element.
+constexpr int kAcceleratedSplineMode = 1;
+// The part of m_MainFuzz within which a sampled spline point on the chord of
+// its neighbours is dropped.
+const double kSplineThinningFactor = 0.7;
+
+// Elements on their way between lists of the run: what the local list still
+// holds when its scope is left, however it is left, goes back to the run's
+// list, so that nothing worked on is lost with the local.
+class ReturnToRun {
+ public:
+  explicit ReturnToRun(CKvlElementList& target) : m_Target(target) {}
+  ~ReturnToRun() { m_Target.splice(m_Target.end(), m_List); }
+  ReturnToRun(const ReturnToRun&) = delete;
+  ReturnToRun& operator=(const ReturnToRun&) = delete;
+  CKvlElementList& operator*() { return m_List; }
+
+ private:
+  CKvlElementList& m_Target;
+  CKvlElementList m_List;
+};
+
+// The graph's live nodes under new ids 0, 1, 2 ... in the same order, so
+// that none of the slots of the nodes the build pruned away is kept (or
+// copied for the outline pass). The tracer goes by the order of the ids and
+// by the records, never by an id's value, so it traces the same loops here.
+CKvlNodeGraph CompactGraph(const CKvlNodeGraph& graph) {
+  std::vector<int> ids;
+  ids.reserve(graph.size());
+  for (const auto& node : graph) ids.push_back(node.first);
+  std::vector<int> newIds(ids.empty() ? 0 : static_cast<std::size_t>(ids.back()) + 1, -1);
+  for (std::size_t k = 0; k < ids.size(); ++k) newIds[static_cast<std::size_t>(ids[k])] = static_cast<int>(k);
+  auto renamed = [&newIds](int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < newIds.size() ? newIds[static_cast<std::size_t>(id)] : -1;
+  };
+  CKvlNodeGraph compact;
+  compact.Reset(static_cast<int>(ids.size()));
+  std::vector<CKvlBoundaryNode> records;
+  int k = 0;
+  for (const auto& node : graph) {
+    records.assign(node.second.begin(), node.second.end());
+    for (CKvlBoundaryNode& record : records) {
+      record.m_Payload = NodePosition(k);
+      record.m_FarNodeId = renamed(record.m_FarNodeId);
+    }
+    compact.at(k).insert(boost::container::ordered_unique_range, records.begin(), records.end());
+    ++k;
+  }
+  return compact;
+}
+
+// Pass 1 on its graph: the outer outlines, each part inside an outline
+// already found dropped as a whole.
+void TraceOutlines(CKvlNodeGraph& graph, CKvlClosedLoopList& found) {
+  OutlineIndex outlines;
+  LoopBimap bimap;
+  while (!graph.empty()) {
+    if (TraceNextOutline(graph, bimap)) {
+      found.emplace_back(bimap);
+      if (found.back().m_RawArea < 0.0)
+        found.pop_back();
+      else
+        outlines.Insert(found.back());
+    }
+    bimap.clear();
+    PruneComponentsInsideLoops(graph, outlines);
+    PollCancel();
+  }
+}
+
+// The outlines that no other loop covers, among the outlines and copies of
+// the loops made from closed elements.
+void SelectOutlines(const CKvlClosedLoopList& loops, CKvlClosedLoopList& outlines) {
+  if (loops.empty()) return;
+  CKvlClosedLoopList candidates;
+  for (const CKvlClosedLoop& loop : loops) candidates.emplace_back(loop);
+  candidates.splice(candidates.end(), outlines);
+  LoopIteratorDeque kept;
+  SelectOuterLoops(candidates, kept);
+  for (const CKvlClosedLoopList::iterator& loop : kept)
+    outlines.splice(outlines.end(), candidates, loop);
+}
+
+}  // namespace
+
+int ConvertCurvesToElements(RunCurveList& curves, CKvlElementList& elements) {
+  const bool sampleSplines = SettingsInForce().m_SplineMode != kAcceleratedSplineMode;
+  for (auto it = curves.begin(); it != curves.end(); ++it) {
+    AcRxObject* curve = *it;
+    if (sampleSplines && curve && curve->isA() == AcDbSpline::desc()) {
+      // Stretch by stretch, so that a spline's corners stay corners.
+      std::list<std::list<AcGePoint2d>> stretches;
+      SampleCurveStretches(curve, stretches);
+      for (std::list<AcGePoint2d>& points : stretches) {
+        RemoveCollinearPoints(points, m_MainFuzz * kSplineThinningFactor);
+        PointsToElements(points, elements);
+      }
+    } else {
+      AppendElement(elements, std::unique_ptr<CKvlElement>(new CKvlElement(it)));
+    }
+  }
+  return kStatusOk;
+}
+
+void RunGroupStages(CKvlElementList& open, CKvlElementList& closedElements, std::list<ElementGroup>& groups) {
+  {
+    std::list<LoopPolygon> groupBoxes;
+    GroupElements(open, groups, groupBoxes);
+  }
+  ReturnToRun collected(open);
+  for (const ElementGroup& group : groups) {
+    ReturnToRun work(open);
+    ReturnToRun closed(closedElements);
+    for (const CKvlElementList::iterator& position : group)
+      (*work).splice((*work).end(), open, position);
+    RunCleanupStages(*work);
+    MoveClosedElements(*work, *closed);
+    RemoveDuplicateClosedElements(*closed);
+    SplitNearlyClosedElements(*work);
+    BridgeGaps(*work);
+    closedElements.splice(closedElements.end(), *closed);
+    (*collected).splice((*collected).end(), *work);
+  }
+  groups.clear();
+}
+
+void SplitCircles(CKvlElementList& open, CKvlElementList& closed) {
+  for (auto it = open.begin(); it != open.end();) {
+    auto next = std::next(it);
+    if ((*it)->m_Type == kArcElement && (*it)->IsClosed()) {
+      ArcToCircleElement(*it);
+      closed.splice(closed.end(), open, it);
+    }
+    it = next;
+  }
+  for (CKvlElement* element : closed)
+    if (element->m_Type == kArcElement && element->IsClosed()) ArcToCircleElement(element);
+  OwnedElementList circles;
+  MoveElementsOfType(closed, kCircleElement, *circles);
+  for (CKvlElement* circle : *circles) SplitIntoHalfArcs(circle, open);
+}
+
+void ArcToCircleElement(CKvlElement* element) {
+  if (!element || element->m_Type != kArcElement || !element->m_pCurve ||
+      !element->m_pCurve->isKindOf(AcGe::kCircArc2d))
+    return;
+  const auto* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
+  std::unique_ptr<AcGeCircArc2d> circle(new AcGeCircArc2d(arc->center(), arc->radius()));
+  delete element->m_pCurve;
+  element->m_pCurve = circle.release();
+  element->m_Type = kCircleElement;
+  element->ReleaseSource();
+  element->RefreshEndPoints();
+}
+
+void AddClosedElementLoops(const CKvlElementList& closed, CKvlClosedLoopList& loops) {
+  for (CKvlElement* element : closed) loops.emplace_back(element);
+}
+
+void ReleaseElementSources(CKvlElementList& open, CKvlElementList& closed) {
+  for (CKvlElement* element : open) element->ReleaseSource();
+  for (CKvlElement* element : closed) element->ReleaseSource();
+}
+
+void TraceRegions(CKvlElementList& open, CKvlClosedLoopList& loops, CKvlClosedLoopList& outlines) {
+  CKvlNodeGraph faces;
+  {
+    CKvlNodeGraph built;
+    BuildNodeGraph(open, built);
+    faces = CompactGraph(built);
+  }
+  {
+    // The outline pass takes its copy apart; what the copy still holds
+    // goes before the face pass fills its loops.
+    CKvlNodeGraph copy;
+    CopyNodeGraph(faces, copy);
+    TraceOutlines(copy, outlines);
+  }
+  SelectOutlines(loops, outlines);
+  TraceFaces(faces, loops);
+}
+
+void FilterRegions(CKvlClosedLoopList& loops, bool islandDetection) {
+  if (loops.empty()) return;
+  RemoveSmallLoops(loops, &kSmallLoopArea);
+  AssignIslands(loops);
+  if (islandDetection) {
+    for (CKvlClosedLoop& loop : loops) loop.BuildIslandOutlines();
+    RemoveUnmeasurableLoops(loops, &kSmallLoopArea);
+  } else {
+    ClearIslands(loops);
+    loops.remove_if([](const CKvlClosedLoop& loop) { return loop.m_IsIsland; });
+    RemoveUnmeasurableLoops(loops, &kSmallLoopArea);
+  }
+}
+
+// The elements that no region and no outline is made of are read by nothing
+// once the loops are final: they go, so that the interactive stage holds
+// only what its regions need.
+void DropUnusedElements(CKvlElementList& open, CKvlElementList& closed, const CKvlClosedLoopList& loops,
+                        const CKvlClosedLoopList& outlines) {
+  // The run's elements are marked by id, in one array over the ids' range.
+  const std::initializer_list<CKvlElementList*> lists = {&open, &closed};
+  std::int32_t low = 0, high = -1;
+  for (CKvlElementList* elements : lists)
+    for (const CKvlElement* element : *elements) {
+      if (high < low) low = high = element->m_Id;
+      low = std::min(low, element->m_Id);
+      high = std::max(high, element->m_Id);
+    }
+  if (high < low) return;
+  std::vector<char> used(static_cast<std::size_t>(static_cast<std::int64_t>(high) - low) + 1, 0);
+  auto mark = [&used, low, high](const CKvlElement* element) {
+    if (element->m_Id >= low && element->m_Id <= high) used[static_cast<std::size_t>(element->m_Id - low)] = 1;
+  };
+  for (const CKvlClosedLoopList* loops : {&loops, &outlines})
+    for (const CKvlClosedLoop& loop : *loops) {
+      if (loop.m_pSourceElement) mark(loop.m_pSourceElement);
+      for (const auto& edge : loop.m_Edges.left)
+        if (edge.second.HasElement()) mark(*edge.second.m_Element);
+    }
+  for (CKvlElementList* elements : lists)
+    for (auto it = elements->begin(); it != elements->end();) {
+      if (used[static_cast<std::size_t>((*it)->m_Id - low)]) {
+        ++it;
+        continue;
+      }
+      delete *it;
+      it = elements->erase(it);
+    }
+}
+
