@@ -31,16 +31,16 @@ SettingsRecord::SettingsRecord()
     : m_Version(kSettingsVersion),
       m_CustomTolerance(0.001),
       m_PolylineWidth(0.1),
-      m_ColorMode(1),
-      m_LayerMode(1),
+      m_ColorMode(kFavoriteColor),
+      m_LayerMode(kCustomLayer),
       m_FavoriteColor(255),
-      m_ToleranceMode(10),
+      m_ToleranceMode(kToleranceAutomatic),
       m_IslandDetection(1),
       m_OptimizeBoundary(1),
       m_CombineIntoGroups(1),
       m_BoundaryKind(2),
       m_CustomLayerName(kProductName),
-      m_SplineMode(0),
+      m_SplineMode(kStandardSplineMode),
       m_ResultsDialogX(0),
       m_ResultsDialogY(0),
       m_ResultsDialogWidth(0),
@@ -51,8 +51,8 @@ SettingsRecord::SettingsRecord()
       m_SuppressTrailingZeros(1),
       m_IndexPrefix(L"Area_"),
       m_InitialIndex(1),
-      m_TextHeightMode(10),
-      m_TableTextHeightMode(10),
+      m_TextHeightMode(kHeightOfStyle),
+      m_TableTextHeightMode(kHeightOfStyle),
       m_TextHeight(1.0),
       m_TableTextHeight(1.0) {}
 
@@ -115,9 +115,14 @@ bool SettingsRecord::IsAcceptable() const {
   if (!IsFiniteAtLeastZero(m_CustomTolerance) || !IsFiniteAtLeastZero(m_PolylineWidth)) return false;
   if (!IsFiniteAtLeastZero(m_ScaleFactor) || m_ScaleFactor > 99999.0) return false;
   if (!IsFiniteAtLeastZero(m_TextHeight) || !IsFiniteAtLeastZero(m_TableTextHeight)) return false;
-  if (!oneOf(m_ColorMode, {0, 1, 2}) || !oneOf(m_LayerMode, {0, 1}) || !oneOf(m_ToleranceMode, {10, 1})) return false;
-  if (!oneOf(m_IslandDetection, {0, 1}) || !oneOf(m_SplineMode, {0, 1})) return false;
-  if (!oneOf(m_TextHeightMode, {10, 11}) || !oneOf(m_TableTextHeightMode, {10, 11})) return false;
+  if (!oneOf(m_ColorMode, {kCurrentColor, kFavoriteColor, kRandomColor}) ||
+      !oneOf(m_LayerMode, {kCurrentLayer, kCustomLayer}) || !oneOf(m_ToleranceMode, {kToleranceAutomatic, kToleranceCustom}))
+    return false;
+  if (!oneOf(m_IslandDetection, {0, 1}) || !oneOf(m_SplineMode, {kStandardSplineMode, kAcceleratedSplineMode}))
+    return false;
+  if (!oneOf(m_TextHeightMode, {kHeightOfStyle, kCustomHeight}) ||
+      !oneOf(m_TableTextHeightMode, {kHeightOfStyle, kCustomHeight}))
+    return false;
   if (m_FavoriteColor > 0xFFFFFFu) return false;
   if (m_DecimalPlaces < 0 || m_DecimalPlaces > 12 || m_InitialIndex < 0 || m_SuppressTrailingZeros < 0) return false;
   if (m_ResultsDialogWidth < 0 || m_ResultsDialogHeight < 0) return false;

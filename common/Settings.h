@@ -2,7 +2,7 @@
 // their defaults, the values the engine and the lists may use, and the check
 // of what a settings file may hold. Reading and writing the file, and the
 // monitor geometry of the results dialog, belong to the core
-// (core/SettingsRecord.h).
+// (core/SettingsFile.h).
 #pragma once
 
 #include <win32/base.h>
@@ -10,6 +10,26 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+
+// The modes the record's fields hold.
+// m_ToleranceMode: the run's tolerance from the curves, or the custom one.
+constexpr int kToleranceAutomatic = 10;
+constexpr int kToleranceCustom = 1;
+// m_TextHeightMode, m_TableTextHeightMode: the height of the current text
+// style, or the custom height.
+constexpr int kHeightOfStyle = 10;
+constexpr int kCustomHeight = 11;
+// m_ColorMode: the colour of inserted boundaries.
+constexpr int8_t kCurrentColor = 0;
+constexpr int8_t kFavoriteColor = 1;
+constexpr int8_t kRandomColor = 2;
+// m_LayerMode: the layer of inserted objects.
+constexpr int8_t kCurrentLayer = 0;
+constexpr int8_t kCustomLayer = 1;
+// m_SplineMode: a spline becomes the lines and arcs of its samples, or one
+// NURBS element.
+constexpr int kStandardSplineMode = 0;
+constexpr int kAcceleratedSplineMode = 1;
 
 class SettingsRecord {
  public:

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/MessageRows.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "common/ProductInfo.h"
 
 AppContext* g_pAppContext = nullptr;

@@ -15,7 +15,7 @@
 #include "core/MessageIds.h"
 #include "core/ResultsLoop.h"
 #include "core/RunContext.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "core/TextServices.h"
 
 namespace {

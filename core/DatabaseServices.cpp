@@ -188,12 +188,12 @@ int MakeLayerUsable(const AcDbObjectId& id) {
 int ChooseOutputLayer(AcDbObjectId& layerId) {
   layerId = AcDbObjectId::kNull;
   AcDbDatabase* database = WorkingDatabase();
-  const int mode = g_pSettings ? g_pSettings->m_LayerMode : 0;
-  if (mode == 0 && database) {
+  const SettingsRecord& settings = SettingsInForce();
+  if (settings.m_LayerMode == kCurrentLayer && database) {
     layerId = database->clayer();
     MakeLayerUsable(layerId);
-  } else if (mode == 1 && g_pSettings) {
-    EnsureLayer(g_pSettings->m_CustomLayerName, layerId);
+  } else if (settings.m_LayerMode == kCustomLayer) {
+    EnsureLayer(settings.m_CustomLayerName, layerId);
   }
   if (layerId.isNull()) EnsureLayer(g_DefaultLayerName, layerId);
   // The current layer always exists; output never goes to no layer at all.

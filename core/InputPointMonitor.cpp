@@ -8,7 +8,7 @@
 
 #include "common/KvlException.h"
 #include "core/DialogHandOver.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "engine/Engine.h"
 #include "core/WorkingPlane.h"
 

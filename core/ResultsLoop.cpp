@@ -25,7 +25,7 @@
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
 #include "core/RegionIndex.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "core/TableJig.h"
 #include "core/WorkingPlane.h"
 

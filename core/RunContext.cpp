@@ -17,7 +17,7 @@
 #include "core/ProcessingDriver.h"
 #include "core/SelectionReader.h"
 #include "core/DialogHandOver.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 
 CDivData* g_Session = nullptr;
 std::atomic<int> g_ProcessState{0};

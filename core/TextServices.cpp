@@ -17,7 +17,7 @@
 #include "core/AppContext.h"
 #include "core/MessageBoxes.h"
 #include "core/ModuleEntry.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ std::wstring DoubleToText(const double& value) {
 }
 
 std::wstring FormatMeasure(const double& value) {
-  const int decimals = g_pSettings->m_DecimalPlaces;
+  const int decimals = SettingsInForce().m_DecimalPlaces;
   const std::wstring format = decimals >= 1 && decimals <= 12 ? L"%." + std::to_wstring(decimals) + L"f" : L"%.0f";
   std::wstring text = (boost::wformat(format) % value).str();
-  if (g_pSettings->m_SuppressTrailingZeros > 0 && text.find(L'.') != std::wstring::npos) TrimZeros(text);
+  if (SettingsInForce().m_SuppressTrailingZeros > 0 && text.find(L'.') != std::wstring::npos) TrimZeros(text);
   return text;
 }
 

@@ -22,8 +22,6 @@ namespace {
 
 // Regions below this net area cannot be measured reliably and are dropped.
 const double kSmallLoopArea = 1e-5;
-// The spline mode that keeps each spline as one NURBS element.
-constexpr int kAcceleratedSplineMode = 1;
 // The part of m_MainFuzz within which a sampled spline point on the chord of
 // its neighbours is dropped.
 const double kSplineThinningFactor = 0.7;

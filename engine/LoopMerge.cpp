@@ -103,7 +103,7 @@ void TraceGroup(CKvlElementList& group, CKvlClosedLoopList& loops) {
   if (loops.empty()) return;
   RemoveSmallLoops(loops, &kSmallMergedLoopArea);
   AssignIslands(loops);
-  if (g_pSettings && g_pSettings->m_IslandDetection > 0)
+  if (SettingsInForce().m_IslandDetection > 0)
     for (CKvlClosedLoop& loop : loops) loop.BuildIslandOutlines();
 }
 

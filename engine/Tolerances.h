@@ -42,8 +42,6 @@ struct ToleranceInfo {
 };
 
 // Tolerance modes of the settings record.
-constexpr int kToleranceAutomatic = 10;
-constexpr int kToleranceCustom = 1;
 
 // The length of one database curve; 0.0 for a null object, an object that
 // is no curve, or a length query that fails.

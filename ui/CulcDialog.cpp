@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "core/TextServices.h"
 #include "core/ResultsLoop.h"
 #include "core/WorkingPlane.h"
@@ -38,7 +38,7 @@ const wchar_t* const kMergeFaultCode = L"Error 64-12";
 // The cancel character that ends the pick prompt.
 const ACHAR kCancelString[] = {3, 0};
 
-int InitialIndex() { return g_pSettings ? g_pSettings->EffectiveInitialIndex() : 1; }
+int InitialIndex() { return SettingsInForce().EffectiveInitialIndex(); }
 
 const AcArray<int>& NoViewports() {
   static const AcArray<int> none;
@@ -258,8 +258,8 @@ LRESULT CCulcDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                                      IMAGE_BITMAP, LR_CREATEDIBSECTION);
   if (!m_ImageList) OutputDebugStringW(L"\nThe results dialog's images could not be loaded.");
 
-  if (g_pSettings && g_pSettings->m_ColumnWidths.size() == 6) {
-    const std::deque<int> widths = g_pSettings->m_ColumnWidths;
+  if (SettingsInForce().m_ColumnWidths.size() == 6) {
+    const std::deque<int> widths = SettingsInForce().m_ColumnWidths;
     for (int i = 0; i < 3; ++i) {
       m_wndGeometryList.SetColumnWidth(i, widths[static_cast<size_t>(i)]);
       m_wndReportList.SetColumnWidth(i, widths[static_cast<size_t>(i) + 3]);

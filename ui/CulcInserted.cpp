@@ -27,7 +27,7 @@
 #include "ui/CulcDialog.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "core/TextServices.h"
 
 namespace bg = boost::geometry;
@@ -36,13 +36,6 @@ namespace {
 
 // The pause after drawing output, before the dialog shows again.
 constexpr DWORD kAfterOutputMs = 200;
-// Text height modes of labels and of the table.
-constexpr int kHeightOfStyle = 10;
-constexpr int kCustomHeight = 11;
-// Colour modes of boundaries.
-constexpr signed char kCurrentColor = 0;
-constexpr signed char kFavoriteColor = 1;
-constexpr signed char kRandomColor = 2;
 // Table columns and rows are the measured text this many times wide and high.
 constexpr double kTableCellFactor = 1.7;
 constexpr int kTableColumns = 3;
@@ -373,17 +366,17 @@ int CCulcDialog::OnInsertLabels(const int& mode) {
   AcDbDatabase* database = CurrentDatabase();
   const AcDbObjectId style = database->textstyle();
   double height = 0.0;
-  const int heightMode = g_pSettings ? g_pSettings->m_TextHeightMode : kHeightOfStyle;
-  if (heightMode == kHeightOfStyle)
+  const SettingsRecord& settings = SettingsInForce();
+  if (settings.m_TextHeightMode == kHeightOfStyle)
     height = GetCurrentTextHeight();
-  else if (heightMode == kCustomHeight)
-    height = g_pSettings->m_TextHeight > 0.0 ? g_pSettings->m_TextHeight : GetCurrentTextHeight();
+  else if (settings.m_TextHeightMode == kCustomHeight)
+    height = settings.m_TextHeight > 0.0 ? settings.m_TextHeight : GetCurrentTextHeight();
 
   if (OwnerBlockOpens(m_OwnerBlockId)) {
     EraseInsertedObjects(false);
     const bool multiLine = mode >= kLabelIndexArea;
-    const std::wstring areaUnit = g_pSettings ? g_pSettings->m_AreaUnitName : std::wstring();
-    const std::wstring perimeterUnit = g_pSettings ? g_pSettings->m_PerimeterUnitName : std::wstring();
+    const std::wstring areaUnit = settings.m_AreaUnitName;
+    const std::wstring perimeterUnit = settings.m_PerimeterUnitName;
     for (int r = 0; r < m_wndGeometryList.GetItemCount(); ++r) {
       AreaListItem item;
       if (!m_wndGeometryList.GetItem(r, item)) continue;
@@ -439,8 +432,8 @@ LRESULT CCulcDialog::OnInsertBoundaries(WORD, WORD, HWND, BOOL&) {
   boost::random::mt19937 engine(static_cast<uint32_t>(std::time(nullptr)));
   boost::random::uniform_int_distribution<int> channel(0, 255);
   AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
-  const signed char colorMode = g_pSettings ? g_pSettings->m_ColorMode : kCurrentColor;
-  const double width = g_pSettings ? g_pSettings->m_PolylineWidth : 0.0;
+  const signed char colorMode = SettingsInForce().m_ColorMode;
+  const double width = SettingsInForce().m_PolylineWidth;
   if (OwnerBlockOpens(m_OwnerBlockId)) {
     for (int r = 0; r < m_wndGeometryList.GetItemCount(); ++r) {
       AreaListItem item;
@@ -504,9 +497,10 @@ LRESULT CCulcDialog::OnInsertTable(WORD, WORD, HWND, BOOL&) {
 
   // A custom height that no cell could take, or a mode this dialog does not
   // know, keeps the table style's heights.
-  const bool custom = g_pSettings && g_pSettings->m_TableTextHeightMode == kCustomHeight &&
-                      g_pSettings->m_TableTextHeight > 0.0 && std::isfinite(g_pSettings->m_TableTextHeight);
-  const double height = custom ? g_pSettings->m_TableTextHeight : table->textHeight(sampleRow, 0);
+  const SettingsRecord& settings = SettingsInForce();
+  const bool custom = settings.m_TableTextHeightMode == kCustomHeight && settings.m_TableTextHeight > 0.0 &&
+                      std::isfinite(settings.m_TableTextHeight);
+  const double height = custom ? settings.m_TableTextHeight : table->textHeight(sampleRow, 0);
   const AcString cellStyle = custom ? table->cellStyle(sampleRow, -1) : AcString();
 
   table->setTextString(0, 0, GetText(kMsgTableTitle).c_str());

@@ -5,7 +5,7 @@
 
 #include "core/AppContext.h"
 #include "core/MessageIds.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "core/TextServices.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::wstring ScaledMeasureText(double value, double power) {
 // --- The region list ----------------------------------------------------------
 
 BOOL CListAreaData::SetupColumns() {
-  const std::wstring areaUnit = g_pSettings ? g_pSettings->m_AreaUnitName : std::wstring();
-  const std::wstring perimeterUnit = g_pSettings ? g_pSettings->m_PerimeterUnitName : std::wstring();
+  const std::wstring areaUnit = SettingsInForce().m_AreaUnitName;
+  const std::wstring perimeterUnit = SettingsInForce().m_PerimeterUnitName;
   AddColumn(GetText(kMsgColumnIndex), kIndexColumnWidth, -1);
   AddColumn(MeasureColumnTitle(kMsgColumnArea, areaUnit), kMeasureColumnWidth, kAreaHeaderImage);
   AddColumn(MeasureColumnTitle(kMsgColumnPerimeter, perimeterUnit), kMeasureColumnWidth, kPerimeterHeaderImage);
@@ -152,8 +152,8 @@ void CListAreaData::CollectScaledAreas(std::deque<double>& out) const {
 // --- The summary list --------------------------------------------------------------
 
 BOOL CListReportData::SetupColumns() {
-  const std::wstring areaUnit = g_pSettings ? g_pSettings->m_AreaUnitName : std::wstring();
-  const std::wstring perimeterUnit = g_pSettings ? g_pSettings->m_PerimeterUnitName : std::wstring();
+  const std::wstring areaUnit = SettingsInForce().m_AreaUnitName;
+  const std::wstring perimeterUnit = SettingsInForce().m_PerimeterUnitName;
   AddColumn(std::wstring(), kIndexColumnWidth, -1);
   AddColumn(MeasureColumnTitle(kMsgColumnArea, areaUnit), kMeasureColumnWidth, kAreaHeaderImage);
   AddColumn(MeasureColumnTitle(kMsgColumnPerimeter, perimeterUnit), kMeasureColumnWidth, kPerimeterHeaderImage);

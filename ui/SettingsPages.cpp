@@ -12,11 +12,6 @@ constexpr LONG kBoldIncrease = 700;
 constexpr LONG kGroupHeightChange = -2;
 constexpr LONG kEditHeightChange = 3;
 
-// Text modes of the record as the radio groups show them.
-constexpr int kCurrentStyleHeight = 10;
-constexpr int kCustomHeight = 11;
-constexpr int kAutomaticTolerance = 10;
-constexpr int kCustomTolerance = 1;
 
 // Maximum of a field, or kNoMaximum.
 constexpr double kMaxScaleFactor = 99999.0;
@@ -136,9 +131,9 @@ LRESULT CSettingsPage1::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CSettingsPage1::LoadFromRecord(const SettingsRecord& record) {
   m_SuppressZerosCheck = record.m_SuppressTrailingZeros;
-  RadioFromMode(record.m_TextHeightMode, kCurrentStyleHeight, kCustomHeight, m_TextHeightRadio);
-  RadioFromMode(record.m_TableTextHeightMode, kCurrentStyleHeight, kCustomHeight, m_TableHeightRadio);
-  RadioFromMode(record.m_LayerMode, 0, 1, m_LayerRadio);
+  RadioFromMode(record.m_TextHeightMode, kHeightOfStyle, kCustomHeight, m_TextHeightRadio);
+  RadioFromMode(record.m_TableTextHeightMode, kHeightOfStyle, kCustomHeight, m_TableHeightRadio);
+  RadioFromMode(record.m_LayerMode, kCurrentLayer, kCustomLayer, m_LayerRadio);
   m_ScaleFactorText = DoubleToText(record.m_ScaleFactor);
   m_AreaUnitText = record.m_AreaUnitName;
   m_PerimeterUnitText = record.m_PerimeterUnitName;
@@ -154,10 +149,10 @@ void CSettingsPage1::LoadFromRecord(const SettingsRecord& record) {
 void CSettingsPage1::SaveToRecord() {
   DoDataExchange(DDX_SAVE);
   m_pRecord->m_SuppressTrailingZeros = m_SuppressZerosCheck;
-  ModeFromRadio(m_TextHeightRadio, kCurrentStyleHeight, kCustomHeight, m_pRecord->m_TextHeightMode);
-  ModeFromRadio(m_TableHeightRadio, kCurrentStyleHeight, kCustomHeight, m_pRecord->m_TableTextHeightMode);
+  ModeFromRadio(m_TextHeightRadio, kHeightOfStyle, kCustomHeight, m_pRecord->m_TextHeightMode);
+  ModeFromRadio(m_TableHeightRadio, kHeightOfStyle, kCustomHeight, m_pRecord->m_TableTextHeightMode);
   int layerMode = m_pRecord->m_LayerMode;
-  ModeFromRadio(m_LayerRadio, 0, 1, layerMode);
+  ModeFromRadio(m_LayerRadio, kCurrentLayer, kCustomLayer, layerMode);
   m_pRecord->m_LayerMode = static_cast<int8_t>(layerMode);
 }
 
@@ -206,14 +201,14 @@ LRESULT CSettingsPage2::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CSettingsPage2::LoadFromRecord(const SettingsRecord& record) {
   m_IslandsCheck = record.m_IslandDetection;
-  RadioFromMode(record.m_ToleranceMode, kAutomaticTolerance, kCustomTolerance, m_ToleranceRadio);
-  RadioFromMode(record.m_SplineMode, 0, 1, m_SplineRadio);
+  RadioFromMode(record.m_ToleranceMode, kToleranceAutomatic, kToleranceCustom, m_ToleranceRadio);
+  RadioFromMode(record.m_SplineMode, kStandardSplineMode, kAcceleratedSplineMode, m_SplineRadio);
   // The radios list current, random, favourite; the record numbers them
   // current 0, favourite 1, random 2.
   switch (record.m_ColorMode) {
-    case 0: m_ColorRadio = 0; break;
-    case 1: m_ColorRadio = 2; break;
-    case 2: m_ColorRadio = 1; break;
+    case kCurrentColor: m_ColorRadio = 0; break;
+    case kFavoriteColor: m_ColorRadio = 2; break;
+    case kRandomColor: m_ColorRadio = 1; break;
     default: OutputDebugStringW(L"\n---UNKNOWN"); break;
   }
   m_ToleranceText = DoubleToText(record.m_CustomTolerance);
@@ -227,12 +222,12 @@ void CSettingsPage2::SaveToRecord() {
   DoDataExchange(DDX_SAVE);
   SettingsRecord& r = *m_pRecord;
   r.m_IslandDetection = m_IslandsCheck;
-  ModeFromRadio(m_ToleranceRadio, kAutomaticTolerance, kCustomTolerance, r.m_ToleranceMode);
-  ModeFromRadio(m_SplineRadio, 0, 1, r.m_SplineMode);
+  ModeFromRadio(m_ToleranceRadio, kToleranceAutomatic, kToleranceCustom, r.m_ToleranceMode);
+  ModeFromRadio(m_SplineRadio, kStandardSplineMode, kAcceleratedSplineMode, r.m_SplineMode);
   switch (m_ColorRadio) {
-    case 0: r.m_ColorMode = 0; break;
-    case 1: r.m_ColorMode = 2; break;
-    case 2: r.m_ColorMode = 1; break;
+    case 0: r.m_ColorMode = kCurrentColor; break;
+    case 1: r.m_ColorMode = kRandomColor; break;
+    case 2: r.m_ColorMode = kFavoriteColor; break;
     default: break;
   }
 }

@@ -24,7 +24,7 @@ CSettingsSheet::CSettingsSheet(_U_STRINGorID title, HWND parent)
     m_psh.pszCaption = m_Caption.c_str();
   }
   m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP;
-  if (g_pSettings) m_Working.CopyFrom(*g_pSettings);
+  m_Working.CopyFrom(SettingsInForce());
   m_Page1.m_pRecord = &m_Working;
   m_Page2.m_pRecord = &m_Working;
   m_Page1Title = GetText(kMsgGeneralSettings);

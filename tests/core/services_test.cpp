@@ -14,7 +14,7 @@
 #include <regex>
 
 #include "core/AppContext.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "TestPaths.h"
 #include "core/TextServices.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "Scratch.h"
 #include "SettingsFiles.h"
 #include "TestPaths.h"

@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "core/AppContext.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "Scratch.h"
 #include "TestPaths.h"
 

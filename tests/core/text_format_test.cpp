@@ -1,7 +1,7 @@
 // Numbers to text, by themselves and by the user's decimal settings.
 #include <gtest/gtest.h>
 
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "core/TextServices.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 
 namespace testsupport {
 

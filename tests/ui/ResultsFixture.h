@@ -25,7 +25,7 @@
 #include "core/ResultsLoop.h"
 #include "core/RunContext.h"
 #include "core/SelectionReader.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "UiFixture.h"
 #include "core/WorkingPlane.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ui/InfoDialog.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "UiFixture.h"
 #include "resources/resource.h"
 

@@ -12,7 +12,7 @@
 #include "OtherReader.h"
 #include "Scratch.h"
 #include "SettingsFiles.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "TestPaths.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "ui/ColorButton.h"
 #include "core/MessageIds.h"
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 #include "Scratch.h"
 #include "ui/SettingsSheet.h"
 #include "engine/Tolerances.h"

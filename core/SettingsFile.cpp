@@ -1,4 +1,4 @@
-#include "core/SettingsRecord.h"
+#include "core/SettingsFile.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -270,12 +270,12 @@ void StoreColumnWidths(const std::deque<int>& widths) {
   }
 }
 
-std::wstring GetIndexPrefix() { return g_pSettings->m_IndexPrefix; }
+std::wstring GetIndexPrefix() { return SettingsInForce().m_IndexPrefix; }
 
 COLORREF StoredFavoriteColor(COLORREF stored) { return SwatchColorOf(stored, ColorButtonDefaultColor()); }
 
 AcCmColor GetFavoriteColor() {
-  const COLORREF c = StoredFavoriteColor(g_pSettings->m_FavoriteColor);
+  const COLORREF c = StoredFavoriteColor(SettingsInForce().m_FavoriteColor);
   AcCmColor color;
   color.setRGB(static_cast<Adesk::UInt8>(c & 0xFF), static_cast<Adesk::UInt8>((c >> 8) & 0xFF),
                static_cast<Adesk::UInt8>((c >> 16) & 0xFF));
