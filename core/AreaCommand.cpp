@@ -37,12 +37,12 @@ void RunAreaCommand() {
     acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());
 
     std::unique_ptr<CDivData> run(new CDivData);
-    if (run->HasImpliedSelection() || run->SelectObjects() == 100) {
+    if (run->HasImpliedSelection() || run->SelectObjects() == kStatusOk) {
       std::unique_ptr<ProcessingDialog> dialog = MakeProcessingDialog(kDataDialogProcessing);
       const INT_PTR result = dialog->RunModal(GetActiveWindow());
       if (result != kDataDialogCancelled) {
         Sleep(kAfterProcessingMs);
-        if (g_ProcessState == 2) RunResultsLoop(run.get());
+        if (g_ProcessState == kProcessRegionsFound) RunResultsLoop(run.get());
       }
       dialog.reset();
       acedSSSetFirst(nullptr, nullptr);

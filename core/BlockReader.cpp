@@ -13,6 +13,12 @@
 
 AcDbObjectId g_TempBlockId;
 
+// Every function here answers kStatusOk on every way out, a document lock
+// or an open that failed too (only CollectTempBlockIds answers
+// kStatusFailed, when there is no temporary block): the reader goes on with
+// whatever was read or copied, and what the user must hear of is shown as a
+// warning where it happens.
+
 namespace {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
@@ -86,15 +92,15 @@ int GetTempBlockRecord(const std::wstring& name) {
     }
     if (!found.isNull()) {
       g_TempBlockId = found;
-      return 100;
+      return kStatusOk;
     }
     g_TempBlockId = AcDbObjectId::kNull;
     AcAxDocLock lock(database);
-    if (lock.lockStatus() != Acad::eOk) return 100;
+    if (lock.lockStatus() != Acad::eOk) return kStatusOk;
     std::unique_ptr<AcDbBlockTableRecord> record(new AcDbBlockTableRecord);
-    if (record->setName(candidate.c_str()) != Acad::eOk) return 100;
+    if (record->setName(candidate.c_str()) != Acad::eOk) return kStatusOk;
     AcDbBlockTable* table = nullptr;
-    if (database->getBlockTable(table, AcDb::kForWrite) != Acad::eOk) return 100;
+    if (database->getBlockTable(table, AcDb::kForWrite) != Acad::eOk) return kStatusOk;
     AcDbObjectId id;
     if (table->add(id, record.get()) == Acad::eOk) {
       record.release()->close();
@@ -104,7 +110,7 @@ int GetTempBlockRecord(const std::wstring& name) {
   } catch (...) {
     ShowWarningBox(L"Error #886-17-01");
   }
-  return 100;
+  return kStatusOk;
 }
 
 int DeleteTempBlockRecord(const bool& eraseRecord) {
@@ -180,10 +186,10 @@ AcDbObjectId FindTempBlockEntityOfClass(const AcRxClass* cls) {
 }
 
 int CollectTempBlockIds(ObjectIdDeque& out, const bool& exclude, const AcRxClass* cls) {
-  if (g_TempBlockId.isNull() || !g_TempBlockId.isValid()) return 700;
+  if (g_TempBlockId.isNull() || !g_TempBlockId.isValid()) return kStatusFailed;
   AcAxDocLock lock(WorkingDatabase());
   std::vector<AcDbObjectId> ids;
-  if (lock.lockStatus() != Acad::eOk || !RecordEntityIds(g_TempBlockId, ids)) return 100;
+  if (lock.lockStatus() != Acad::eOk || !RecordEntityIds(g_TempBlockId, ids)) return kStatusOk;
   for (const AcDbObjectId& id : ids) {
     if (!cls) {
       out.push_back(id);
@@ -194,14 +200,14 @@ int CollectTempBlockIds(ObjectIdDeque& out, const bool& exclude, const AcRxClass
     const bool same = entity->isA() == cls;
     if (same != exclude) out.push_back(id);
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ForEachTempBlockId(std::set<AcDbObjectId>& out) {
   std::vector<AcDbObjectId> ids;
   RecordEntityIds(g_TempBlockId, ids);
   out.insert(ids.begin(), ids.end());
-  return 100;
+  return kStatusOk;
 }
 
 int CloneEntities(const ObjectIdDeque& ids, std::list<AcDbEntity*>& out) {
@@ -211,7 +217,7 @@ int CloneEntities(const ObjectIdDeque& ids, std::list<AcDbEntity*>& out) {
     if (entity.openStatus() != Acad::eOk) continue;
     if (AcDbEntity* copy = AcDbEntity::cast(entity->clone())) out.push_back(copy);
   }
-  return 100;
+  return kStatusOk;
 }
 
 void EraseEntity(const AcDbObjectId& id) {
@@ -256,7 +262,7 @@ int TransformEntityIds(const ObjectIdDeque& ids, const AcGeMatrix3d& m) {
     if (entity.openStatus() != Acad::eOk || entity->upgradeOpen() != Acad::eOk) continue;
     entity->transformBy(m);
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ExplodeAssocArrays(ObjectIdDeque& ids) {
@@ -291,16 +297,16 @@ int ExplodeAssocArrays(ObjectIdDeque& ids) {
       ++i;
   }
   ids = work;
-  return 100;
+  return kStatusOk;
 }
 
 int CopyNestedAssocArrays(const AcDbObjectId& reference, ObjectIdDeque& newIds) {
   AcDbObjectIdArray arrays;
   {
     AcDbObjectPointer<AcDbBlockReference> ref(reference, AcDb::kForRead);
-    if (ref.openStatus() != Acad::eOk) return 100;
+    if (ref.openStatus() != Acad::eOk) return kStatusOk;
     std::vector<AcDbObjectId> ids;
-    if (!RecordEntityIds(ref->blockTableRecord(), ids)) return 100;
+    if (!RecordEntityIds(ref->blockTableRecord(), ids)) return kStatusOk;
     for (const AcDbObjectId& id : ids) {
       AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
       if (entity.openStatus() == Acad::eOk && IsExactBlockReference(entity.object()) &&
@@ -308,41 +314,41 @@ int CopyNestedAssocArrays(const AcDbObjectId& reference, ObjectIdDeque& newIds) 
         arrays.append(id);
     }
   }
-  if (arrays.isEmpty()) return 100;
+  if (arrays.isEmpty()) return kStatusOk;
   std::set<AcDbObjectId> before;
   ForEachTempBlockId(before);
   AcDbIdMapping mapping;
-  if (WorkingDatabase()->deepCloneObjects(arrays, g_TempBlockId, mapping, false) != Acad::eOk) return 100;
+  if (WorkingDatabase()->deepCloneObjects(arrays, g_TempBlockId, mapping, false) != Acad::eOk) return kStatusOk;
   std::vector<AcDbObjectId> after;
   RecordEntityIds(g_TempBlockId, after);
   for (const AcDbObjectId& id : after)
     if (!before.count(id)) newIds.push_back(id);
-  return 100;
+  return kStatusOk;
 }
 
 int GetBlockReferenceTransform(const AcDbObjectId& reference, AcGeMatrix3d& m) {
   AcDbObjectPointer<AcDbBlockReference> ref(reference, AcDb::kForRead);
   if (ref.openStatus() == Acad::eOk) BlockTransformWithOrigin(ref.object(), m);
-  return 100;
+  return kStatusOk;
 }
 
 int BlockTransformWithOrigin(const AcDbBlockReference* reference, AcGeMatrix3d& m) {
-  if (!reference) return 100;
+  if (!reference) return kStatusOk;
   AcDbObjectPointer<AcDbBlockTableRecord> record(reference->blockTableRecord(), AcDb::kForRead);
-  if (record.openStatus() != Acad::eOk) return 100;
+  if (record.openStatus() != Acad::eOk) return kStatusOk;
   m = reference->blockTransform();
   const AcGePoint3d origin = record->origin();
-  if (origin.isEqualTo(AcGePoint3d::kOrigin, AcGeContext::gTol)) return 100;
+  if (origin.isEqualTo(AcGePoint3d::kOrigin, AcGeContext::gTol)) return kStatusOk;
   AcGeVector3d v(origin.x, origin.y, origin.z);
   v.transformBy(m);
   m.setTranslation(m.translation() - v);
-  return 100;
+  return kStatusOk;
 }
 
 int EraseTempAssocArrays() {
   AcAxDocLock lock(WorkingDatabase());
   std::vector<AcDbObjectId> ids;
-  if (lock.lockStatus() != Acad::eOk || !RecordEntityIds(g_TempBlockId, ids)) return 100;
+  if (lock.lockStatus() != Acad::eOk || !RecordEntityIds(g_TempBlockId, ids)) return kStatusOk;
   for (const AcDbObjectId& id : ids) {
     bool isArray = false;
     {
@@ -352,7 +358,7 @@ int EraseTempAssocArrays() {
     }
     if (isArray) EraseEntity(id);
   }
-  return 100;
+  return kStatusOk;
 }
 
 namespace {

@@ -15,6 +15,10 @@
 
 const std::wstring g_DefaultLayerName = kProductName;
 
+// The layer functions answer kStatusOk even when a lock or an open failed:
+// ChooseOutputLayer falls back to the default layer, then to the current
+// one, whenever the id it was given stayed null.
+
 namespace {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
@@ -70,7 +74,7 @@ int PlaneToWcs(AcDbEntity* entity) {
   } catch (...) {
     ShowWarningBox(L"Error #886-07");
   }
-  return 100;
+  return kStatusOk;
 }
 
 void ListLayerNames(LayerList& out) {
@@ -165,24 +169,24 @@ int EnsureLayer(const std::wstring& name, AcDbObjectId& id) {
     if (NamesEqualNoCase(layer.second, name)) {
       id = layer.first;
       MakeLayerUsable(id);
-      return 100;
+      return kStatusOk;
     }
   }
   CreateLayer(name, id);
-  return 100;
+  return kStatusOk;
 }
 
 int MakeLayerUsable(const AcDbObjectId& id) {
   AcAxDocLock lock(WorkingDatabase());
-  if (lock.lockStatus() != Acad::eOk) return 100;
+  if (lock.lockStatus() != Acad::eOk) return kStatusOk;
   AcDbObjectPointer<AcDbLayerTableRecord> layer(id, AcDb::kForRead);
-  if (layer.openStatus() != Acad::eOk || layer->upgradeOpen() != Acad::eOk) return 100;
+  if (layer.openStatus() != Acad::eOk || layer->upgradeOpen() != Acad::eOk) return kStatusOk;
   if (layer->isOff()) layer->setIsOff(false);
   if (layer->isFrozen()) layer->setIsFrozen(false);
   if (layer->isLocked()) layer->setIsLocked(false);
   if (layer->isHidden()) layer->setIsHidden(false);
   layer->downgradeOpen();
-  return 100;
+  return kStatusOk;
 }
 
 int ChooseOutputLayer(AcDbObjectId& layerId) {
@@ -198,5 +202,5 @@ int ChooseOutputLayer(AcDbObjectId& layerId) {
   if (layerId.isNull()) EnsureLayer(g_DefaultLayerName, layerId);
   // The current layer always exists; output never goes to no layer at all.
   if (layerId.isNull() && database) layerId = database->clayer();
-  return 100;
+  return kStatusOk;
 }

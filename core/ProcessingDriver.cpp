@@ -112,7 +112,7 @@ int RunSteps(CDivData& run) {
     if (IsCancel(e) || IsEngineFault(e)) throw;
   }
 
-  if (!run.m_Loops.empty()) g_ProcessState = 2;
+  if (!run.m_Loops.empty()) g_ProcessState = kProcessRegionsFound;
   run.ClearCollectedCurves();
   return kStatusOk;
 }

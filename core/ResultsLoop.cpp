@@ -382,7 +382,7 @@ bool ReadHighlightWidth(double& width) {
 }
 
 int RebuildHighlight() {
-  if (!g_Session) return 100;
+  if (!g_Session) return kStatusOk;
   AcGiTransientManager* transients = acgiGetTransientManager();
   for (AcDbEntity* entity : g_Session->m_HoverEntities) {
     AcDbPolyline* outline = AcDbPolyline::cast(entity);
@@ -393,7 +393,7 @@ int RebuildHighlight() {
   }
   for (AcDbEntity* entity : g_Session->m_HoverEntities)
     if (AcDbPolyline::cast(entity) && transients) transients->updateTransient(entity, g_Session->m_Viewports);
-  return 100;
+  return kStatusOk;
 }
 
 void CALLBACK ResultsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
@@ -447,15 +447,15 @@ void CALLBACK ResultsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 int RunResultsLoop(CDivData* context) {
-  if (!context) return 700;
+  if (!context) return kStatusFailed;
   ResultsStage stage(*context);
   try {
-    if (!stage.SetUp()) return 700;
+    if (!stage.SetUp()) return kStatusFailed;
     stage.PickLoop();
   } catch (const std::exception& e) {
     stage.TakeDown();
     OutputDebugStringA((std::string("\nThe interactive stage ended on an unexpected error: ") + e.what()).c_str());
-    return 700;
+    return kStatusFailed;
   }
-  return 100;
+  return kStatusOk;
 }

@@ -20,7 +20,7 @@
 #include "core/SettingsFile.h"
 
 CDivData* g_Session = nullptr;
-std::atomic<int> g_ProcessState{0};
+std::atomic<int> g_ProcessState{kProcessReading};
 std::list<std::wstring> g_ExplodeClassNames;
 AcDbObjectId g_ModelSpaceId;
 
@@ -98,7 +98,7 @@ bool CDivData::HasImpliedSelection() {
 int CDivData::ClearCollectedCurves() {
   for (const CollectedCurve& entry : m_Curves) delete entry.m_Curve;
   m_Curves.clear();
-  return 100;
+  return kStatusOk;
 }
 
 int CDivData::SelectObjects() {
@@ -123,11 +123,11 @@ int CDivData::SelectObjects() {
   m_WorkingSet[0] = 0;
   m_WorkingSet[1] = 0;
   const int status = acedSSGet(L"_:$:K", prompts, keywords.c_str(), nullptr, m_WorkingSet);
-  int result = 700;
+  int result = kStatusFailed;
   if (status == RTNORM) {
     Adesk::Int32 length = 0;
     if (acedSSLength(m_WorkingSet, &length) != RTNORM) length = 0;
-    if (length > 0) result = 100;
+    if (length > 0) result = kStatusOk;
   } else {
     OutputDebugStringW((boost::wformat(L"SSret: %d") % status).str().c_str());
   }
@@ -153,12 +153,12 @@ resbuf* SelectionKeywordCallback(const wchar_t* keyword) {
 
 int CDivData::StartReaderThread() {
   StartAt(m_ReaderThread, &ReaderThreadProc, THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 2");
-  return 100;
+  return kStatusOk;
 }
 
 int CDivData::StartProcessingThread() {
   StartAt(m_ProcessingThread, &ProcessingThreadProc, THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1");
-  return 100;
+  return kStatusOk;
 }
 
 namespace {
@@ -176,7 +176,7 @@ void ReaderThreadProc(CDivData* context) {
   EndAtThreadTop([context] { return ReaderThreadBody(*context); }, kStatusFailed, [context](const std::string& fault) {
     TraceFault("Reader thread", fault);
     context->ClearCollectedCurves();
-    g_ProcessState = 0;
+    g_ProcessState = kProcessReading;
   });
 }
 

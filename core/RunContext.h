@@ -120,7 +120,13 @@ void ProcessingThreadProc(CDivData* context);
 
 // The running context, while it lives.
 extern CDivData* g_Session;
-// How far the run came: 0 reading, 1 curves collected, 2 regions found.
+// How far the run came, g_ProcessState: set to kProcessReading by the reader
+// thread when it starts, to kProcessCurvesRead when it collected curves,
+// and to kProcessRegionsFound by the processing thread; read by the
+// processing dialog's worker and, after the dialog, by the area command.
+constexpr int kProcessReading = 0;
+constexpr int kProcessCurvesRead = 1;
+constexpr int kProcessRegionsFound = 2;
 extern std::atomic<int> g_ProcessState;
 // Class names whose entities the reader explodes like polylines.
 extern std::list<std::wstring> g_ExplodeClassNames;

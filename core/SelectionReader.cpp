@@ -89,7 +89,7 @@ int CollectCurves(AcDbEntity* entity, std::list<AcDbEntity*>& out) {
         break;
     }
   }
-  return 100;
+  return kStatusOk;
 }
 
 int CollectCurveCopies(AcDbEntity* entity, std::list<AcDbEntity*>& out) {
@@ -99,7 +99,7 @@ int CollectCurveCopies(AcDbEntity* entity, std::list<AcDbEntity*>& out) {
     if (x && !IsTemporary(x)) x = AcDbEntity::cast(x->clone());
   for (AcDbEntity* x : kept)
     if (x) out.push_back(x);
-  return 100;
+  return kStatusOk;
 }
 
 int ReadSelection(const ads_name workingSet, CollectedCurves& curves, CDivData&) {
@@ -143,11 +143,11 @@ int ReadSelection(const ads_name workingSet, CollectedCurves& curves, CDivData&)
   } catch (const kvl_exception&) {
     DeleteCurves(curves);
   }
-  return 100;
+  return kStatusOk;
 }
 
 int ReaderThreadBody(CDivData& context) {
-  g_ProcessState = 0;
+  g_ProcessState = kProcessReading;
   Adesk::Int32 implied = 0;
   if (acedSSLength(context.m_ImpliedSet, &implied) != RTNORM) implied = 0;
   if (implied != 0) {
@@ -175,6 +175,6 @@ int ReaderThreadBody(CDivData& context) {
   acedSSFree(context.m_WorkingSet);
   context.m_WorkingSet[0] = 0;
   context.m_WorkingSet[1] = 0;
-  if (!context.m_Curves.empty()) g_ProcessState = 1;
-  return 100;
+  if (!context.m_Curves.empty()) g_ProcessState = kProcessCurvesRead;
+  return kStatusOk;
 }

@@ -15,6 +15,11 @@
 
 AcGePlane g_WorkingPlane;
 
+// The point and plane queries answer kStatusOk when a curve could not give a
+// point or a plane (the value stays as the caller set it, and the failure is
+// traced): the plane search goes on with the other curves. kStatusFailed
+// means only "nothing left to work on" or "this curve could not be moved".
+
 namespace {
 
 constexpr double kMinimumCurveLength = 1e-5;
@@ -157,7 +162,7 @@ double GetCurveLength(const AcDbEntity* entity) {
 }
 
 int GetCurveEndPoints(const AcDbCurve* curve, AcGePoint3d& start, AcGePoint3d& end) {
-  if (!curve) return 100;
+  if (!curve) return kStatusOk;
   AcGePoint3d p;
   Acad::ErrorStatus es = curve->getStartPoint(p);
   if (es == Acad::eOk)
@@ -169,24 +174,24 @@ int GetCurveEndPoints(const AcDbCurve* curve, AcGePoint3d& start, AcGePoint3d& e
     end = p;
   else
     Trace((boost::wformat(L"\nError Getting EndPoint 11: %d") % static_cast<int>(es)).str());
-  return 100;
+  return kStatusOk;
 }
 
 int GetEntityEndPoints(const AcDbEntity* entity, AcGePoint3d& start, AcGePoint3d& end) {
   if (const AcDbCurve* curve = AcDbCurve::cast(entity)) GetCurveEndPoints(curve, start, end);
-  return 100;
+  return kStatusOk;
 }
 
 int CurveMidPoint(const AcDbEntity* entity, AcGePoint3d& point) {
   const AcDbCurve* curve = AcDbCurve::cast(entity);
-  if (!curve) return 100;
+  if (!curve) return kStatusOk;
   double start = 0.0, end = 0.0;
   curve->getStartParam(start);
   curve->getEndParam(end);
   if (start == end) {
     AcGePoint3d p;
     if (curve->getStartPoint(p) == Acad::eOk) point = p;
-    return 100;
+    return kStatusOk;
   }
   AcGePoint3d p;
   if (curve->getPointAtParam((start + end) * 0.5, p) == Acad::eOk)
@@ -195,7 +200,7 @@ int CurveMidPoint(const AcDbEntity* entity, AcGePoint3d& point) {
     Trace((boost::wformat(L"\nMidPoint Error. StartParam: %f, EndParam: %f, Name: <%s>") % start % end %
            curve->isA()->name())
               .str());
-  return 100;
+  return kStatusOk;
 }
 
 bool HasFiniteGeometry(const AcDbEntity* entity) {
@@ -246,7 +251,7 @@ bool HasFiniteGeometry(const AcDbEntity* entity) {
 int PlaneOfCurve(const AcDbEntity* entity, AcGePlane& plane) {
   bool planar = true;
   PlaneOfCurveChecked(entity, plane, planar);
-  return 100;
+  return kStatusOk;
 }
 
 bool IsCurveOnPlane(const AcDbEntity* entity, const AcGePlane& plane) {
@@ -278,11 +283,11 @@ bool IsCurvePlanar(const AcDbEntity* entity) {
 
 int FindWorkingPlane(const CurvePositionList& list, AcGePlane& plane) {
   plane = AcGePlane::kXYPlane;
-  if (list.empty()) return 100;
+  if (list.empty()) return kStatusOk;
   const AcDbEntity* head = list.front()->m_Curve;
   if (!IsExactly(head, AcDbLine::desc())) {
     PlaneOfCurve(head, plane);
-    return 100;
+    return kStatusOk;
   }
   AcGePoint3d s, e;
   GetEntityEndPoints(head, s, e);
@@ -299,7 +304,7 @@ int FindWorkingPlane(const CurvePositionList& list, AcGePlane& plane) {
     if (!candidate.isValid() || line.isOn(t, g_PlaneTol)) continue;
     if (candidate.isOn(p0, g_PlaneTol) && candidate.isOn(p1, g_PlaneTol)) {
       plane = candidate;
-      return 100;
+      return kStatusOk;
     }
   }
   PlaneOfCurve(head, plane);
@@ -307,14 +312,14 @@ int FindWorkingPlane(const CurvePositionList& list, AcGePlane& plane) {
 }
 
 int CollectCurvesOnPlane(CurvePositionList& source, CurvePositionList& destination, const AcGePlane& plane) {
-  if (source.empty()) return 700;
+  if (source.empty()) return kStatusFailed;
   destination.clear();
   for (auto it = source.begin(); it != source.end();) {
     auto next = std::next(it);
     if (IsCurveOnPlane((*it)->m_Curve, plane)) destination.splice(destination.end(), source, it);
     it = next;
   }
-  return 100;
+  return kStatusOk;
 }
 
 int DropNonPlanarEntities(CurvePositionList& list) {
@@ -338,20 +343,20 @@ int DropNonPlanarEntities(CurvePositionList& list) {
     else
       ++it;
   }
-  return 100;
+  return kStatusOk;
 }
 
 int CollectNextPlaneCurves(CurvePositionList& work, CurvePositionList& nextPlane, AcGePlane& next) {
   DropNonPlanarEntities(work);
-  if (work.empty()) return 700;
-  if (FindWorkingPlane(work, next) == 100) {
+  if (work.empty()) return kStatusFailed;
+  if (FindWorkingPlane(work, next) == kStatusOk) {
     if (!IsCurveOnPlane(work.front()->m_Curve, next)) Trace(L"\n---Critical Mismatch 1---");
     CollectCurvesOnPlane(work, nextPlane, next);
   } else {
     nextPlane.clear();
     nextPlane.splice(nextPlane.end(), work);
   }
-  return 100;
+  return kStatusOk;
 }
 
 int AlignNormals(AcDbEntity* curve, const AcGeVector3d& normal) {
@@ -376,7 +381,7 @@ int AlignNormals(AcDbEntity* curve, const AcGeVector3d& normal) {
     AcDbCircle* circle = AcDbCircle::cast(curve);
     if (!circle->normal().isCodirectionalTo(normal, g_PlaneTol)) circle->setNormal(normal);
   }
-  return 100;
+  return kStatusOk;
 }
 
 AcGeMatrix3d PlaneToXYMatrix(const AcGePlane& plane) {
@@ -401,29 +406,29 @@ AcGeMatrix3d XYToPlaneMatrix(const AcGePlane& plane) {
 
 int PlaneToXY(AcGePoint3d& point, const AcGePlane& plane) {
   point.transformBy(PlaneToXYMatrix(plane));
-  return 100;
+  return kStatusOk;
 }
 
 int XYToPlane(AcDbEntity* entity, const AcGePlane& plane) {
-  if (!entity) return 100;
-  return entity->transformBy(XYToPlaneMatrix(plane)) == Acad::eOk ? 100 : 700;
+  if (!entity) return kStatusOk;
+  return entity->transformBy(XYToPlaneMatrix(plane)) == Acad::eOk ? kStatusOk : kStatusFailed;
 }
 
 int TransformToPlaneXY(AcDbEntity* entity, const AcGePlane& plane) {
   if (!entity) {
     ShowWarningBox(L"Error 402-50");
-    return 100;
+    return kStatusOk;
   }
   if (entity->transformBy(PlaneToXYMatrix(plane)) != Acad::eOk) {
     Trace(L"\nTransform Error");
-    return 700;
+    return kStatusFailed;
   }
-  return 100;
+  return kStatusOk;
 }
 
 int TransformAllToPlaneXY(const CurvePositionList& list, const AcGePlane& plane) {
   for (const CurvePosition& position : list) TransformToPlaneXY(position->m_Curve, plane);
-  return 100;
+  return kStatusOk;
 }
 
 void FilterCollectedCurves(CDivData& run) {
@@ -489,7 +494,7 @@ bool ChooseWorkingPlane(CDivData& run, AcGePlane& plane, CurvePositionList& work
         GetEntityEndPoints(head, s, e);
         if (!s.isEqualTo(e, g_PlaneTol)) planeless.emplace_back(s, e);
       }
-      if (status == 100) {
+      if (status == kStatusOk) {
         int count = 1;
         for (auto it = std::next(candidates.begin()); it != candidates.end();) {
           if (IsCurveOnPlane((*it)->m_Curve, found)) {
@@ -528,7 +533,7 @@ int ProjectCurvesToWorkingPlane(CDivData& run, AcGePlane plane, CurvePositionLis
     const size_t waiting = work.size();
     CurvePositionList nextList;
     AcGePlane next;
-    if (CollectNextPlaneCurves(work, nextList, next) == 700) break;
+    if (CollectNextPlaneCurves(work, nextList, next) == kStatusFailed) break;
     // A cycle that moved nothing would repeat for ever: what is left cannot
     // be placed and stays unprojected.
     if (nextList.empty() && work.size() == waiting) break;
@@ -561,7 +566,7 @@ int ProjectCurvesToWorkingPlane(CDivData& run, AcGePlane plane, CurvePositionLis
   g_WorkingPlane = plane;
   run.m_WorkingPlane = plane;
   for (auto it = onPlane.begin(); it != onPlane.end();) {
-    if (TransformToPlaneXY((*it)->m_Curve, plane) == 700 && IsConic((*it)->m_Curve))
+    if (TransformToPlaneXY((*it)->m_Curve, plane) == kStatusFailed && IsConic((*it)->m_Curve))
       it = onPlane.erase(it);
     else
       ++it;
@@ -569,5 +574,5 @@ int ProjectCurvesToWorkingPlane(CDivData& run, AcGePlane plane, CurvePositionLis
   curves.clear();
   for (const CurvePosition& position : onPlane) curves.push_back(position->m_Curve);
   onPlane.clear();
-  return 100;
+  return kStatusOk;
 }

@@ -50,7 +50,7 @@ void RunWork(CDataDialog* dialog) {
     run->StartReaderThread();
     run->m_ReaderThread.join();
     // A cancel that came after the reader's last poll still stops the run.
-    if (g_ProcessState == 1 && !g_CancelRequested) {
+    if (g_ProcessState == kProcessCurvesRead && !g_CancelRequested) {
       ::PostMessageW(window, WM_USER + 1, 0, kMsgProcessingInProgress);
       run->StartProcessingThread();
       run->m_ProcessingThread.join();
@@ -186,10 +186,12 @@ LRESULT CDataDialog::OnStatusText(UINT, WPARAM, LPARAM lParam, BOOL&) {
   return 0;
 }
 
+// A frame that cannot be drawn (no room, no bitmap) is skipped with
+// kStatusOk: the animation goes on with the next one.
 int CDataDialog::DrawFrame(RECT) {
   const int width = m_PictureRect.right - m_PictureRect.left;
   const int height = m_PictureRect.bottom - m_PictureRect.top;
-  if (width <= 0 || height <= 0) return 100;
+  if (width <= 0 || height <= 0) return kStatusOk;
   Gdiplus::Bitmap canvas(width, height, PixelFormat32bppARGB);
   {
     Gdiplus::Graphics graphics(&canvas);
@@ -205,7 +207,7 @@ int CDataDialog::DrawFrame(RECT) {
   HBITMAP bitmap = nullptr;
   Gdiplus::Color face;
   m_pBackgroundBrush->GetColor(&face);
-  if (canvas.GetHBITMAP(face, &bitmap) != Gdiplus::Ok || !bitmap) return 100;
+  if (canvas.GetHBITMAP(face, &bitmap) != Gdiplus::Ok || !bitmap) return kStatusOk;
   HDC windowDc = GetDC();
   HDC memory = ::CreateCompatibleDC(windowDc);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
@@ -214,7 +216,7 @@ int CDataDialog::DrawFrame(RECT) {
   ::DeleteDC(memory);
   ::DeleteObject(bitmap);
   ReleaseDC(windowDc);
-  return 100;
+  return kStatusOk;
 }
 
 void ProcessingWorker(CDataDialog* dialog) {
