@@ -13,6 +13,7 @@
 #include "core/DialogHandOver.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
+#include "core/ModuleVersion.h"
 #include "core/ResultsLoop.h"
 #include "core/RunContext.h"
 #include "core/SettingsFile.h"

@@ -9,7 +9,7 @@
 
 #include "common/KvlException.h"
 #include "core/MessageBoxes.h"
-#include "core/SelectionReader.h"
+#include "core/CurveWorklist.h"
 
 AcDbObjectId g_TempBlockId;
 

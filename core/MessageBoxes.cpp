@@ -16,7 +16,7 @@
 #include "core/AppContext.h"
 #include "core/ModuleEntry.h"
 #include "common/ProductInfo.h"
-#include "core/TextServices.h"
+#include "core/ModuleVersion.h"
 #include "resources/resource.h"
 
 namespace {

@@ -146,3 +146,17 @@ int RunProcessing(CDivData& run) {
   }
   return kStatusOk;
 }
+
+void ProcessingThreadProc(CDivData* context) {
+  if (!context) return;
+  EndAtThreadTop([context] { return RunProcessing(*context); }, kStatusFailed, [context](const std::string& fault) {
+    TraceThreadFault("Processing thread", fault);
+    context->ClearCollectedCurves();
+  });
+  Sleep(100);
+}
+
+int CDivData::StartProcessingThread() {
+  StartRunThread(m_ProcessingThread, &ProcessingThreadProc, THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1");
+  return kStatusOk;
+}

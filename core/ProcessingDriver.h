@@ -21,6 +21,9 @@
 // curve (after the box "Closed area was not found!"), else 100: regions
 // found, none found (the same box), cancelled or failed.
 int RunProcessing(CDivData& run);
+// The processing thread that CDivData::StartProcessingThread starts (defined
+// here): RunProcessing, with any fault ending the run without regions.
+void ProcessingThreadProc(CDivData* context);
 
 // The short codes of the driver's internal-fault box.
 extern const wchar_t* const kEngineFaultCode;      // the engine's internal fault

@@ -14,8 +14,6 @@
 #include "common/KvlException.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageIds.h"
-#include "core/ProcessingDriver.h"
-#include "core/SelectionReader.h"
 #include "core/DialogHandOver.h"
 #include "core/SettingsFile.h"
 
@@ -40,11 +38,6 @@ void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring
     text.replace(at, what.size(), with);
 }
 
-void StartAt(boost::thread& member, void (*body)(CDivData*), int priority, const wchar_t* failure) {
-  boost::thread started(boost::bind(body, g_Session));
-  member.swap(started);
-  if (!SetThreadPriority(member.native_handle(), priority)) OutputDebugStringW(failure);
-}
 
 }  // namespace
 
@@ -151,40 +144,12 @@ resbuf* SelectionKeywordCallback(const wchar_t* keyword) {
   return nullptr;
 }
 
-int CDivData::StartReaderThread() {
-  StartAt(m_ReaderThread, &ReaderThreadProc, THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 2");
-  return kStatusOk;
+void StartRunThread(boost::thread& member, void (*body)(CDivData*), int priority, const wchar_t* failure) {
+  boost::thread started(boost::bind(body, g_Session));
+  member.swap(started);
+  if (!SetThreadPriority(member.native_handle(), priority)) OutputDebugStringW(failure);
 }
 
-int CDivData::StartProcessingThread() {
-  StartAt(m_ProcessingThread, &ProcessingThreadProc, THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1");
-  return kStatusOk;
-}
-
-namespace {
-
-void TraceFault(const char* where, const std::string& fault) {
+void TraceThreadFault(const char* where, const std::string& fault) {
   OutputDebugStringW((boost::wformat(L"\n%s ended on an unexpected error: %s") % where % fault.c_str()).str().c_str());
-}
-
-}  // namespace
-
-void ReaderThreadProc(CDivData* context) {
-  if (!context) return;
-  // Anything the reader did not handle ends the reading as a cancel does:
-  // nothing read is kept, so nothing is processed.
-  EndAtThreadTop([context] { return ReaderThreadBody(*context); }, kStatusFailed, [context](const std::string& fault) {
-    TraceFault("Reader thread", fault);
-    context->ClearCollectedCurves();
-    g_ProcessState = kProcessReading;
-  });
-}
-
-void ProcessingThreadProc(CDivData* context) {
-  if (!context) return;
-  EndAtThreadTop([context] { return RunProcessing(*context); }, kStatusFailed, [context](const std::string& fault) {
-    TraceFault("Processing thread", fault);
-    context->ClearCollectedCurves();
-  });
-  Sleep(100);
 }

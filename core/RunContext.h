@@ -65,7 +65,9 @@ class CDivData {
   // Deletes every collected curve and empties the container; returns 100.
   int ClearCollectedCurves();
   // Start the reader (normal priority) and the processing thread (highest
-  // priority) on g_Session; both return 100.
+  // priority) on g_Session; both return 100. The reader defines the first
+  // (SelectionReader.cpp), the processing driver the second
+  // (ProcessingDriver.cpp), so that the run context calls neither.
   int StartReaderThread();
   int StartProcessingThread();
 
@@ -114,9 +116,12 @@ class CDivData {
 // the About box and returns null, so the prompt goes on.
 resbuf* SelectionKeywordCallback(const wchar_t* keyword);
 
-// The thread bodies started by StartReaderThread and StartProcessingThread.
-void ReaderThreadProc(CDivData* context);
-void ProcessingThreadProc(CDivData* context);
+// Starts `body` on the running context in `member` at the priority (the
+// failure text is traced when the priority cannot be set). The reader and
+// the processing driver start their threads with it.
+void StartRunThread(boost::thread& member, void (*body)(CDivData*), int priority, const wchar_t* failure);
+// The debugger's line for a fault that ended a run's thread at its top.
+void TraceThreadFault(const char* where, const std::string& fault);
 
 // The running context, while it lives.
 extern CDivData* g_Session;

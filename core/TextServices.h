@@ -1,6 +1,6 @@
 // Small text services shared by the whole program: numbers to text, the live
-// validation of edit fields, the module's file version, environment strings,
-// the clipboard and menu texts.
+// validation of edit fields, environment strings, the clipboard and menu
+// texts.
 #pragma once
 
 #include <win32/windows.h>
@@ -28,10 +28,6 @@ int ParseNameField(CWindow edit, std::wstring& target);
 
 // Puts the caret after the last character, nothing selected.
 void MoveCaretToEnd(CWindow edit);
-
-// Appends the module's file version ("1.2.3.4") from its version resource to
-// `output`; silent on every failure.
-void GetModuleFileVersion(std::wstring& output);
 
 // Expands "%VARIABLE%" references; empty when the expansion fails, is longer
 // than a path, or names a variable that is not set.

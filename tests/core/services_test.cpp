@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "core/AppContext.h"
+#include "core/ModuleVersion.h"
 #include "core/SettingsFile.h"
 #include "TestPaths.h"
 #include "core/TextServices.h"
