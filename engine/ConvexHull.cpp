@@ -1,10 +1,12 @@
 // The union of two polygons rescales through a factor that GCC 12 takes for
 // uninitialised (a false report inside Boost.Geometry).
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/geometry.hpp>
+#pragma GCC diagnostic pop
 
 #include "engine/ConvexHull.h"
 
-#include <boost/geometry.hpp>
 #include <boost/geometry/geometries/multi_point.hpp>
 #include <boost/thread/lock_guard.hpp>
 

@@ -1,11 +1,13 @@
-// Removing values from an R-tree reinserts the rest through a heap that GCC
-// 12 takes for uninitialised (a false report inside Boost.Geometry).
+// Boost.Geometry's overlay rescales through a factor that GCC 12 takes for
+// uninitialised (a false report inside the library).
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/geometry.hpp>
+#pragma GCC diagnostic pop
 
 #include "engine/HullRelations.h"
 
 #include <boost/function_output_iterator.hpp>
-#include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>

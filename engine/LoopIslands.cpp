@@ -1,12 +1,14 @@
 // Removing values from an R*-tree reinserts the rest through a heap that GCC
 // 12 takes for uninitialised (a false report inside Boost.Geometry).
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/geometry/index/rtree.hpp>
+#pragma GCC diagnostic pop
 
 #include "engine/LoopIslands.h"
 
 #include <boost/any.hpp>
 #include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
 #include <cmath>
