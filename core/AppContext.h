@@ -50,10 +50,14 @@ class AppContext {
   void BuildMessageTable(bool russian);
 };
 
-// The application object of the running command; null between runs.
+// The application object of the running command; null between runs. Written
+// by its constructor and destructor on the host's main thread; read on every
+// thread of the run (texts, the settings file's paths) while it lives.
 extern AppContext* g_pAppContext;
 
-// Point and vector tolerance (0.001) of the working-plane tests.
+// Point and vector tolerance (0.001) of the working-plane tests: written by
+// the application object's constructor on the host's main thread, read by
+// the processing thread.
 extern AcGeTol g_PlaneTol;
 
 // The program-wide text lookup; valid only while an AppContext exists.

@@ -22,7 +22,8 @@
 #include "core/DatabaseServices.h"
 #include "core/RunContext.h"
 
-// The temporary block record of the run.
+// The temporary block record of the run: written when the run context finds
+// or makes it, on the host's main thread; read by the reader thread.
 extern AcDbObjectId g_TempBlockId;
 
 // Reads every reference of the list into `curves`, keyed as follows: an

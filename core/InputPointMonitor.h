@@ -32,11 +32,14 @@
 #include "engine/Engine.h"
 #include "core/RegionIndex.h"
 
-// Set by the results loop's timer while the middle button is held (panning):
-// the monitor then does nothing.
+// The stage's values for the monitor, all on the host's main thread.
+// Written by the results loop's timer while the middle button is held
+// (panning); read by the monitor, which then does nothing.
 extern bool g_MonitorPaused;
 // The stage's hover entities (CDivData::m_HoverEntities) and the viewports
-// its transients are drawn in (CDivData::m_Viewports).
+// its transients are drawn in (CDivData::m_Viewports): set by the results
+// loop when the stage starts and cleared when it ends; read by the monitor
+// and RebuildHighlight.
 extern std::list<AcDbEntity*>* g_HoverEntities;
 extern AcArray<int>* g_HighlightViewports;
 

@@ -1,5 +1,7 @@
-// Every text the user sees, in English and Russian. The English texts are
-// the product's own wording and stay exactly as they are.
+// Every text the user sees by its message id, in English and Russian. The
+// English texts are the product's own wording and stay exactly as they are.
+// The one other place with texts of the product is the export commands'
+// file types (ui/CulcExport.cpp), which have no message ids.
 #include "core/MessageRows.h"
 
 #include "core/MessageIds.h"

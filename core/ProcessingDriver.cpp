@@ -17,8 +17,6 @@ const wchar_t* const kUnexpectedFaultCode = L"Internal Error #759";
 
 namespace {
 
-// The point and vector tolerance of the closed test of element curves.
-const double kClosedTolerance = 1e-8;
 
 bool IsCancel(const kvl_exception& e) { return KvlErrorCode(e) == CancelledByUser; }
 bool IsEngineFault(const kvl_exception& e) { return KvlErrorCode(e) == KvlInternalEngineError; }
@@ -79,8 +77,6 @@ int RunSteps(CDivData& run) {
   run.m_RunCurveList.clear();
   ProjectCurvesToWorkingPlane(run, plane, work, run.m_RunCurveList);
 
-  g_ClosedTol.setEqualPoint(kClosedTolerance);
-  g_ClosedTol.setEqualVector(kClosedTolerance);
   if (SetupTolerances(run.m_ToleranceInfo, run.m_RunCurveList, &SettingsInForce()) != kStatusOk)
     ShowWarningBox(L"Critical FUZZ error.");
 

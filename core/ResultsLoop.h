@@ -32,7 +32,8 @@
 
 #include "core/RunContext.h"
 
-// Which way the timer last handed the focus.
+// Which way the timer last handed the focus: written and read by the results
+// loop (set up, timer 25) on the host's main thread.
 extern bool g_FocusInResults;
 extern bool g_FocusInDrawing;
 

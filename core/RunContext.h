@@ -123,7 +123,9 @@ void StartRunThread(boost::thread& member, void (*body)(CDivData*), int priority
 // The debugger's line for a fault that ended a run's thread at its top.
 void TraceThreadFault(const char* where, const std::string& fault);
 
-// The running context, while it lives.
+// The run's values. The running context, while it lives: written by its
+// constructor and destructor on the host's main thread; read by the reader,
+// processing and dialog threads in between.
 extern CDivData* g_Session;
 // How far the run came, g_ProcessState: set to kProcessReading by the reader
 // thread when it starts, to kProcessCurvesRead when it collected curves,
@@ -133,7 +135,8 @@ constexpr int kProcessReading = 0;
 constexpr int kProcessCurvesRead = 1;
 constexpr int kProcessRegionsFound = 2;
 extern std::atomic<int> g_ProcessState;
-// Class names whose entities the reader explodes like polylines.
+// Class names whose entities the reader explodes like polylines, and model
+// space of the working database: written by the run context's constructor
+// on the host's main thread; read by the reader thread.
 extern std::list<std::wstring> g_ExplodeClassNames;
-// Model space of the working database.
 extern AcDbObjectId g_ModelSpaceId;

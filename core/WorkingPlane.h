@@ -26,7 +26,10 @@
 
 typedef std::list<CurvePosition> CurvePositionList;
 
-// The working plane of the run, normal turned upward (z not below 0).
+// The working plane of the run, normal turned upward (z not below 0):
+// written by the projection onto it, on the processing thread; read after
+// the processing on the host's main thread (the results stage, the dialogs'
+// output).
 extern AcGePlane g_WorkingPlane;
 
 // Curve queries.

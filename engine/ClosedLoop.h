@@ -46,7 +46,8 @@ typedef std::vector<PolylineVertexList> IslandOutlineList;
 typedef LoopPolygon::ring_type LoopRing;
 
 // The serial of the last loop made; 0 when the module is loaded, never reset,
-// not locked (loops are made on one thread at a time).
+// not locked: written by whichever thread makes loops, one at a time (the
+// processing thread, then the results dialog's merge thread).
 extern std::int32_t g_LoopSerialCounter;
 
 // Output modes of MakeEntities.

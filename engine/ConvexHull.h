@@ -103,6 +103,9 @@ struct LessByPointY {
   bool operator()(const GapPointRef& a, const GapPointRef& b) const { return a.Point().y < b.Point().y; }
 };
 
+// Each thread's hulls under its id, written and read by the thread that
+// builds them (processing, merge) under g_HullRegistryMutex, as is the
+// counter.
 extern std::map<boost::thread::id, HullMap> g_HullRegistry;
 extern boost::mutex g_HullRegistryMutex;
 extern std::int32_t g_HullIdCounter;  // the last id given; 0 at load, never reset

@@ -99,6 +99,9 @@ typedef std::list<std::pair<AcGePoint2d, boost::any>> LinkedPointList;
 // that are one, and a parameter that close to an end is no inner one.
 constexpr double kParamTolShare = 0.45;
 
+// Written by every thread that makes elements (the processing thread, the
+// results dialog's merge thread), the counter under its mutex; the curve
+// mutex is held by any thread while it evaluates or splits a database curve.
 extern std::int32_t g_ElementIdCounter;  // the last id given; never reset
 extern boost::mutex g_ElementIdMutex;    // around the increment and its read
 extern boost::mutex g_CurveEvalMutex;    // database splits

@@ -15,8 +15,10 @@ class SettingsRecord;
 // elements made from a curve keep its position as their source link.
 typedef std::list<AcRxObject*> RunCurveList;
 
-// Set by SetupTolerances at the start of every run and only read elsewhere;
-// zero before the first run, the last run's values between runs. Every value
+// Set by SetupTolerances at the start of every run, on the processing
+// thread, and only read elsewhere (the processing and merge threads, the
+// stage on the main thread); zero before the first run, the last run's
+// values between runs. Every value
 // that SetupTolerances leaves is finite and greater than zero.
 extern double m_ElementalFuzz;     // coincidence of points, parameter tolerances
 extern double m_AbsoluteFuzz;      // the tolerance the curve lengths give
@@ -28,9 +30,10 @@ extern double m_PointGridMargin;   // margin around every point grid
 
 // Points and vectors within m_ElementalFuzz: on-curve parameters, box tests
 // and lengths of element curves. Holds the host's tolerance until a run sets
-// it.
+// it; written with the values above.
 extern AcGeTol g_ElementTol;
-// The closed test of element curves (1e-8 for points and vectors).
+// The closed test of element curves (1e-8 for points and vectors): set when
+// the module loads, never written after.
 extern AcGeTol g_ClosedTol;
 
 // The length statistics a run hands back: the longest and the average

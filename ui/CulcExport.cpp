@@ -144,6 +144,9 @@ LRESULT CCulcDialog::OnCopyToClipboard(WORD, WORD, HWND, BOOL&) {
   return 0;
 }
 
+// The save dialogs' file types have no message ids, unlike every other text
+// (core/MessageRows.cpp): the product gives each language's pairs of display
+// text and pattern as they stand below, chosen by the host's language.
 LRESULT CCulcDialog::OnExportTxt(WORD, WORD, HWND, BOOL&) {
   const std::wstring filter = RussianHost()
                                   ? FilterList({L"Текстовый файл (*.txt)", L"*.txt", L"Все файлы (*.*)", L"*.*"})

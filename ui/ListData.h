@@ -25,7 +25,8 @@
 #include "engine/Engine.h"
 
 // The index number that the next new row of the region list gets; owned by
-// the results dialog, which advances it after every new row.
+// the results dialog, which advances it after every new row, on the host's
+// main thread.
 extern int g_NextAreaIndex;
 
 struct AreaListItem {
