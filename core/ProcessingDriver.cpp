@@ -1,5 +1,8 @@
 #include "ProcessingDriver.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -134,10 +137,42 @@ void SplitCircles(CDivData& run) {
   for (CKvlElement* circle : *circles) SplitIntoHalfArcs(circle, run.m_OpenElements);
 }
 
+// The elements stop asking the database curves, so the run's copies of the
+// curves are freed here rather than at the end of the run.
 void ReleaseSources(CDivData& run) {
   for (CKvlElement* element : run.m_OpenElements) element->ReleaseSource();
   for (CKvlElement* element : run.m_ClosedElements) element->ReleaseSource();
   run.m_RunCurveList.clear();
+  run.ClearCollectedCurves();
+}
+
+// The graph's live nodes under new ids 0, 1, 2 ... in the same order, so
+// that none of the slots of the nodes the build pruned away is kept (or
+// copied for the outline pass). The tracer goes by the order of the ids and
+// by the records, never by an id's value, so it traces the same loops here.
+CKvlNodeGraph CompactGraph(const CKvlNodeGraph& graph) {
+  std::vector<int> ids;
+  ids.reserve(graph.size());
+  for (const auto& node : graph) ids.push_back(node.first);
+  std::vector<int> newIds(ids.empty() ? 0 : static_cast<std::size_t>(ids.back()) + 1, -1);
+  for (std::size_t k = 0; k < ids.size(); ++k) newIds[static_cast<std::size_t>(ids[k])] = static_cast<int>(k);
+  auto renamed = [&newIds](int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < newIds.size() ? newIds[static_cast<std::size_t>(id)] : -1;
+  };
+  CKvlNodeGraph compact;
+  compact.Reset(static_cast<int>(ids.size()));
+  std::vector<CKvlBoundaryNode> records;
+  int k = 0;
+  for (const auto& node : graph) {
+    records.assign(node.second.begin(), node.second.end());
+    for (CKvlBoundaryNode& record : records) {
+      record.m_Payload = NodePosition(k);
+      record.m_FarNodeId = renamed(record.m_FarNodeId);
+    }
+    compact.at(k).insert(boost::container::ordered_unique_range, records.begin(), records.end());
+    ++k;
+  }
+  return compact;
 }
 
 // Pass 1 on its graph: the outer outlines, each part inside an outline
@@ -189,6 +224,41 @@ void FilterLoops(CDivData& run) {
   }
 }
 
+// The elements that no region and no outline is made of are read by nothing
+// once the loops are final: they go, so that the interactive stage holds
+// only what its regions need.
+void DropUnusedElements(CDivData& run) {
+  // The run's elements are marked by id, in one array over the ids' range.
+  const std::initializer_list<CKvlElementList*> lists = {&run.m_OpenElements, &run.m_ClosedElements};
+  std::int32_t low = 0, high = -1;
+  for (CKvlElementList* elements : lists)
+    for (const CKvlElement* element : *elements) {
+      if (high < low) low = high = element->m_Id;
+      low = std::min(low, element->m_Id);
+      high = std::max(high, element->m_Id);
+    }
+  if (high < low) return;
+  std::vector<char> used(static_cast<std::size_t>(static_cast<std::int64_t>(high) - low) + 1, 0);
+  auto mark = [&used, low, high](const CKvlElement* element) {
+    if (element->m_Id >= low && element->m_Id <= high) used[static_cast<std::size_t>(element->m_Id - low)] = 1;
+  };
+  for (const CKvlClosedLoopList* loops : {&run.m_Loops, &run.m_OutlineLoops})
+    for (const CKvlClosedLoop& loop : *loops) {
+      if (loop.m_pSourceElement) mark(loop.m_pSourceElement);
+      for (const auto& edge : loop.m_Edges.left)
+        if (edge.second.HasElement()) mark(*edge.second.m_Element);
+    }
+  for (CKvlElementList* elements : lists)
+    for (auto it = elements->begin(); it != elements->end();) {
+      if (used[static_cast<std::size_t>((*it)->m_Id - low)]) {
+        ++it;
+        continue;
+      }
+      delete *it;
+      it = elements->erase(it);
+    }
+}
+
 // What a run that ends early leaves: no regions, no elements, no curves.
 void DiscardResults(CDivData& run) {
   run.m_Loops.clear();
@@ -234,13 +304,22 @@ int RunSteps(CDivData& run) {
 
   try {
     CKvlNodeGraph faces;
-    BuildNodeGraph(run.m_OpenElements, faces);
-    CKvlNodeGraph outlines;
-    CopyNodeGraph(faces, outlines);
-    TraceOutlines(run, outlines);
+    {
+      CKvlNodeGraph built;
+      BuildNodeGraph(run.m_OpenElements, built);
+      faces = CompactGraph(built);
+    }
+    {
+      // The outline pass takes its copy apart; what the copy still holds
+      // goes before the face pass fills its loops.
+      CKvlNodeGraph outlines;
+      CopyNodeGraph(faces, outlines);
+      TraceOutlines(run, outlines);
+    }
     SelectOutlines(run);
     TraceFaces(faces, run.m_Loops);
     FilterLoops(run);
+    DropUnusedElements(run);
     if (run.m_Loops.empty()) ShowAreaNotFound();
   } catch (const kvl_exception& e) {
     if (IsCancel(e) || IsEngineFault(e)) throw;
@@ -286,6 +365,7 @@ void ArcToCircleElement(CKvlElement* element) {
   element->m_pCurve = circle.release();
   element->m_Type = kCircleElement;
   element->ReleaseSource();
+  element->RefreshEndPoints();
 }
 
 int RunProcessing(CDivData& run) {

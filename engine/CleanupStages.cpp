@@ -259,16 +259,16 @@ bool SplitAtLeftmostPoint(const CKvlElement& element, CKvlElementList& out) {
     }
     case kSplineElement:
     case kEllipseElement: {
-      if (element.IsClosed() || element.m_DivisionTree.empty()) return false;
+      if (element.IsClosed() || element.DivisionIndex().empty()) return false;
       const EngineBox& box = element.m_Box;
       const EngineSegment leftEdge(EnginePoint(box.min_corner().get<0>(), box.min_corner().get<1>()),
                                    EnginePoint(box.min_corner().get<0>(), box.max_corner().get<1>()));
       std::vector<DivisionPoint> nearest;
-      element.m_DivisionTree.query(bgi::nearest(leftEdge, 1), std::back_inserter(nearest));
-      if (nearest.empty() || nearest.front().second >= element.m_DivisionPoints.size()) return false;
+      element.DivisionIndex().query(bgi::nearest(leftEdge, 1), std::back_inserter(nearest));
+      if (nearest.empty() || nearest.front().second >= element.DivisionEntries().size()) return false;
       // Only a division point inside the element cuts it: one at an end
       // would make a piece of no length.
-      const double t = element.m_DivisionPoints[nearest.front().second].first;
+      const double t = element.DivisionEntries()[nearest.front().second].first;
       if (!element.IsInnerParam(t)) return false;
       params.push_back(t);
       break;

@@ -26,6 +26,9 @@ constexpr double kPi = 3.14159265358979323846;
 // point: the middle first, then halves of what is left.
 constexpr double kProbeFractions[] = {0.5, 0.25, 0.75, 0.125, 0.375, 0.625, 0.875};
 
+// The most points a thread keeps room for between the loops it makes.
+constexpr std::size_t kKeptLoopPoints = 1 << 16;
+
 bool IsFinite(const EnginePoint& p) { return std::isfinite(p.get<0>()) && std::isfinite(p.get<1>()); }
 
 // The x of every crossing of the ring with the horizontal line at y, sorted,
@@ -55,6 +58,7 @@ namespace {
 // next edge starts there).
 template <class Visit>
 void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
+  std::vector<double> params;
   for (const auto& entry : edges.left) {
     const CKvlBoundaryNode& edge = entry.second;
     if (!edge.HasElement()) continue;
@@ -65,13 +69,16 @@ void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
         visit(from);
         break;
       case kArcElement: {
-        boost::container::deque<AcGePoint3d> points;
-        element->GetDivisionPoints(PolygonDivisionLength(*element), points);
-        if (points.empty()) break;
-        if (from.distanceTo(points.front()) < m_SubFuzz) {
-          for (size_t i = 0; i + 1 < points.size(); ++i) visit(points[i]);
+        // The points at the division parameters, from the first one in the
+        // direction the edge runs, each worked out once.
+        element->OrderedDivisionParams(PolygonDivisionLength(*element), params);
+        if (params.empty()) break;
+        const AcGePoint3d first = ToPoint3d(element->GetPointAtParam(params.front()));
+        if (from.distanceTo(first) < m_SubFuzz) {
+          if (params.size() > 1) visit(first);
+          for (size_t i = 1; i + 1 < params.size(); ++i) visit(ToPoint3d(element->GetPointAtParam(params[i])));
         } else {
-          for (size_t i = points.size() - 1; i >= 1; --i) visit(points[i]);
+          for (size_t i = params.size() - 1; i >= 1; --i) visit(ToPoint3d(element->GetPointAtParam(params[i])));
         }
         break;
       }
@@ -341,11 +348,17 @@ CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
     m_Edges.left.modify_data(it, [](CKvlBoundaryNode& record) { record.m_Payload = NodePosition(); });
   // The ring of the points of BuildLoopPointMap in descending order (the
   // ring runs against the traced direction), closed by its first point.
-  std::vector<EnginePoint> points;
-  VisitLoopPoints(m_Edges, [&points](const AcGePoint3d& p) { points.emplace_back(p.x, p.y); });
+  // The points are gathered in one array that the thread keeps from one loop
+  // to the next, so that the ring is allocated once, at its size.
+  static thread_local std::vector<EnginePoint> points;
+  points.clear();
+  VisitLoopPoints(m_Edges, [](const AcGePoint3d& p) { points.emplace_back(p.x, p.y); });
   LoopRing& ring = m_Polygon.outer();
+  ring.reserve(points.size() + 1);
   ring.assign(points.rbegin(), points.rend());
   if (!ring.empty()) ring.push_back(ring.front());
+  // A very long outline's points are not kept for the next loop.
+  if (points.capacity() > kKeptLoopPoints) std::vector<EnginePoint>().swap(points);
   MeasureRing();
   // The area and perimeter of the curves themselves, of which the ring's
   // are only the chords; the ring runs against the traced direction, and so
@@ -386,6 +399,7 @@ CKvlClosedLoop::CKvlClosedLoop(CKvlElement* element) {
   boost::container::deque<AcGePoint2d> points;
   element->GetDivisionPointList(points);
   LoopRing& ring = m_Polygon.outer();
+  ring.reserve(points.size() + 1);
   for (const AcGePoint2d& p : points) ring.push_back(ToEnginePoint(p));
   if (!ring.empty()) ring.push_back(ring.front());
   // A mirrored curve runs clockwise; its region is the same.
@@ -511,6 +525,7 @@ int BuildLoopPointMap(const LoopBimap& edges, LoopPointMap& out) {
 
 int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& points) {
   if (points.empty()) return kStatusOk;
+  ring.reserve(ring.size() + points.size() + 1);
   if (ascending) {
     for (const auto& entry : points) ring.push_back(EnginePoint(entry.second.x, entry.second.y));
   } else {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <vector>
 
 #include "Element.h"
 #include "LoopTracer.h"
@@ -41,7 +42,7 @@ class CKvlClosedLoop;
 typedef boost::container::list<CKvlClosedLoop> CKvlClosedLoopList;
 typedef boost::container::deque<CKvlClosedLoopList::iterator> LoopIteratorDeque;
 typedef std::list<PolylineVertex> PolylineVertexList;
-typedef std::deque<PolylineVertexList> IslandOutlineList;
+typedef std::vector<PolylineVertexList> IslandOutlineList;
 typedef LoopPolygon::ring_type LoopRing;
 
 // The serial of the last loop made; 0 when the module is loaded, never reset,
@@ -93,7 +94,7 @@ class CKvlClosedLoop {
   int BuildIslandOutlines();
 
   // Members, in this order.
-  LoopIteratorDeque m_Islands;
+  std::vector<CKvlClosedLoopList::iterator> m_Islands;
   LoopPolygon m_Polygon;
   LoopBimap m_Edges;
   IslandOutlineList m_IslandOutlines;

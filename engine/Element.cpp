@@ -49,6 +49,31 @@ bool HasFiniteDefinition(const AcGeCurve2d* curve, ElementType type) {
   return IsFinite(curve->evalPoint(interval.upperBound())) && IsFinite(curve->evalPoint(interval.lowerBound()));
 }
 
+// Whether the arc holds the point of its circle in the direction `axis`
+// from the centre (a unit vector): the answer of isOn with the element
+// tolerance. Where the direction's parameter lies well inside the arc's
+// range the point is on it, and where it lies well outside, the nearer end
+// is farther than the tolerance; only near an end is the curve asked.
+bool ArcHoldsCirclePoint(const AcGeCircArc2d& arc, const AcGeInterval& interval, const AcGeVector2d& axis,
+                         const AcGePoint2d& point) {
+  constexpr double kTwoPi = 6.28318530717958647692;
+  const double lower = interval.lowerBound(), upper = interval.upperBound(), r = arc.radius();
+  const AcGeVector2d ref = arc.refVec();
+  AcGeVector2d perp = ref.perpVector();
+  if (arc.isClockWise()) perp.negate();
+  double t = std::atan2(axis.dotProduct(perp), axis.dotProduct(ref));
+  t -= kTwoPi * std::floor((t - lower) / kTwoPi);
+  // The angle within which the chord to an end stays far above the
+  // tolerance and the rounding of the coordinates.
+  const double clear = 4.0 * g_ElementTol.equalPoint() + 1e-9 * (std::fabs(arc.center().x) + std::fabs(arc.center().y) + r);
+  const double margin = clear < 2.0 * r ? 2.0 * std::asin(clear / (2.0 * r)) : kTwoPi;
+  if (std::isfinite(t) && std::isfinite(margin) && upper - lower < kTwoPi - 2.0 * margin) {
+    if (t > lower + margin && t < upper - margin) return true;
+    if (t > upper + margin && t < lower + kTwoPi - margin) return false;
+  }
+  return arc.isOn(point, g_ElementTol);
+}
+
 // The box of a set of points.
 EngineBox BoxOf(std::initializer_list<AcGePoint2d> points) {
   auto it = points.begin();
@@ -58,6 +83,28 @@ EngineBox BoxOf(std::initializer_list<AcGePoint2d> points) {
 }
 
 }  // namespace
+
+const SplitParamSet& CKvlElement::NoSplitParams() {
+  static const SplitParamSet none;
+  return none;
+}
+
+const CKvlElement::DivisionData& CKvlElement::NoDivision() {
+  static const DivisionData none;
+  return none;
+}
+
+void CKvlElement::AddSplitParam(double param) {
+  if (!m_pSplitParams) m_pSplitParams.reset(new SplitParamSet);
+  m_pSplitParams->insert(param);
+}
+
+void CKvlElement::SetSplitParams(const SplitParamSet& params) {
+  if (params.empty())
+    m_pSplitParams.reset();
+  else
+    m_pSplitParams.reset(new SplitParamSet(params));
+}
 
 void CKvlElement::AssignId() {
   boost::lock_guard<boost::mutex> lock(g_ElementIdMutex);
@@ -70,6 +117,7 @@ void CKvlElement::MakeEmpty() {
 }
 
 void CKvlElement::FinishCurve() {
+  RefreshEndPoints();
   UpdateLength();
   if (m_pCurve && (m_Type == kSplineElement || m_Type == kEllipseElement)) {
     boost::container::set<double> params;
@@ -88,6 +136,7 @@ CKvlElement::CKvlElement(AcGeCurve2d* curve, ElementType type) : CKvlElement(Bla
     MakeEmpty();
     return;
   }
+  RefreshEndPoints();
   if (!HasFiniteDefinition(m_pCurve, m_Type)) {
     m_IsInvalid = true;
     return;
@@ -128,6 +177,7 @@ CKvlElement::CKvlElement(const std::vector<AcGePoint3d>& points) : CKvlElement(T
 CKvlElement::CKvlElement(const AcGePoint2d& point) : CKvlElement(Blank()) {
   m_Type = kPointElement;
   m_pPoint = new AcGePoint2d(point);
+  RefreshEndPoints();
   AssignId();
   m_IsInvalid = !IsFinite(point);
   if (m_IsInvalid) return;
@@ -136,15 +186,16 @@ CKvlElement::CKvlElement(const AcGePoint2d& point) : CKvlElement(Blank()) {
 }
 
 CKvlElement::CKvlElement(const CKvlElement& other) : CKvlElement(Blank()) {
-  m_DivisionPoints = other.m_DivisionPoints;
   m_Type = other.m_Type;
   m_IsInvalid = other.m_IsInvalid;
   m_Box = other.m_Box;
   m_Length = other.m_Length;
   m_ParamTol = other.m_ParamTol;
-  m_DivisionTree = other.m_DivisionTree;
+  if (other.m_pDivision) m_pDivision.reset(new DivisionData(*other.m_pDivision));
   if (other.m_pCurve) m_pCurve = static_cast<AcGeCurve2d*>(other.m_pCurve->copy());
   if (other.m_pPoint) m_pPoint = new AcGePoint2d(*other.m_pPoint);
+  m_StartPoint = other.m_StartPoint;
+  m_EndPoint = other.m_EndPoint;
   CopySplineSpan(other);
   AssignId();
 }
@@ -191,21 +242,31 @@ void CKvlElement::SetCurve(const AcGePoint2d* points, std::size_t count) {
     MakeEmpty();
     return;
   }
+  RefreshEndPoints();
   AssignId();
 }
 
-int CKvlElement::GetDivisionParams(const double& divisionLength, boost::container::set<double>& params) const {
+void CKvlElement::OrderedDivisionParams(double divisionLength, std::vector<double>& params) const {
   params.clear();
-  if (!m_pCurve) return kStatusOk;
+  if (!m_pCurve) return;
   const AcGeInterval interval = GetInterval();
   const double lower = interval.lowerBound(), upper = interval.upperBound();
-  if (!std::isfinite(lower) || !std::isfinite(upper)) return kStatusOk;
-  params.insert(lower);
-  if (!IsClosed()) params.insert(upper);
+  if (!std::isfinite(lower) || !std::isfinite(upper)) return;
+  // The steps rise from the lower bound and stay below the upper one, so
+  // the values come in order; only a step too small to move a value gives
+  // it twice.
+  params.push_back(lower);
   if (m_Length > divisionLength) {
     const double step = interval.length() * divisionLength / m_Length;
     const double limit = upper - 0.9 * step;
-    ForEachStep(lower, step, limit, [&params](double p) { params.insert(p); });
+    ForEachStep(lower, step, limit, [&params](double p) {
+      if (p != params.back()) params.push_back(p);
+    });
+  }
+  if (!IsClosed()) params.push_back(upper);
+  if (!std::is_sorted(params.begin(), params.end()) || std::adjacent_find(params.begin(), params.end()) != params.end()) {
+    std::sort(params.begin(), params.end());
+    params.erase(std::unique(params.begin(), params.end()), params.end());
   }
   // A spline's corners are division points of their own, so that the
   // points turn where the curve does.
@@ -215,8 +276,9 @@ int CKvlElement::GetDivisionParams(const double& divisionLength, boost::containe
       // A corner next to an end is that end; a step next to the corner
       // gives way to it.
       if (!(corner > lower + m_ParamTol && corner < upper - m_ParamTol)) continue;
-      params.erase(params.lower_bound(corner - m_ParamTol), params.upper_bound(corner + m_ParamTol));
-      params.insert(corner);
+      const auto from = std::lower_bound(params.begin(), params.end(), corner - m_ParamTol);
+      const auto to = std::upper_bound(from, params.end(), corner + m_ParamTol);
+      params.insert(params.erase(from, to), corner);
     }
   }
   if (params.size() == 1 && m_Type == kSplineElement) {
@@ -231,6 +293,12 @@ int CKvlElement::GetDivisionParams(const double& divisionLength, boost::containe
       EngineTrace("\nNot Closed");
     }
   }
+}
+
+int CKvlElement::GetDivisionParams(const double& divisionLength, boost::container::set<double>& params) const {
+  std::vector<double> ordered;
+  OrderedDivisionParams(divisionLength, ordered);
+  boost::container::set<double>(boost::container::ordered_unique_range, ordered.begin(), ordered.end()).swap(params);
   return kStatusOk;
 }
 
@@ -251,24 +319,28 @@ void CKvlElement::BuildDivisionPoints(const boost::container::set<double>& param
     // without a link, which the readers skip.
     if (IsFinite(p)) records.emplace_back(ToEnginePoint(p), entries.size() - 1);
   }
-  DivisionTree tree(records.begin(), records.end());
+  if (entries.empty()) {
+    m_pDivision.reset();
+    return;
+  }
+  std::unique_ptr<DivisionData> division(new DivisionData{DivisionEntryQueue(), DivisionTree(records.begin(), records.end())});
   for (const DivisionPoint& record : records) entries[record.second].second = record;
-  m_DivisionPoints.swap(entries);
-  m_DivisionTree = std::move(tree);
+  division->entries.swap(entries);
+  m_pDivision = std::move(division);
 }
 
 int CKvlElement::GetDivisionPoints(const double& divisionLength, boost::container::deque<AcGePoint3d>& points) const {
   points.clear();
-  boost::container::set<double> params;
-  GetDivisionParams(divisionLength, params);
+  std::vector<double> params;
+  OrderedDivisionParams(divisionLength, params);
   for (double param : params) points.push_back(ToPoint3d(GetPointAtParam(param)));
   return kStatusOk;
 }
 
 int CKvlElement::GetDivisionPointList(boost::container::deque<AcGePoint2d>& points) const {
-  if (m_DivisionPoints.empty()) return kStatusOk;
+  if (DivisionEntries().empty()) return kStatusOk;
   boost::container::deque<AcGePoint2d> result;
-  for (const DivisionEntry& entry : m_DivisionPoints)
+  for (const DivisionEntry& entry : DivisionEntries())
     if (const DivisionPoint* record = DivisionRecord(entry)) result.push_back(ToGePoint(record->first));
   points.swap(result);
   return kStatusOk;
@@ -309,9 +381,12 @@ int CKvlElement::UpdateBoundingBox() {
         const auto* arc = static_cast<const AcGeCircArc2d*>(m_pCurve);
         const AcGePoint2d c = arc->center();
         const double r = arc->radius();
-        for (const AcGePoint2d& candidate : {AcGePoint2d(c.x - r, c.y), AcGePoint2d(c.x + r, c.y),
-                                             AcGePoint2d(c.x, c.y - r), AcGePoint2d(c.x, c.y + r)})
-          if (m_pCurve->isOn(candidate, g_ElementTol)) boost::geometry::expand(box, ToEnginePoint(candidate));
+        const AcGeInterval interval = GetInterval();
+        for (const AcGeVector2d& axis : {AcGeVector2d(-1, 0), AcGeVector2d(1, 0), AcGeVector2d(0, -1), AcGeVector2d(0, 1)}) {
+          const AcGePoint2d candidate(c.x + r * axis.x, c.y + r * axis.y);
+          if (ArcHoldsCirclePoint(*arc, interval, axis, candidate))
+            boost::geometry::expand(box, ToEnginePoint(candidate));
+        }
       }
       m_Box = box;
       break;
@@ -328,7 +403,7 @@ int CKvlElement::UpdateBoundingBox() {
       break;
     case kSplineElement:
     case kEllipseElement:
-      if (!m_DivisionPoints.empty() && !m_DivisionTree.empty()) m_Box = m_DivisionTree.bounds();
+      if (!DivisionEntries().empty() && !DivisionIndex().empty()) m_Box = DivisionIndex().bounds();
       break;
     default:
       break;

@@ -130,7 +130,7 @@ constexpr double kParamTolShare = 0.45;
 
 extern std::int32_t g_ElementIdCounter;  // the last id given; never reset
 extern boost::mutex g_ElementIdMutex;    // around the increment and its read
-extern boost::mutex g_CurveEvalMutex;    // end-point evaluation, database splits
+extern boost::mutex g_CurveEvalMutex;    // database splits
 
 class CKvlElement {
  public:
@@ -174,6 +174,8 @@ class CKvlElement {
   // Replaces the division entries and the division tree by the points of
   // the element's own curve at params.
   void BuildDivisionPoints(const boost::container::set<double>& params);
+  // The parameters of GetDivisionParams in an array, ascending, each once.
+  void OrderedDivisionParams(double divisionLength, std::vector<double>& params) const;
   // The points at the division parameters (z = 0), in parameter order.
   int GetDivisionPoints(const double& divisionLength, boost::container::deque<AcGePoint3d>& points) const;
   // Replaces points by the positions of the linked division entries, in
@@ -231,8 +233,8 @@ class CKvlElement {
   // database curve.
   AcGePoint2d GetPointAtParam(const double& param) const;
   bool GetParamAtPoint(const AcGePoint2d& point, double& param) const;
-  AcGePoint2d GetStartPoint() const;
-  AcGePoint2d GetEndPoint() const;
+  AcGePoint2d GetStartPoint() const { return m_StartPoint; }
+  AcGePoint2d GetEndPoint() const { return m_EndPoint; }
   // Start then end point: 100. A point element gives its point and 700; an
   // element with neither curve nor point, or whose database curve cannot be
   // read, gives nothing and 700.
@@ -254,6 +256,27 @@ class CKvlElement {
 
   bool HasCurve() const { return m_pCurve != nullptr; }
 
+  // The split parameters: an ordered set without duplicates, kept in one
+  // array that holds a few without allocating (the intersection stage gives
+  // most elements one to three). An element that has none holds no set.
+  const SplitParamSet& SplitParams() const { return m_pSplitParams ? *m_pSplitParams : NoSplitParams(); }
+  void AddSplitParam(double param);
+  void SetSplitParams(const SplitParamSet& params);
+  void ClearSplitParams() { m_pSplitParams.reset(); }
+  // The division entries in parameter order and their index by position;
+  // both empty for an element without division points (lines, arcs and
+  // circles have none).
+  const DivisionEntryQueue& DivisionEntries() const { return m_pDivision ? m_pDivision->entries : NoDivision().entries; }
+  const DivisionTree& DivisionIndex() const { return m_pDivision ? m_pDivision->tree : NoDivision().tree; }
+  // The entries for a change in place (null when there are none); the index
+  // is not changed with them.
+  DivisionEntryQueue* EditDivisionEntries() { return m_pDivision ? &m_pDivision->entries : nullptr; }
+  void ClearDivisionPoints() { m_pDivision.reset(); }
+
+  // Works out the curve's start and end point again, after a caller has
+  // replaced or changed the curve.
+  void RefreshEndPoints();
+
   // The spline piece the element stands for, or null (see SplineSpan).
   const SplineSpan* GetSplineSpan() const { return m_pSplineSpan.get(); }
   void SetSplineSpan(std::shared_ptr<const AcGeCurve2d> curve, double from, double to);
@@ -261,11 +284,7 @@ class CKvlElement {
   // arc replaced by its chord); nothing when it has none.
   void CopySplineSpan(const CKvlElement& other);
 
-  // Members, in this order. The split parameters are an ordered set without
-  // duplicates, kept in one array that holds a few without allocating: the
-  // intersection stage gives most elements one to three.
-  SplitParamSet m_SplitParams;
-  DivisionEntryQueue m_DivisionPoints;
+  // Members, in this order.
   ElementType m_Type = kEmptyElement;
   std::int32_t m_Id = 0;
   AcGeCurve2d* m_pCurve = nullptr;
@@ -274,12 +293,25 @@ class CKvlElement {
   EngineBox m_Box{EnginePoint(0.0, 0.0), EnginePoint(0.0, 0.0)};
   double m_Length = 0.0;
   double m_ParamTol = 0.0;
-  DivisionTree m_DivisionTree;
   boost::any m_Source;  // empty, or a RunCurveList::iterator
 
  private:
-  // Held out of line: only the elements made from splines have one.
+  // The parts that only some elements use, held out of line so that the
+  // many lines and arcs that use none of them stay small.
+  struct DivisionData {
+    DivisionEntryQueue entries;
+    DivisionTree tree;
+  };
+  static const SplitParamSet& NoSplitParams();
+  static const DivisionData& NoDivision();
+  std::unique_ptr<SplitParamSet> m_pSplitParams;
+  std::unique_ptr<DivisionData> m_pDivision;
+  // The spline piece of the elements that stand for one (see SplineSpan).
   std::unique_ptr<SplineSpan> m_pSplineSpan;
+  // The own curve's start and end point (its interval's bounds), worked out
+  // once when the curve is set, since the tracing asks for them again and
+  // again; the point of a point element; the origin without either.
+  AcGePoint2d m_StartPoint{0.0, 0.0}, m_EndPoint{0.0, 0.0};
 
   // Lines, arcs and elements without curve from points, and their id.
   CKvlElement(const AcGePoint2d* points, std::size_t count);

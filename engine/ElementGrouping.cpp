@@ -10,6 +10,7 @@
 #include "Tolerances.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -24,6 +25,7 @@ namespace {
 // the curve covers it in this many longer segments instead of exhausting
 // memory.
 constexpr double kMaxArcTraits = 1 << 16;
+constexpr double kPi = 3.14159265358979323846;
 
 double Width(const EngineBox& box) { return box.max_corner().get<0>() - box.min_corner().get<0>(); }
 double Height(const EngineBox& box) { return box.max_corner().get<1>() - box.min_corner().get<1>(); }
@@ -48,37 +50,109 @@ void AppendBracket(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d
   segments.emplace_back(Shifted(a, d), Shifted(b, d));
 }
 
-// The chords of an arc or circle: n steps of its parameter range on the circle
-// enlarged by half the sagitta of one step, so that every chord crosses the
-// curve. An arc's chain starts and ends at the element's own end points; a
-// circle's closes at its first point.
-void ArcSegments(const CKvlElement* element, double minimum, std::deque<EngineSegment>& segments) {
-  const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
+// The chain that an arc's or circle's box is the envelope of: n steps of
+// its parameter range, each spanning at most m_DivCurveLength of the curve,
+// on the circle enlarged by half the sagitta of one step.
+struct ArcChain {
+  const AcGeCircArc2d* arc = nullptr;
+  AcGeCircArc2d enlarged;
+  double n = 0.0, lower = 0.0, span = 0.0, halfSagitta = 0.0;
+  long count = 0;
+  bool circle = false;
+  // The chain's k-th point (0 <= k <= count): an arc's ends are the
+  // element's own end points; a circle's chain closes at its first point.
+  AcGePoint2d Point(const CKvlElement* element, long k) const {
+    if (circle && k == count) k = 0;
+    if (!circle && k == 0) return element->GetStartPoint();
+    if (!circle && k == count) return element->GetEndPoint();
+    return enlarged.evalPoint(lower + span * k / n);
+  }
+};
+
+ArcChain MakeArcChain(const CKvlElement* element, double minimum) {
+  ArcChain chain;
+  chain.arc = static_cast<const AcGeCircArc2d*>(element->m_pCurve);
   const double length = element->m_Length;
-  const double r = arc->radius();
+  const double r = chain.arc->radius();
   double n = std::ceil(length / m_DivCurveLength);
   if (!(n >= minimum)) n = minimum;
   if (!(n <= kMaxArcTraits)) n = kMaxArcTraits;
   const double step = length / n;
   const double s = r - std::sqrt(std::max(0.0, r * r - step * step / 4.0));
-  AcGeCircArc2d enlarged(*arc);
-  enlarged.setRadius(r + s / 2.0);
+  chain.enlarged = *chain.arc;
+  chain.enlarged.setRadius(r + s / 2.0);
   const AcGeInterval interval = element->GetInterval();
-  const double lower = interval.lowerBound();
-  const double span = interval.upperBound() - lower;
-  const long count = static_cast<long>(n);
-  const bool circle = element->m_Type == kCircleElement;
-  std::vector<AcGePoint2d> points;
-  points.reserve(count + 1);
-  for (long k = 0; k <= count; ++k) points.push_back(enlarged.evalPoint(lower + span * k / n));
-  if (circle) {
-    points.back() = points.front();
-  } else {
-    points.front() = element->GetStartPoint();
-    points.back() = element->GetEndPoint();
+  chain.lower = interval.lowerBound();
+  chain.span = interval.upperBound() - chain.lower;
+  chain.n = n;
+  chain.count = static_cast<long>(n);
+  chain.halfSagitta = s / 2.0;
+  chain.circle = element->m_Type == kCircleElement;
+  return chain;
+}
+
+// The parameters of the arc's circle at which x or y is largest or smallest
+// (the circle's points are c + u cos t + v sin t), each within one turn
+// below `from`.
+std::array<double, 4> TurnParams(const AcGeCircArc2d& arc, double from) {
+  const AcGeVector2d u = arc.refVec();
+  AcGeVector2d v = u.perpVector();
+  if (arc.isClockWise()) v.negate();
+  const double x = std::atan2(v.x, u.x), y = std::atan2(v.y, u.y);
+  std::array<double, 4> turns = {x, x + kPi, y, y + kPi};
+  for (double& t : turns) t -= 2.0 * kPi * std::ceil((t - from) / (2.0 * kPi));
+  return turns;
+}
+
+// The envelope of the chain's points. The envelope's sides lie at chain
+// points nearest to the parameters where the circle is widest, or at the
+// chain's ends, so only those points are worked out: the result is the
+// envelope of all of them, without the hundreds of points a long arc's
+// chain has.
+EngineBox ChainEnvelope(const CKvlElement* element, const ArcChain& chain) {
+  EngineBox box(ToEnginePoint(chain.Point(element, 0)), ToEnginePoint(chain.Point(element, 0)));
+  bg::expand(box, ToEnginePoint(chain.Point(element, chain.count)));
+  if (!(chain.span > 0.0)) return box;
+  const double upper = chain.lower + chain.span;
+  for (double turn : TurnParams(chain.enlarged, chain.lower)) {
+    for (double t = turn; t <= upper + 2.0 * kPi; t += 2.0 * kPi) {
+      const double at = (t - chain.lower) / chain.span * chain.n;
+      if (!std::isfinite(at)) continue;
+      const long first = std::max(1L, static_cast<long>(std::floor(at)) - 1);
+      const long last = std::min(chain.count - 1, static_cast<long>(std::ceil(at)) + 1);
+      for (long k = first; k <= last; ++k) bg::expand(box, ToEnginePoint(chain.Point(element, k)));
+    }
   }
-  for (size_t k = 0; k + 1 < points.size(); ++k)
-    segments.emplace_back(ToEnginePoint(points[k]), ToEnginePoint(points[k + 1]));
+  return box;
+}
+
+// The boxes of the arc's pieces, of at most an eighth of a turn each and cut
+// where x or y turns, so that each piece's box is that of its two ends; each
+// grown by the margin.
+void AppendArcCover(const CKvlElement* element, const ArcChain& chain, TraitQueue& traits, std::size_t entry) {
+  const double upper = chain.lower + chain.span;
+  std::vector<double> cuts;
+  const double pieces = std::min(kMaxArcTraits, std::max(1.0, std::ceil(chain.span / (kPi / 4.0))));
+  for (long k = 0; k <= static_cast<long>(pieces); ++k) cuts.push_back(chain.lower + chain.span * k / pieces);
+  for (double turn : TurnParams(*chain.arc, chain.lower))
+    for (double t = turn; t < upper; t += 2.0 * kPi)
+      if (t > chain.lower) cuts.push_back(t);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const double margin = std::max(chain.halfSagitta, m_ElementalFuzz);
+  auto pointAt = [&](std::size_t i) {
+    if (!chain.circle && i == 0) return element->GetStartPoint();
+    if (!chain.circle && i + 1 == cuts.size()) return element->GetEndPoint();
+    return chain.arc->evalPoint(cuts[i]);
+  };
+  AcGePoint2d from = pointAt(0);
+  for (std::size_t i = 1; i < cuts.size(); ++i) {
+    const AcGePoint2d to = pointAt(i);
+    EngineBox piece(ToEnginePoint(from), ToEnginePoint(from));
+    bg::expand(piece, ToEnginePoint(to));
+    traits.emplace_back(GrowBox(piece, margin), entry);
+    from = to;
+  }
 }
 
 }  // namespace
@@ -123,7 +197,7 @@ void UpdateBoxFromTraits(const std::deque<EngineSegment>& segments, CKvlElement*
 }
 
 int CollectTraitsHelper(const CKvlElement* element, std::deque<EngineSegment>& segments) {
-  const DivisionEntryQueue& entries = element->m_DivisionPoints;
+  const DivisionEntryQueue& entries = element->DivisionEntries();
   if (element->m_pCurve == nullptr) return kStatusOk;
   if (element->m_Type == kSplineElement) {
     // A fine tolerance gives a spline up to 2^20 division points, each
@@ -174,11 +248,14 @@ int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
   std::deque<EngineSegment> segments;
   switch (element->m_Type) {
     case kArcElement:
-      if (element->m_pCurve) ArcSegments(element, arcMinimum, segments);
-      break;
     case kCircleElement:
-      if (element->m_pCurve) ArcSegments(element, circleMinimum, segments);
-      break;
+      if (element->m_pCurve) {
+        const ArcChain chain =
+            MakeArcChain(element, element->m_Type == kCircleElement ? circleMinimum : arcMinimum);
+        element->m_Box = ChainEnvelope(element, chain);
+        AppendArcCover(element, chain, traits, entry);
+      }
+      return kStatusOk;
     case kPointElement:
       EngineWarning(L"Error 32-46");
       return kStatusOk;
@@ -189,6 +266,21 @@ int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
   UpdateBoxFromTraits(segments, element);
   for (const EngineSegment& s : segments) traits.emplace_back(s, entry);
   return kStatusOk;
+}
+
+EngineBox ElementTrait::Envelope() const {
+  EngineBox envelope(piece.first, piece.first);
+  bg::expand(envelope, piece.second);
+  return envelope;
+}
+
+bool ElementTrait::Meets(const EngineBox& query) const {
+  return isBox ? bg::intersects(Envelope(), query) : bg::intersects(piece, query);
+}
+
+bool TraitEqual::operator()(const ElementTrait& a, const ElementTrait& b) const {
+  return a.entry == b.entry && a.isBox == b.isBox && bg::equals(a.piece.first, b.piece.first) &&
+         bg::equals(a.piece.second, b.piece.second);
 }
 
 int CollectPointsInBox(PointTree& points, const PointLinks& links, const EngineBox& box, ElementGroup& group) {
@@ -233,7 +325,7 @@ int GroupElements(CKvlElementList& list, std::list<ElementGroup>& groups, std::l
   typedef std::pair<EngineBox, std::size_t> EntryBox;
   std::vector<std::pair<std::size_t, std::size_t>> traitRange(entries.size(), {0, 0});
   for (std::size_t t = 0; t < traits.size(); ++t) {
-    auto& range = traitRange[traits[t].second];
+    auto& range = traitRange[traits[t].entry];
     if (range.first == range.second) range.first = t;
     range.second = t + 1;
   }
@@ -243,7 +335,7 @@ int GroupElements(CKvlElementList& list, std::list<ElementGroup>& groups, std::l
   bgi::rtree<EntryBox, bgi::quadratic<16, 4>> tree(boxes.begin(), boxes.end());
   auto meets = [&traits, &traitRange](std::size_t entry, const EngineBox& box) {
     for (std::size_t t = traitRange[entry].first; t < traitRange[entry].second; ++t)
-      if (bg::intersects(traits[t].first, box)) return true;
+      if (traits[t].Meets(box)) return true;
     return false;
   };
 

@@ -7,6 +7,7 @@
 #include "LoopTracer.h"
 
 #include <boost/any.hpp>
+#include <boost/function_output_iterator.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/tuple/tuple.hpp>
 
@@ -21,10 +22,46 @@
 typedef boost::tuple<CKvlElementList::iterator, boost::any> ElementEntry;
 typedef std::deque<ElementEntry> ElementEntryQueue;
 
-// One segment of an element's cover and the index of the element's entry.
-typedef std::pair<EngineSegment, std::size_t> ElementTrait;
+// One piece of an element's cover and the index of the element's entry. A
+// line is covered by its own segment, a spline or an elliptical arc by
+// segments along it; an arc or a circle by a few boxes, each the box of a
+// piece of the curve of at most an eighth of a turn, grown by a margin (a
+// few boxes find what hundreds of short chords would, in a fraction of the
+// time and memory). The trees index the envelope; a query's hits are the
+// traits whose piece itself meets the query box (a piece that only touches
+// the box edge counts).
+struct ElementTrait {
+  ElementTrait(const EngineSegment& s, std::size_t e) : piece(s), entry(e) {}
+  ElementTrait(const EngineBox& b, std::size_t e) : piece(b.min_corner(), b.max_corner()), entry(e), isBox(true) {}
+  // The piece's box: the segment's envelope, or the box itself.
+  EngineBox Envelope() const;
+  bool Meets(const EngineBox& query) const;
+
+  // A segment trait's segment, or a box trait's lowest and highest corner.
+  EngineSegment piece;
+  std::size_t entry = 0;
+  bool isBox = false;
+};
 typedef std::deque<ElementTrait> TraitQueue;
-typedef boost::geometry::index::rtree<ElementTrait, boost::geometry::index::quadratic<16, 4>> TraitTree;
+
+struct TraitIndexable {
+  typedef EngineBox result_type;
+  EngineBox operator()(const ElementTrait& trait) const { return trait.Envelope(); }
+};
+struct TraitEqual {
+  bool operator()(const ElementTrait& a, const ElementTrait& b) const;
+};
+typedef boost::geometry::index::rtree<ElementTrait, boost::geometry::index::quadratic<16, 4>, TraitIndexable,
+                                      TraitEqual>
+    TraitTree;
+
+// Calls visit(trait) for every trait of the tree whose piece meets the box.
+template <class Visit>
+void QueryTraits(const TraitTree& tree, const EngineBox& box, Visit visit) {
+  namespace bgi = boost::geometry::index;
+  tree.query(bgi::intersects(box) && bgi::satisfies([&box](const ElementTrait& t) { return t.Meets(box); }),
+             boost::make_function_output_iterator(visit));
+}
 
 // The point elements of the grouping: each point with the index of a link
 // that holds the element's list position.
@@ -45,11 +82,17 @@ void SortElementsByBoxArea(CKvlElementList& list);
 // The box grown by d on every side.
 EngineBox GrowBox(const EngineBox& box, double d);
 
-// Appends the element's traits to the queue and sets its box to their
-// envelope. Arcs get at least arcMinimum segments and circles circleMinimum,
-// each spanning at most m_DivCurveLength of the curve, chords of an arc
-// enlarged by half their sagitta so that they cross the curve; a circle's
-// chain closes at its start point. Always 100.
+// Appends the element's traits to the queue and sets its box. A line's
+// trait is its segment, and its box the envelope of its ends. The box of an
+// arc or circle is the envelope of a chain of at least arcMinimum steps
+// (circleMinimum for circles) along it, each spanning at most
+// m_DivCurveLength of the curve, on the circle enlarged by half the sagitta
+// of one step, so that the chain's chords would cross the curve; an arc's
+// chain starts and ends at the element's own end points, a circle's closes
+// at its first point. Its traits are the boxes of its pieces, grown by that
+// half sagitta (and at least m_ElementalFuzz), so that they hold every
+// chord of the chain. Splines and elliptical arcs get the segments of
+// CollectTraitsHelper and the envelope of those. Always 100.
 int CollectElementTraits(const double& circleMinimum, const double& arcMinimum,
                          CKvlElementList::iterator element, TraitQueue& traits, std::size_t entry);
 // The segments of a spline or elliptical-arc element: per pair of

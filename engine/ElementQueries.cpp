@@ -29,17 +29,16 @@ bool CKvlElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const
   return true;
 }
 
-AcGePoint2d CKvlElement::GetStartPoint() const {
-  if (m_pPoint) return *m_pPoint;
-  if (!m_pCurve) return AcGePoint2d(0.0, 0.0);
-  return m_pCurve->evalPoint(GetInterval().lowerBound());
-}
-
-AcGePoint2d CKvlElement::GetEndPoint() const {
-  if (m_pPoint) return *m_pPoint;
-  if (!m_pCurve) return AcGePoint2d(0.0, 0.0);
-  boost::lock_guard<boost::mutex> lock(g_CurveEvalMutex);
-  return m_pCurve->evalPoint(GetInterval().upperBound());
+void CKvlElement::RefreshEndPoints() {
+  if (m_pPoint) {
+    m_StartPoint = m_EndPoint = *m_pPoint;
+  } else if (!m_pCurve) {
+    m_StartPoint = m_EndPoint = AcGePoint2d(0.0, 0.0);
+  } else {
+    const AcGeInterval interval = GetInterval();
+    m_StartPoint = m_pCurve->evalPoint(interval.lowerBound());
+    m_EndPoint = m_pCurve->evalPoint(interval.upperBound());
+  }
 }
 
 int CKvlElement::GetEndPoints(boost::container::deque<AcGePoint2d>& points) const {
@@ -59,9 +58,8 @@ int CKvlElement::GetEndPoints(boost::container::deque<AcGePoint2d>& points) cons
 int CKvlElement::GetEndPoints(AcGePoint2d& start, AcGePoint2d& end) const {
   if (!m_pCurve) return kStatusFailed;
   if (!m_Source.empty()) return SourceEndPoints(start, end) ? kStatusOk : kStatusFailed;
-  const AcGeInterval interval = GetInterval();
-  start = m_pCurve->evalPoint(interval.lowerBound());
-  end = m_pCurve->evalPoint(interval.upperBound());
+  start = m_StartPoint;
+  end = m_EndPoint;
   return kStatusOk;
 }
 
@@ -123,11 +121,11 @@ int CKvlElement::GetOutlineVertices(std::list<PolylineVertex>& vertices) const {
     return kStatusOk;
   }
   if (!IsClosed()) return kStatusOk;
-  if (m_DivisionPoints.empty()) {
+  if (DivisionEntries().empty()) {
     EngineWarning(L"\nError 22-11-09");
     return kStatusOk;
   }
-  for (const DivisionEntry& entry : m_DivisionPoints)
+  for (const DivisionEntry& entry : DivisionEntries())
     if (const DivisionPoint* record = DivisionRecord(entry)) vertices.push_back({ToGePoint(record->first), 0.0});
   return kStatusOk;
 }

@@ -294,21 +294,21 @@ int CKvlElement::SplitLine(Params& params, CKvlElementList& out, const std::vect
 }
 
 int CKvlElement::SplitAtCollectedParams(CKvlElementList& out, const std::vector<double>* preferred) {
-  if (!m_pCurve || m_SplitParams.empty()) return kStatusFailed;
+  if (!m_pCurve || SplitParams().empty()) return kStatusFailed;
   if (m_Type == kLineElement && !IsClosed()) {
     // The set is sorted and its values are finite: the line's pieces come
     // straight from it, between the bounds.
     const AcGeInterval interval = GetInterval();
     ParamArray params;
     params.push_back(interval.lowerBound());
-    params.insert(params.end(), m_SplitParams.begin(), m_SplitParams.end());
+    params.insert(params.end(), SplitParams().begin(), SplitParams().end());
     params.push_back(interval.upperBound());
-    m_SplitParams.clear();
+    ClearSplitParams();
     if (!std::is_sorted(params.begin(), params.end())) std::sort(params.begin(), params.end());
     return SplitLine(params, out, preferred);
   }
-  std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
-  m_SplitParams.clear();
+  std::list<double> params(SplitParams().begin(), SplitParams().end());
+  ClearSplitParams();
   return SplitAtParams(params, out, preferred);
 }
 

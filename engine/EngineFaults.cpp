@@ -13,7 +13,11 @@ std::atomic<long> g_PollsSeen{0};
 std::atomic<engine_test::PollFault> g_PollFault{engine_test::PollFault::kCancel};
 }  // namespace
 
-void PollCancel() {
+namespace engine_detail {
+
+std::atomic<bool> g_PollsCounted{false};
+
+void CountPoll() {
   g_PollsSeen.fetch_add(1, std::memory_order_relaxed);
   if (g_PollCountdown.load(std::memory_order_relaxed) > 0 &&
       g_PollCountdown.fetch_sub(1, std::memory_order_relaxed) == 1) {
@@ -27,8 +31,9 @@ void PollCancel() {
         break;
     }
   }
-  ThrowIfCancelRequested();
 }
+
+}  // namespace engine_detail
 
 void ThrowInternalEngineError() { throw MakeKvlException(KvlInternalEngineError); }
 
@@ -44,12 +49,14 @@ void TraceDebug(const char* format, ...) {
 namespace engine_test {
 void CancelAtPoll(long n) { FailAtPoll(n, PollFault::kCancel); }
 void FailAtPoll(long n, PollFault fault) {
+  engine_detail::g_PollsCounted = true;
   g_PollFault = fault;
   g_PollCountdown = n > 0 ? n : 0;
   g_PollsSeen = 0;
 }
 long PollsSeen() { return g_PollsSeen.load(); }
 void ResetPolls() {
+  engine_detail::g_PollsCounted = true;
   g_PollFault = PollFault::kCancel;
   g_PollCountdown = 0;
   g_PollsSeen = 0;

@@ -8,14 +8,26 @@
 
 #include "EngineServices.h"
 
+#include <atomic>
+
 // The code of a kvl_exception that reports a broken invariant inside the
 // engine (an edge without its partner and the like). It is not a cancel: the
 // callers handle it as "any other code", and the user is not told that they
 // cancelled.
 constexpr int KvlInternalEngineError = 757;
 
+namespace engine_detail {
+// Set once a test has armed or reset the countdown below: from then on every
+// poll is counted. Until then a poll is two plain loads.
+extern std::atomic<bool> g_PollsCounted;
+void CountPoll();
+}  // namespace engine_detail
+
 // Throws kvl_exception(CancelledByUser) when the user has asked to cancel.
-void PollCancel();
+inline void PollCancel() {
+  if (engine_detail::g_PollsCounted.load(std::memory_order_relaxed)) engine_detail::CountPoll();
+  ThrowIfCancelRequested();
+}
 
 // Throws kvl_exception(KvlInternalEngineError).
 [[noreturn]] void ThrowInternalEngineError();

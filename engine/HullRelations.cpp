@@ -112,12 +112,12 @@ void SplitAtHullOutlines(const std::vector<std::vector<CKvlConvexHull*>>& groups
       // An element with several traits near the hull is offered once.
       near.clear();
       for (const TraitTree& tree : trees)
-        tree.query(bgi::intersects(envelope), boost::make_function_output_iterator([&](const ElementTrait& trait) {
-                     if (!offered[trait.second]) {
-                       offered[trait.second] = 1;
-                       near.push_back(trait.second);
-                     }
-                   }));
+        QueryTraits(tree, envelope, [&](const ElementTrait& trait) {
+          if (!offered[trait.entry]) {
+            offered[trait.entry] = 1;
+            near.push_back(trait.entry);
+          }
+        });
       for (std::size_t entry : near) {
         offered[entry] = 0;
         const CKvlElementList::iterator position = boost::get<0>(entries[entry]);

@@ -28,7 +28,7 @@ constexpr double kHalfPi = 1.57079632679489661923;
 
 // Records a split parameter; one that is not a number never enters the set.
 void Record(CKvlElement* element, double param) {
-  if (std::isfinite(param)) element->m_SplitParams.insert(param);
+  if (std::isfinite(param)) element->AddSplitParam(param);
 }
 
 // Records the parameter of a near point: the one it carries, else the
@@ -74,9 +74,9 @@ double AngleBetween(const AcGeVector2d& v, const AcGeVector2d& w) {
 // division point and bisecting towards q on the side that comes closer.
 NearPoint NearOnSpline(const CKvlElement& element, const AcGePoint2d& q) {
   const AcGeCurve2d* curve = element.m_pCurve;
-  const DivisionEntryQueue& entries = element.m_DivisionPoints;
+  const DivisionEntryQueue& entries = element.DivisionEntries();
   std::vector<DivisionPoint> nearest;
-  element.m_DivisionTree.query(bgi::nearest(ToEnginePoint(q), 1), std::back_inserter(nearest));
+  element.DivisionIndex().query(bgi::nearest(ToEnginePoint(q), 1), std::back_inserter(nearest));
   NearPoint result;
   if (nearest.empty() || nearest.front().second >= entries.size()) {
     result.point = AcGePoint2d::kOrigin;
@@ -314,7 +314,7 @@ void RunPhase(const char* name, Phase phase) {
 void QueryTree(StageState& state, const EngineBox& box) {
   state.hits.clear();
   state.found.clear();
-  state.tree.query(bgi::intersects(box), std::back_inserter(state.found));
+  QueryTraits(state.tree, box, [&state](const ElementTrait& trait) { state.found.push_back(trait); });
   state.hits.insert(state.found.begin(), state.found.end());
 }
 
@@ -396,11 +396,11 @@ void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
     marks.push_back({sa, a, true});
     marks.push_back({sb, b, true});
     spans.emplace_back(std::min(sa, sb), std::max(sa, sb));
-    for (double param : line->m_SplitParams) {
+    for (double param : line->SplitParams()) {
       const AcGePoint2d p = line->GetPointAtParam(param);
       marks.push_back({along.dotProduct(p - origin), p, false});
     }
-    line->m_SplitParams.clear();
+    line->ClearSplitParams();
   }
   std::sort(marks.begin(), marks.end(), [](const Mark& x, const Mark& y) { return x.s < y.s; });
   std::vector<double> from;       // where each cut begins along the track
@@ -514,29 +514,21 @@ void PointsOnCurves(StageState& state) {
   for (CKvlElement* point : state.points) {
     const AcGePoint2d p = *point->m_pPoint;
     QueryTree(state, PointBox(p, m_MainFuzz));
-    for (const ElementTrait& hit : state.hits) RecordWhenNear(state.ElementOf(hit.second), p);
+    for (const ElementTrait& hit : state.hits) RecordWhenNear(state.ElementOf(hit.entry), p);
     PollCancel();
   }
 }
 
-// How far an arc's or a circle's curve may lie from its traits, which are
-// chords: each chord's ends and middle against the radius; 0 for a line; -1
-// for the other kinds, whose distance from their traits is not known.
-double TraitSlack(const CKvlElement& element, const TraitQueue& traits, std::size_t from, std::size_t to) {
+// How far an element's curve may lie from its traits: 0 for a line, whose
+// trait is its segment, and for an arc or a circle, whose curve lies inside
+// its boxes; -1 for the other kinds, whose distance from their traits is not
+// known.
+double TraitSlack(const CKvlElement& element) {
   if (element.m_Type == kLineElement) return 0.0;
   if ((element.m_Type != kArcElement && element.m_Type != kCircleElement) || !element.m_pCurve ||
       !element.m_pCurve->isKindOf(AcGe::kCircArc2d))
     return -1.0;
-  const auto* arc = static_cast<const AcGeCircArc2d*>(element.m_pCurve);
-  const AcGePoint2d c = arc->center();
-  const double r = arc->radius();
-  double slack = 0.0;
-  for (std::size_t k = from; k < to; ++k) {
-    const AcGePoint2d a = ToGePoint(traits[k].first.first), b = ToGePoint(traits[k].first.second);
-    const AcGePoint2d mid(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
-    for (const AcGePoint2d& p : {a, b, mid}) slack = std::max(slack, std::fabs(p.distanceTo(c) - r));
-  }
-  return std::isfinite(slack) ? slack : -1.0;
+  return 0.0;
 }
 
 // Notes where each entry's traits stand and how far its curve may lie from
@@ -544,12 +536,12 @@ double TraitSlack(const CKvlElement& element, const TraitQueue& traits, std::siz
 void NoteTraitSlack(StageState& state) {
   const TraitQueue& traits = state.traits;
   state.traitStart.assign(state.entries.size() + 1, traits.size());
-  for (std::size_t k = traits.size(); k-- > 0;) state.traitStart[traits[k].second] = k;
+  for (std::size_t k = traits.size(); k-- > 0;) state.traitStart[traits[k].entry] = k;
   for (std::size_t e = state.entries.size(); e-- > 0;)
     state.traitStart[e] = std::min(state.traitStart[e], state.traitStart[e + 1]);
   state.traitSlack.assign(state.entries.size(), 0.0);
   for (std::size_t e = 0; e < state.entries.size() && state.circularOnly; ++e) {
-    const double slack = TraitSlack(*state.ElementOf(e), traits, state.traitStart[e], state.traitStart[e + 1]);
+    const double slack = TraitSlack(*state.ElementOf(e));
     if (slack < 0.0) state.circularOnly = false;
     state.traitSlack[e] = slack;
     state.slackAll = std::max(state.slackAll, slack);
@@ -570,24 +562,22 @@ void FindPartners(StageState& state, std::size_t own, bool& selfHit) {
   // One trait per partner: the first met.
   std::vector<std::size_t>& takenBy = state.takenBy;
   if (takenBy.size() != state.entries.size()) takenBy.assign(state.entries.size(), state.entries.size());
-  const auto take = boost::make_function_output_iterator([&](const ElementTrait& hit) {
-    if (hit.second == own) {
+  const auto take = [&](const ElementTrait& hit) {
+    if (hit.entry == own) {
       selfHit = true;
-    } else if (hit.second > own && takenBy[hit.second] != own) {
-      takenBy[hit.second] = own;
+    } else if (hit.entry > own && takenBy[hit.entry] != own) {
+      takenBy[hit.entry] = own;
       state.found.push_back(hit);
     }
-  });
+  };
   const std::size_t from = state.traitStart[own], to = state.traitStart[own + 1];
   if (!state.circularOnly || to - from < 2) {
-    state.tree.query(bgi::intersects(GrowBox(state.facts[own].box, m_MainFuzz)), take);
+    QueryTraits(state.tree, GrowBox(state.facts[own].box, m_MainFuzz), take);
     return;
   }
   const double grow = m_MainFuzz + state.traitSlack[own] + state.slackAll;
   for (std::size_t k = from; k < to; ++k) {
-    EngineBox box;
-    bg::envelope(state.traits[k].first, box);
-    state.tree.query(bgi::intersects(GrowBox(box, grow)), take);
+    QueryTraits(state.tree, GrowBox(state.traits[k].Envelope(), grow), take);
   }
 }
 
@@ -602,7 +592,7 @@ void FindPartners(StageState& state, std::size_t own, bool& selfHit) {
 void ExamineAllPairs(StageState& state) {
   std::vector<char> done(state.entries.size(), 0);
   for (const ElementTrait& trait : state.tree) {
-    const std::size_t own = trait.second;
+    const std::size_t own = trait.entry;
     if (done[own]) continue;
     done[own] = 1;
     TraitHitSet& hits = state.hits;
@@ -611,7 +601,7 @@ void ExamineAllPairs(StageState& state) {
     FindPartners(state, own, selfHit);
     hits.insert(state.found.begin(), state.found.end());
     if (!selfHit) EngineWarning(L"Critical Error #3367");
-    for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.second);
+    for (const ElementTrait& hit : hits) ExaminePair(state, own, hit.entry);
     PollCancel();
   }
 }
@@ -638,7 +628,7 @@ void CrossingsNearThirdElements(StageState& state) {
     if (crossing.through.empty()) continue;
     QueryTree(state, PointBox(crossing.point, m_MainFuzz));
     for (const ElementTrait& hit : state.hits) {
-      const auto entry = static_cast<std::uint32_t>(hit.second);
+      const auto entry = static_cast<std::uint32_t>(hit.entry);
       if (std::find(crossing.through.begin(), crossing.through.end(), entry) == crossing.through.end())
         RecordWhenNear(state.ElementOf(entry), crossing.point);
     }
@@ -707,7 +697,7 @@ NearPoint FindParamNearPoint(const CKvlElement& element, const AcGePoint2d& poin
     // No curve, no near point: a point that is not a number is near nothing.
     near.point = AcGePoint2d(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
   } else if (element.m_Type == kSplineElement) {
-    if (element.m_DivisionPoints.empty()) {
+    if (element.DivisionEntries().empty()) {
       near.point = AcGePoint2d::kOrigin;
     } else {
       near = NearOnSpline(element, point);

@@ -22,7 +22,7 @@ struct TraitHitLess {
   // ids[k] is the id of the element of entry k.
   explicit TraitHitLess(const std::vector<std::int32_t>& ids) : m_Ids(&ids) {}
   bool operator()(const ElementTrait& a, const ElementTrait& b) const {
-    return (*m_Ids)[a.second] < (*m_Ids)[b.second];
+    return (*m_Ids)[a.entry] < (*m_Ids)[b.entry];
   }
   const std::vector<std::int32_t>* m_Ids;
 };

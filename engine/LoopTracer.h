@@ -66,8 +66,10 @@ class PointLoopIndex {
   boost::geometry::index::rtree<BoxEntry, boost::geometry::index::rstar<16>> m_Boxes;
 };
 
-// The engine's polygon: counter-clockwise and closed, rings in std::deque.
-typedef boost::geometry::model::polygon<EnginePoint, false, true, std::deque, std::deque> LoopPolygon;
+// The engine's polygon: counter-clockwise and closed, rings in std::vector
+// (a ring is filled once, from the traced points, and an empty one costs
+// nothing).
+typedef boost::geometry::model::polygon<EnginePoint, false, true, std::vector, std::vector> LoopPolygon;
 
 // Trace modes.
 constexpr int kTraceOuterOutline = 1;

@@ -44,6 +44,8 @@ struct ElementFacts {
 
 // The elements that take part, and their ends, two per element, end 0 first.
 void CollectEnds(const CKvlElementList& elements, std::vector<ElementFacts>& facts, std::vector<EndRecord>& ends) {
+  facts.reserve(elements.size());
+  ends.reserve(2 * elements.size());
   for (auto it = elements.begin(); it != elements.end(); ++it) {
     const CKvlElement* element = *it;
     AcGePoint2d start, end;

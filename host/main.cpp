@@ -8,6 +8,7 @@
 #include <arx/db_standin.h>
 #include <win32/standin.h>
 
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ bool ParseLanguage(const std::string& text, LCID* id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The editor's process has one heap for all its threads, so that what the
+  // module's worker threads free serves the main thread's next allocations;
+  // the C library here would otherwise give each thread an arena of its own
+  // and keep what a worker freed for that worker alone.
+  mallopt(M_ARENA_MAX, 1);
   HostOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

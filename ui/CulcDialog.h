@@ -52,6 +52,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "ClosedLoop.h"
 #include "ElementList.h"
@@ -80,8 +81,8 @@ constexpr int kRegionsPerRefresh = 500;
 
 // The transient entities of one region.
 struct RegionTransients {
-  std::deque<AcDbEntity*> m_ListedEntities;     // solid hatches in the region's colour
-  std::deque<AcDbEntity*> m_SelectionEntities;  // red hatch copies and yellow outlines
+  std::vector<AcDbEntity*> m_ListedEntities;     // solid hatches in the region's colour
+  std::vector<AcDbEntity*> m_SelectionEntities;  // red hatch copies and yellow outlines
   bool m_Highlighted = false;                   // the selection entities are shown
   bool m_ListedShown = false;                   // the listed entities are shown
 };

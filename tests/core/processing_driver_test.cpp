@@ -294,3 +294,16 @@ TEST_F(DriverFaults, OutOfMemoryAtEveryPoll) {
     EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{kOutOfMemoryCode});
   }
 }
+
+// A closed arc made a circle answers with the circle's own ends, which lie
+// at angle 0 whatever angle the arc started at.
+TEST(ArcToCircle, TheElementTakesTheCirclesEnds) {
+  CKvlElement element(new AcGeCircArc2d(AcGePoint2d(1, 2), 3.0, 1.0, 1.0 + 2 * kPi), kArcElement);
+  ArcToCircleElement(&element);
+  ASSERT_EQ(element.m_Type, kCircleElement);
+  for (const AcGePoint2d& end : {element.GetStartPoint(), element.GetEndPoint()})
+    EXPECT_TRUE(end.isEqualTo(AcGePoint2d(4, 2), AcGeTol())) << end.x << "," << end.y;
+  AcGePoint2d start, finish;
+  ASSERT_EQ(element.GetEndPoints(start, finish), kStatusOk);
+  EXPECT_TRUE(start.isEqualTo(AcGePoint2d(4, 2), AcGeTol()));
+}

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "element_fixtures.h"
@@ -107,11 +108,41 @@ TEST_F(ElementConstruction, OwnedCurvesByType) {
     EXPECT_NEAR(c.minY, e->m_Box.min_corner().get<1>(), c.boxTol);
     EXPECT_NEAR(c.maxX, e->m_Box.max_corner().get<0>(), c.boxTol);
     EXPECT_NEAR(c.maxY, e->m_Box.max_corner().get<1>(), c.boxTol);
-    EXPECT_EQ(c.divided, !e->m_DivisionPoints.empty());
-    EXPECT_EQ(e->m_DivisionPoints.size(), e->m_DivisionTree.size());
+    EXPECT_EQ(c.divided, !e->DivisionEntries().empty());
+    EXPECT_EQ(e->DivisionEntries().size(), e->DivisionIndex().size());
     // The parameter tolerance spans 0.45 x m_ElementalFuzz of length.
     const AcGeInterval interval = e->GetInterval();
     EXPECT_NEAR(interval.length() * m_ElementalFuzz / e->m_Length * 0.45, e->m_ParamTol, 1e-18);
+  }
+}
+
+// An arc's box holds its ends and each point of its circle at an axis
+// direction that the arc passes through (as the curve's own isOn says):
+// random arcs of every orientation and size, and arcs that end on such a
+// point or just short of it.
+TEST_F(ElementConstruction, ArcBoxHoldsTheAxisPointsTheArcPasses) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<AcGeCircArc2d> arcs;
+  for (int i = 0; i < 400; ++i) {
+    const double r = std::pow(10.0, -3.0 + 6.0 * unit(rng));
+    const double start = 2 * kPi * unit(rng), sweep = 2 * kPi * unit(rng);
+    const AcGeVector2d ref(std::cos(7.0 * unit(rng)), std::sin(7.0 * unit(rng)));
+    arcs.emplace_back(P(200 * unit(rng) - 100, 200 * unit(rng) - 100), r, start, start + sweep, ref, i % 2 == 1);
+  }
+  for (double end : {kPi / 2, kPi / 2 - 1e-7, kPi / 2 + 1e-7, kPi, 3 * kPi / 2 + 1e-12})
+    for (double r : {1e-4, 1.0, 1e4}) arcs.emplace_back(P(3, 4), r, 0.0, end);
+  for (const AcGeCircArc2d& arc : arcs) {
+    CKvlElement* e = Keep(new CKvlElement(new AcGeCircArc2d(arc), kArcElement));
+    ASSERT_FALSE(e->m_IsInvalid);
+    EngineBox box(ToEnginePoint(e->GetStartPoint()), ToEnginePoint(e->GetStartPoint()));
+    boost::geometry::expand(box, ToEnginePoint(e->GetEndPoint()));
+    const AcGePoint2d c = arc.center();
+    const double r = arc.radius();
+    for (const AcGePoint2d& q : {P(c.x - r, c.y), P(c.x + r, c.y), P(c.x, c.y - r), P(c.x, c.y + r)})
+      if (arc.isOn(q, g_ElementTol)) boost::geometry::expand(box, ToEnginePoint(q));
+    ASSERT_TRUE(boost::geometry::equals(box, e->m_Box))
+        << "r " << r << " from " << arc.startAng() << " to " << arc.endAng() << (arc.isClockWise() ? " clockwise" : "");
   }
 }
 
@@ -140,8 +171,8 @@ TEST_F(ElementConstruction, SplineDivisionEntriesFollowTheStep) {
   EXPECT_GE(last, 0.9 * step - 1e-12);
   EXPECT_LT(last, 1.9 * step);
   // Every entry is linked to its own record, which lies on the curve.
-  for (std::size_t i = 0; i < e->m_DivisionPoints.size(); ++i) {
-    const DivisionPoint* record = CKvlElement::DivisionRecord(e->m_DivisionPoints[i]);
+  for (std::size_t i = 0; i < e->DivisionEntries().size(); ++i) {
+    const DivisionPoint* record = CKvlElement::DivisionRecord(e->DivisionEntries()[i]);
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(i, record->second);
     EXPECT_TRUE(ToGePoint(record->first).isEqualTo(e->m_pCurve->evalPoint(params[i])));
@@ -162,12 +193,12 @@ TEST_F(ElementConstruction, EllipseDivisionIsThinnedAndClosedWithoutRepeat) {
 
 TEST_F(ElementConstruction, CopyIsSelfContained) {
   CKvlElement* original = MakeSpline({P(0, 0), P(1, 3), P(2, -3), P(3, 3), P(4, 0)});
-  original->m_SplitParams.insert(0.5);
+  original->AddSplitParam(0.5);
   RunCurveList curves(1, nullptr);
   original->m_Source = curves.begin();
   CKvlElement* copy = Keep(new CKvlElement(*original));
   EXPECT_GT(copy->m_Id, original->m_Id);
-  EXPECT_TRUE(copy->m_SplitParams.empty());
+  EXPECT_TRUE(copy->SplitParams().empty());
   EXPECT_TRUE(copy->m_Source.empty());
   EXPECT_NE(original->m_pCurve, copy->m_pCurve);
   EXPECT_EQ(original->m_Type, copy->m_Type);
@@ -184,10 +215,10 @@ TEST_F(ElementConstruction, CopyIsSelfContained) {
   ASSERT_EQ(before.size(), after.size());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(before[i].isEqualTo(after[i]));
   std::vector<DivisionPoint> nearest;
-  copy->m_DivisionTree.query(boost::geometry::index::nearest(EnginePoint(2, 0), 1), std::back_inserter(nearest));
+  copy->DivisionIndex().query(boost::geometry::index::nearest(EnginePoint(2, 0), 1), std::back_inserter(nearest));
   ASSERT_EQ(1u, nearest.size());
-  ASSERT_LT(nearest[0].second, copy->m_DivisionPoints.size());
-  const DivisionEntry& entry = copy->m_DivisionPoints[nearest[0].second];
+  ASSERT_LT(nearest[0].second, copy->DivisionEntries().size());
+  const DivisionEntry& entry = copy->DivisionEntries()[nearest[0].second];
   EXPECT_TRUE(copy->m_pCurve->evalPoint(entry.first).isEqualTo(ToGePoint(nearest[0].first)));
 
   CKvlElement* pointCopy = Keep(new CKvlElement(*Keep(new CKvlElement(P(1, 1)))));
@@ -275,11 +306,11 @@ TEST_F(ElementDivision, SplineWithOneParameterIsTraced) {
 TEST_F(ElementDivision, BuildTracesShortSetsAndReplacesEverything) {
   CKvlElement* e = Keep(MakeSpline({P(0, 0), P(1, 3), P(2, -3), P(3, 3), P(4, 0)}));
   e->BuildDivisionPoints({});
-  EXPECT_TRUE(e->m_DivisionPoints.empty());
-  EXPECT_TRUE(e->m_DivisionTree.empty());
+  EXPECT_TRUE(e->DivisionEntries().empty());
+  EXPECT_TRUE(e->DivisionIndex().empty());
   EXPECT_TRUE(Traced(L"\nIncorrect Set Length 1!"));
   e->BuildDivisionPoints({0.5});
-  EXPECT_EQ(1u, e->m_DivisionTree.size());
+  EXPECT_EQ(1u, e->DivisionIndex().size());
   EXPECT_TRUE(Traced(L"\nIncorrect Set Length 2!"));
 }
 
@@ -297,13 +328,13 @@ TEST_F(ElementDivision, PointListReplacesTheCallersQueue) {
   CKvlElement* spline = Keep(MakeSpline({P(0, 0), P(1, 3), P(2, -3), P(3, 3), P(4, 0)}));
   boost::container::deque<AcGePoint2d> points(5, P(9, 9));
   EXPECT_EQ(kStatusOk, spline->GetDivisionPointList(points));
-  ASSERT_EQ(spline->m_DivisionPoints.size(), points.size());
+  ASSERT_EQ(spline->DivisionEntries().size(), points.size());
   EXPECT_TRUE(points.front().isEqualTo(P(0, 0)));
   EXPECT_TRUE(points.back().isEqualTo(P(4, 0)));
   // Entries without a link are skipped; no entries leave the queue alone.
-  spline->m_DivisionPoints.front().second = boost::any();
+  spline->EditDivisionEntries()->front().second = boost::any();
   spline->GetDivisionPointList(points);
-  EXPECT_EQ(spline->m_DivisionPoints.size() - 1, points.size());
+  EXPECT_EQ(spline->DivisionEntries().size() - 1, points.size());
   CKvlElement* line = Keep(MakeLine(P(0, 0), P(1, 0)));
   boost::container::deque<AcGePoint2d> kept(2, P(9, 9));
   line->GetDivisionPointList(kept);

@@ -144,7 +144,7 @@ TEST_F(ElementDatabase, ConstructionByClass) {
       EXPECT_NEAR(length, e->m_Length, 1e-7 * length);
       ExpectSameParameterisation(*e);
     }
-    EXPECT_EQ(c.type == kSplineElement || c.type == kEllipseElement, !e->m_DivisionPoints.empty());
+    EXPECT_EQ(c.type == kSplineElement || c.type == kEllipseElement, !e->DivisionEntries().empty());
   }
 }
 

@@ -96,7 +96,7 @@ inline CKvlElement* MakeSpline(const std::vector<AcGePoint2d>& points) {
 // The parameters of the division entries, in entry order.
 inline std::vector<double> EntryParams(const CKvlElement& e) {
   std::vector<double> params;
-  for (const DivisionEntry& entry : e.m_DivisionPoints) params.push_back(entry.first);
+  for (const DivisionEntry& entry : e.DivisionEntries()) params.push_back(entry.first);
   return params;
 }
 

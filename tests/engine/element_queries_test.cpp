@@ -123,11 +123,11 @@ TEST_F(ElementQueries, OutlineVertices) {
 
   CKvlElement* ellipse = Keep(MakeEllipse(P(0, 0), 4, 2));
   ellipse->GetOutlineVertices(vertices);
-  ASSERT_EQ(ellipse->m_DivisionPoints.size(), vertices.size());
+  ASSERT_EQ(ellipse->DivisionEntries().size(), vertices.size());
   EXPECT_TRUE(vertices.front().m_Point.isEqualTo(P(4, 0)));
   for (const PolylineVertex& v : vertices) EXPECT_EQ(0.0, v.m_Bulge);
 
-  ellipse->m_DivisionPoints.clear();
+  ellipse->ClearDivisionPoints();
   ellipse->GetOutlineVertices(vertices);
   EXPECT_TRUE(vertices.empty());
   EXPECT_TRUE(Traced(L"\nWarning: \nError 22-11-09"));

@@ -213,16 +213,16 @@ TEST_F(ElementSplit, CollectedParamsAreConsumedWhateverTheResult) {
   CKvlElement* arc = Keep(MakeArc(P(0, 0), 1, 0.0, 2.0));
   CKvlElementList pieces;
   EXPECT_EQ(kStatusFailed, arc->SplitAtCollectedParams(pieces));
-  arc->m_SplitParams = {1e-15};
+  arc->SetSplitParams({1e-15});
   EXPECT_EQ(kStatusFailed, arc->SplitAtCollectedParams(pieces));
-  EXPECT_TRUE(arc->m_SplitParams.empty());
-  arc->m_SplitParams = {0.5, 1.5};
+  EXPECT_TRUE(arc->SplitParams().empty());
+  arc->SetSplitParams({0.5, 1.5});
   EXPECT_EQ(kStatusOk, arc->SplitAtCollectedParams(pieces));
-  EXPECT_TRUE(arc->m_SplitParams.empty());
+  EXPECT_TRUE(arc->SplitParams().empty());
   EXPECT_EQ(3u, pieces.size());
   DeleteElements(pieces);
   CKvlElement* point = Keep(new CKvlElement(P(0, 0)));
-  point->m_SplitParams = {0.5};
+  point->SetSplitParams({0.5});
   EXPECT_EQ(kStatusFailed, point->SplitAtCollectedParams(pieces));
 }
 

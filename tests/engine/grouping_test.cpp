@@ -28,7 +28,8 @@ class GroupingTest : public ElementTest {
   }
   static double DistanceToTraits(const AcGePoint2d& p, const TraitQueue& traits) {
     double best = std::numeric_limits<double>::infinity();
-    for (const ElementTrait& t : traits) best = std::min(best, bg::distance(ToEnginePoint(p), t.first));
+    for (const ElementTrait& t : traits)
+      best = std::min(best, t.isBox ? bg::distance(ToEnginePoint(p), t.Envelope()) : bg::distance(ToEnginePoint(p), t.piece));
     return best;
   }
   std::vector<AcGePoint2d> Samples(const CKvlElement* e, int count = 720) {
@@ -55,6 +56,10 @@ TEST_F(GroupingTest, TraitsCoverTheirElement) {
       {"arc past the seam", MakeArc(P(0, 0), 1.0, 5.0, 8.0)},
       {"small circle", MakeCircle(P(0, 0), 0.05)},
       {"large circle", MakeCircle(P(5, 5), 4.0)},
+      {"clockwise arc, turned reference",
+       new CKvlElement(new AcGeCircArc2d(P(1, -1), 2.0, 0.4, 4.1, AcGeVector2d(1, 2), true), kArcElement)},
+      {"clockwise circle, turned reference",
+       new CKvlElement(new AcGeCircArc2d(P(-2, 3), 1.5, 0.0, 2 * kPi, AcGeVector2d(-3, 1), true), kCircleElement)},
       {"ellipse", MakeEllipse(P(0, 0), 2.0, 0.7)},
       {"elliptical arc", MakeEllipse(P(1, 1), 1.0, 0.4, 0.5, 4.0)},
       {"spline", MakeSpline({P(0, 0), P(1, 2), P(2, -1), P(3, 1), P(4, 0)})},
@@ -82,7 +87,7 @@ TEST_F(GroupingTest, TraitsCoverTheirElement) {
 TEST_F(GroupingTest, TraitsOfAFinelyDividedSplinePollTheCancel) {
   SetRunTolerances(1e-4);
   CKvlElementList::iterator it = Add(MakeSpline({P(0, 0), P(10, 20), P(20, -10), P(30, 10), P(40, 0)}));
-  ASSERT_GT((*it)->m_DivisionPoints.size(), 20000u);
+  ASSERT_GT((*it)->DivisionEntries().size(), 20000u);
   engine_test::CancelAtPoll(1);
   EXPECT_THROW(Traits(it, 8.0, 4.0), kvl_exception);
   engine_test::ResetPolls();
@@ -90,27 +95,79 @@ TEST_F(GroupingTest, TraitsOfAFinelyDividedSplinePollTheCancel) {
   EXPECT_FALSE(Traits(it, 8.0, 4.0).empty());
 }
 
-TEST_F(GroupingTest, TraitCountsOfArcsAndCircles) {
-  // An arc not longer than 4 x m_DivCurveLength gets 4 traits in grouping
-  // and 6 in the intersection stage; a circle's chain closes, so it gets as
-  // many segments as its count.
+// An arc's or circle's cover is a few boxes that hold the curve itself, and
+// every chord of the chain its box is the envelope of: the chain of at least
+// the minimum count of steps, each at most m_DivCurveLength along the curve,
+// on the circle enlarged by half a step's sagitta, from the arc's start to
+// its end point (a circle's closes). The chain is worked out here point by
+// point.
+TEST_F(GroupingTest, ArcCoversHoldTheCurveAndTheChainTheirBoxEnvelops) {
   const double d = m_DivCurveLength;
   struct Case {
+    const char* name;
     CKvlElement* element;
-    size_t grouping, stage;
   };
   const Case cases[] = {
-      {MakeArc(P(0, 0), 1.0, 0.0, 3.9 * d), 4, 6},
-      {MakeArc(P(0, 0), 1.0, 0.0, 9.5 * d), 10, 10},
-      {MakeCircle(P(0, 0), 7.9 * d / (2 * kPi)), 8, 10},
-      {MakeCircle(P(0, 0), 12.5 * d / (2 * kPi)), 13, 13},
+      {"short arc", MakeArc(P(0, 0), 1.0, 0.2, 0.2 + 3.9 * d)},
+      {"half turn", MakeArc(P(3, 1), 2.0, 1.0, 1.0 + kPi)},
+      {"arc past the seam", MakeArc(P(0, 0), 1.0, 5.0, 8.0)},
+      {"long arc", MakeArc(P(-4, 2), 40.0, 0.1, 6.1)},
+      {"clockwise arc, turned reference",
+       new CKvlElement(new AcGeCircArc2d(P(1, -1), 2.0, 0.4, 4.1, AcGeVector2d(1, 2), true), kArcElement)},
+      {"tiny circle", MakeCircle(P(0, 0), 0.005)},
+      {"large circle", MakeCircle(P(5, 5), 60.0)},
+      {"clockwise circle, turned reference",
+       new CKvlElement(new AcGeCircArc2d(P(-2, 3), 1.5, 0.0, 2 * kPi, AcGeVector2d(-3, 1), true), kCircleElement)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     CKvlElementList::iterator it = Add(c.element);
-    EXPECT_EQ(Traits(it, 8.0, 4.0).size(), c.grouping) << c.element->m_Length / d;
-    EXPECT_EQ(Traits(it, 10.0, 6.0).size(), c.stage) << c.element->m_Length / d;
+    const auto* arc = static_cast<const AcGeCircArc2d*>(c.element->m_pCurve);
+    const bool circle = c.element->m_Type == kCircleElement;
+    for (auto minimum : {std::make_pair(8.0, 4.0), std::make_pair(10.0, 6.0)}) {
+      const TraitQueue traits = Traits(it, minimum.first, minimum.second);
+      const double n = std::max(std::ceil(c.element->m_Length / d), circle ? minimum.first : minimum.second);
+      const double step = c.element->m_Length / n, r = arc->radius();
+      const double s = r - std::sqrt(r * r - step * step / 4.0);
+      AcGeCircArc2d enlarged(*arc);
+      enlarged.setRadius(r + s / 2.0);
+      const AcGeInterval interval = c.element->GetInterval();
+      std::vector<AcGePoint2d> chain;
+      for (long k = 0; k <= static_cast<long>(n); ++k)
+        chain.push_back(enlarged.evalPoint(interval.lowerBound() + interval.length() * k / n));
+      if (circle) {
+        chain.back() = chain.front();
+      } else {
+        chain.front() = c.element->GetStartPoint();
+        chain.back() = c.element->GetEndPoint();
+      }
+      EngineBox envelope(ToEnginePoint(chain.front()), ToEnginePoint(chain.front()));
+      for (const AcGePoint2d& p : chain) bg::expand(envelope, ToEnginePoint(p));
+      EXPECT_TRUE(bg::equals(envelope, c.element->m_Box));
+      EXPECT_EQ(envelope.min_corner().get<0>(), c.element->m_Box.min_corner().get<0>());
+      EXPECT_EQ(envelope.max_corner().get<1>(), c.element->m_Box.max_corner().get<1>());
+      // A few boxes, however long the curve: none spans more than an eighth
+      // of a turn, and the cuts where x or y turns add at most four.
+      ASSERT_FALSE(traits.empty());
+      EXPECT_LE(traits.size(), std::ceil(interval.length() / (kPi / 4)) + 4);
+      for (const ElementTrait& t : traits) EXPECT_TRUE(t.isBox);
+      for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+        const EngineSegment chord(ToEnginePoint(chain[k]), ToEnginePoint(chain[k + 1]));
+        // Each chord, cut where it crosses a box edge, lies in the boxes.
+        for (int i = 0; i <= 16; ++i) {
+          const EnginePoint p(chord.first.get<0>() + (chord.second.get<0>() - chord.first.get<0>()) * i / 16,
+                              chord.first.get<1>() + (chord.second.get<1>() - chord.first.get<1>()) * i / 16);
+          bool held = false;
+          for (const ElementTrait& t : traits) held = held || bg::covered_by(p, t.Envelope());
+          ASSERT_TRUE(held) << "chord " << k << " point " << i;
+        }
+      }
+      for (const AcGePoint2d& p : Samples(c.element)) ASSERT_EQ(DistanceToTraits(p, traits), 0.0);
+    }
   }
-  // A point element has none.
+}
+
+TEST_F(GroupingTest, APointElementHasNoTraits) {
   EXPECT_TRUE(Traits(Add(new CKvlElement(P(1, 1))), 8.0, 4.0).empty());
   EXPECT_TRUE(Traced(L"\nWarning: Error 32-46"));
 }
@@ -229,7 +286,7 @@ TEST_F(GroupingTest, RandomArrangementsObeyTheGroupRule) {
       ASSERT_EQ(groupOf.count(*it), 1u);
       const TraitQueue traits = Traits(it, 8.0, 4.0);
       for (int g = 0; g < groupOf[*it]; ++g)
-        for (const ElementTrait& t : traits) ASSERT_FALSE(bg::intersects(t.first, GrowBox(groupBox[g], m_MainFuzz)));
+        for (const ElementTrait& t : traits) ASSERT_FALSE(t.Meets(GrowBox(groupBox[g], m_MainFuzz)));
     }
     EXPECT_GT(groupBox.size(), 3u);
   }

@@ -361,7 +361,7 @@ TEST_F(IntersectionStageTest, TheNearPointOfASplineIsItsClosestPoint) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   CKvlElement* spline = Keep(MakeSpline({P(0, 0), P(1, 2), P(2, -1), P(3, 1), P(4, 0)}));
-  ASSERT_FALSE(spline->m_DivisionPoints.empty());
+  ASSERT_FALSE(spline->DivisionEntries().empty());
   for (int k = 0; k < 40; ++k) {
     const AcGePoint2d q(unit(rng) * 4, -0.5 + unit(rng) * 2);
     const AcGePoint2d exact = spline->m_pCurve->closestPointTo(q);

@@ -1,6 +1,8 @@
 // Selection sets: every mode, the layers and visibility that decide what
 // can be selected, the prompt with its keywords and callback, the
 // pick-first set.
+#include <set>
+
 #include "ed_fixture.h"
 
 namespace {
@@ -98,6 +100,37 @@ TEST_F(SelectionTest, ModeStringsOfTheInterface) {
   EXPECT_EQ(acedSSGet(L"ALL", nullptr, nullptr, &filter, ss), RTERROR);
   EXPECT_EQ(ss[0], 0);
   EXPECT_EQ(arxsim::OpenSelectionSetCount(), 0);
+}
+
+// Each answer adds what it found that the set lacks, after what it holds.
+TEST_F(SelectionTest, AnswersAddInTheOrderFirstFound) {
+  Type({L"C 9,-1 12,0.5", L"W 3,-7 7,-3", L"ALL", L"ALL", L""});
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, ss), RTNORM);
+  EXPECT_EQ(IdsOf(ss), (std::vector<AcDbObjectId>{line, arc, circle, polyline}));
+  acedSSFree(ss);
+  std::wstring out = Console();
+  EXPECT_NE(out.find(L"\n4 found (2 duplicate), 4 total"), std::wstring::npos) << Narrow(out);
+  EXPECT_NE(out.find(L"\n4 found (4 duplicate), 4 total"), std::wstring::npos) << Narrow(out);
+}
+
+// A set far larger than its first table keeps every entity once, in the
+// order first found, through answers that find many of them again.
+TEST_F(SelectionTest, ALargeSetHoldsEachEntityOnce) {
+  std::vector<AcDbObjectId> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back(AddLine(100 + i, 100, 100 + i, 101));
+  Type({L"C 250,99 260,102", L"ALL", L"ALL", L""});
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, ss), RTNORM);
+  const std::vector<AcDbObjectId> ids = IdsOf(ss);
+  acedSSFree(ss);
+  ASSERT_EQ(ids.size(), 304u);  // the lines and the fixture's four selectable entities
+  EXPECT_EQ(std::set<AcDbObjectId>(ids.begin(), ids.end()).size(), ids.size());
+  EXPECT_EQ(std::vector<AcDbObjectId>(ids.begin(), ids.begin() + 11),
+            std::vector<AcDbObjectId>(lines.begin() + 150, lines.begin() + 161));
+  std::wstring out = Console();
+  EXPECT_NE(out.find(L"\n304 found (11 duplicate), 304 total"), std::wstring::npos) << Narrow(out);
+  EXPECT_NE(out.find(L"\n304 found (304 duplicate), 304 total"), std::wstring::npos) << Narrow(out);
 }
 
 TEST_F(SelectionTest, SetsAreNamedCountedAndFreedOnce) {

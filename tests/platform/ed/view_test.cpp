@@ -2,6 +2,8 @@
 #include <cairo.h>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "TestPaths.h"
 #include "ed_fixture.h"
@@ -202,6 +204,43 @@ TEST_F(ViewTest, TransientsAreShownInDrawingOrderAndRecorded) {
   tm->eraseTransient(top, vp);
   delete under;
   delete top;
+}
+
+// Erases from the front and the middle, re-adds and erases by mode leave the
+// others in their drawing order, and every one still found by its pointer.
+TEST_F(ViewTest, TransientsKeepTheirOrderThroughErasesAndReAdds) {
+  AcGiTransientManager* tm = acgiGetTransientManager();
+  std::vector<std::unique_ptr<AcDbLine>> lines;
+  for (int i = 0; i < 7; ++i) lines.emplace_back(new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0)));
+  auto at = [&lines](int i) { return lines[static_cast<size_t>(i)].get(); };
+  AcArray<int> vp = Viewports({});
+  const int modes[7] = {kAcGiMain, kAcGiDirectTopmost, kAcGiMain, kAcGiSprite, kAcGiMain, kAcGiSprite, kAcGiMain};
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(tm->addTransient(at(i), static_cast<AcGiTransientDrawingMode>(modes[i]), 0, vp));
+  auto order = [&at]() {
+    std::vector<int> out;
+    for (const auto& shown : arxsim::ShownTransients())
+      for (int i = 0; i < 7; ++i)
+        if (shown.drawable == at(i)) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(order(), (std::vector<int>{0, 2, 4, 6, 3, 5, 1}));
+  EXPECT_TRUE(tm->eraseTransient(at(0), vp));  // the first one added
+  EXPECT_TRUE(tm->eraseTransient(at(4), vp));  // one in the middle
+  EXPECT_EQ(order(), (std::vector<int>{2, 6, 3, 5, 1}));
+  EXPECT_TRUE(tm->addTransient(at(0), kAcGiMain, 0, vp));  // back, now the last one of its mode
+  EXPECT_FALSE(tm->addTransient(at(6), kAcGiMain, 0, vp));
+  EXPECT_EQ(order(), (std::vector<int>{2, 6, 0, 3, 5, 1}));
+  EXPECT_TRUE(tm->eraseTransients(kAcGiSprite, 0, vp));
+  EXPECT_EQ(order(), (std::vector<int>{2, 6, 0, 1}));
+  EXPECT_FALSE(tm->eraseTransient(at(3), vp));
+  arxsim::ClearTransientLog();
+  tm->updateTransient(at(6), vp);
+  tm->updateTransient(at(5), vp);
+  ASSERT_EQ(arxsim::TransientLog().size(), 2u);
+  EXPECT_TRUE(arxsim::TransientLog()[0].result);
+  EXPECT_FALSE(arxsim::TransientLog()[1].result);
+  for (int i : {6, 1, 2, 0}) EXPECT_TRUE(tm->eraseTransient(at(i), vp)) << i;
+  EXPECT_TRUE(arxsim::ShownTransients().empty());
 }
 
 TEST_F(ViewTest, TransparencyAndViewportsOfTransients) {

@@ -69,6 +69,7 @@ std::vector<Candidate> Candidates(bool geometry) {
   if (!db || acdbOpenObject(space, db->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return out;
   std::vector<AcDbObjectId> ids = space->entityIds();
   space->close();
+  out.reserve(ids.size());
   arxgi::SceneBuilder builder(std::max(arxed::PixelSize() * 0.25, 1e-9));
   for (const AcDbObjectId& id : ids) {
     AcDbEntity* e = nullptr;
@@ -158,8 +159,10 @@ std::vector<AcDbObjectId> SelectBox(const AcGePoint3d& userA, const AcGePoint3d&
 }
 
 std::vector<AcDbObjectId> SelectAll() {
+  const std::vector<Candidate> candidates = Candidates(false);
   std::vector<AcDbObjectId> out;
-  for (const Candidate& c : Candidates(false)) out.push_back(c.id);
+  out.reserve(candidates.size());
+  for (const Candidate& c : candidates) out.push_back(c.id);
   return out;
 }
 
@@ -250,22 +253,70 @@ Parsed ParseAnswer(const std::wstring& answer, bool ask, std::vector<AcDbObjectI
   return Parsed::kNotSelection;
 }
 
-// Adds what was found, reporting as the command line does.
-void Merge(std::vector<AcDbObjectId>& chosen, const std::vector<AcDbObjectId>& found) {
-  size_t before = chosen.size(), duplicates = 0;
-  for (const AcDbObjectId& id : found) {
-    if (std::find(chosen.begin(), chosen.end(), id) != chosen.end())
-      ++duplicates;
-    else
-      chosen.push_back(id);
+// The set a prompt is choosing: the ids in the order they were first
+// found, and the same ids hashed in one array (open addressing, at most half
+// full), so that merging an answer costs a constant per id found, however
+// large the set has grown, and allocates nothing per id.
+class ChosenSet {
+ public:
+  // False when the id is in the set already.
+  bool Insert(const AcDbObjectId& id) {
+    const Adesk::IntPtr key = id.asOldId();
+    if (key == 0) {
+      if (m_HasNull) return false;
+      m_HasNull = true;
+    } else {
+      if (2 * (m_Count + 1) > m_Slots.size()) Grow(m_Count + 1);
+      Adesk::IntPtr* slot = Find(key);
+      if (*slot == key) return false;
+      *slot = key;
+      ++m_Count;
+    }
+    ids.push_back(id);
+    return true;
   }
+  void Reserve(size_t count) {
+    if (2 * count > m_Slots.size()) Grow(count);
+  }
+
+  std::vector<AcDbObjectId> ids;
+
+ private:
+  // The slot that holds key, or the empty one where it would go.
+  Adesk::IntPtr* Find(Adesk::IntPtr key) {
+    const size_t mask = m_Slots.size() - 1;
+    size_t at = (static_cast<size_t>(key) * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+    while (m_Slots[at] != 0 && m_Slots[at] != key) at = (at + 1) & mask;
+    return &m_Slots[at];
+  }
+  // Room for at least twice count keys.
+  void Grow(size_t count) {
+    size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    std::vector<Adesk::IntPtr> old(size, 0);
+    old.swap(m_Slots);
+    for (Adesk::IntPtr key : old)
+      if (key != 0) *Find(key) = key;
+  }
+
+  std::vector<Adesk::IntPtr> m_Slots;
+  size_t m_Count = 0;
+  bool m_HasNull = false;
+};
+
+// Adds what was found, reporting as the command line does.
+void Merge(ChosenSet& chosen, const std::vector<AcDbObjectId>& found) {
+  size_t before = chosen.ids.size(), duplicates = 0;
+  chosen.Reserve(before + found.size());
+  for (const AcDbObjectId& id : found)
+    if (!chosen.Insert(id)) ++duplicates;
   std::wstring text = L"\n" + std::to_wstring(found.size()) + L" found";
   if (duplicates) text += L" (" + std::to_wstring(duplicates) + L" duplicate)";
-  if (before > 0 || duplicates) text += L", " + std::to_wstring(chosen.size()) + L" total";
+  if (before > 0 || duplicates) text += L", " + std::to_wstring(chosen.ids.size()) + L" total";
   w32sim::ConsoleWrite(text);
 }
 
-int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool single, std::vector<AcDbObjectId>& chosen) {
+int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool single, ChosenSet& chosen) {
   for (;;) {
     arxed::Answer a = arxed::Ask(L"\n" + prompt, false);
     if (a.kind != arxed::AnswerKind::kLine) return RTCAN;
@@ -296,7 +347,7 @@ int Prompt(const std::wstring& prompt, const arxed::Keywords* keywords, bool sin
     if (!message.empty()) w32sim::ConsoleWrite(message);
     if (parsed == Parsed::kError) continue;
     Merge(chosen, found);
-    if (single && !chosen.empty()) return RTNORM;
+    if (single && !chosen.ids.empty()) return RTNORM;
   }
 }
 
@@ -356,7 +407,9 @@ int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf*
     }
     arxed::Keywords list;
     if (keywords) list = arxed::ParseKeywords(static_cast<const ACHAR*>(pt2));
-    status = Prompt(prompt, keywords ? &list : nullptr, single, chosen);
+    ChosenSet prompted;
+    status = Prompt(prompt, keywords ? &list : nullptr, single, prompted);
+    chosen = std::move(prompted.ids);
   } else {
     OutputDebugStringW((L"acedSSGet: the mode " + m + L" is not supported\n").c_str());
     return RTERROR;
