@@ -2,10 +2,12 @@
 
 #include <arx/db.h>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/geometry.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/CurveMeasures.h"
@@ -111,49 +113,198 @@ void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
 
 namespace {
 
+// A junction of two pieces of a chain is moved to where their curves cross
+// when it lies within this many main tolerances of both ends...
+constexpr double kJunctionReach = 8.0;
+// ... and the curves cross there at a sine of at least this: a shallower
+// crossing is no well-defined point.
+constexpr double kMinJunctionSine = 1e-3;
+// Newton's steps towards a crossing, and the residual that ends them, in
+// spacings of doubles at the coordinates.
+constexpr int kMaxJunctionSteps = 16;
+constexpr double kJunctionResidual = 16.0;
+
+// The lines and arcs that stand for a spline lie within this many main
+// tolerances of it.
+constexpr double kSplineFollow = 2.5;
+
+// One piece of a chain: a curve run from one parameter to another, with its
+// points there; `spline` when a line or arc stands for it.
+struct ChainPiece {
+  const AcGeCurve2d* curve;
+  double from, to;
+  AcGePoint2d start, end;
+  bool spline;
+  bool dropped;
+};
+typedef boost::container::small_vector<ChainPiece, 16> ChainPieces;
+
+// True when the points of the pieces [first, last) of the chain (cyclic)
+// lie within kSplineFollow main tolerances of the curve between lo and hi;
+// the search for each goes out from as far along the curve as the point is
+// along the pieces.
+bool RunFollowsCurve(const ChainPieces& pieces, std::size_t first, std::size_t last, double runLength,
+                     const AcGeCurve2d& curve, double lo, double hi) {
+  const double near = kSplineFollow * m_MainFuzz;
+  double along = 0.0;
+  auto follows = [&](const AcGePoint2d& p) {
+    const double share = runLength > 0.0 ? along / runLength : 0.0;
+    return curve.evalPoint(NearestCurveParam(curve, p, lo + (hi - lo) * share, lo, hi)).distanceTo(p) <= near;
+  };
+  for (std::size_t k = first; k != last; k = (k + 1) % pieces.size()) {
+    const ChainPiece& piece = pieces[k];
+    if (!follows(piece.start)) return false;
+    const double length = piece.start.distanceTo(piece.end);
+    along += 0.5 * length;
+    if (!follows(piece.curve->evalPoint(0.5 * (piece.from + piece.to)))) return false;
+    along += 0.5 * length;
+    if (!follows(piece.end)) return false;
+  }
+  return true;
+}
+
+// A piece of a spline shorter than the run's tolerance becomes points, and
+// the lines the gap bridging draws through them stand in for it; the pieces
+// on either side meet across the gap it leaves. Where a run of pieces that
+// stand for no spline (or none at all) lies between two pieces of one
+// spline that runs on from one to the other, within a few tolerances along
+// it and within tolerance of the run, the spline between the two is
+// measured instead of the run.
+void BridgeSplineRuns(ChainPieces& pieces) {
+  const std::size_t n = pieces.size();
+  const double reach = kJunctionReach * m_MainFuzz;
+  bool dropped = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    ChainPiece& a = pieces[i];
+    if (!a.spline) continue;
+    std::size_t j = (i + 1) % n;
+    double runLength = 0.0;
+    for (; j != i && !pieces[j].spline; j = (j + 1) % n) runLength += pieces[j].start.distanceTo(pieces[j].end);
+    const ChainPiece& b = pieces[j];
+    if (j == i || b.curve != a.curve || (a.end.x == b.start.x && a.end.y == b.start.y)) continue;
+    const double way = a.to - a.from;
+    if (!(runLength <= 2.0 * reach) || !((b.from - a.to) * way >= 0.0) || !((b.to - b.from) * way > 0.0)) continue;
+    if (!(CurveArcLength(*a.curve, a.to, b.from) <= reach)) continue;
+    if (!RunFollowsCurve(pieces, (i + 1) % n, j, runLength, *a.curve, a.to, b.from)) continue;
+    for (std::size_t k = (i + 1) % n; k != j; k = (k + 1) % n) pieces[k].dropped = dropped = true;
+    a.to = b.from;
+    a.end = b.start;
+  }
+  if (dropped)
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const ChainPiece& p) { return p.dropped; }),
+                 pieces.end());
+}
+
+// A piece may end at the parameter: inside a spline's interval, anywhere on
+// the other curves, whose closed forms go on beyond their ends as the
+// drawn line or arc does (a short piece of it that became points leaves a
+// gap there).
+bool MayEndAt(const AcGeCurve2d& curve, double param) {
+  if (!curve.isKindOf(AcGe::kNurbCurve2d)) return true;
+  AcGeInterval interval(1e-12);
+  curve.getInterval(interval);
+  return interval.lowerBound() <= param && param <= interval.upperBound();
+}
+
+// Where a piece of a spline meets a piece of another curve, the chain's
+// pieces end where the lines and arcs that stand for the spline cross the
+// other curve, within the run's tolerance of the spline. The junction moves
+// to the crossing of the curves themselves: Newton's steps from the two
+// ends, kept only when they converge to a point near both ends at a crossing
+// that is not shallow, with each piece still running its way inside its
+// curve's interval. Otherwise the ends stay, and a straight step joins them.
+void MeetAtCrossing(ChainPiece& a, ChainPiece& b) {
+  if (a.end.x == b.start.x && a.end.y == b.start.y) return;
+  if (!(a.spline || b.spline) || a.curve == b.curve) return;
+  const double reach = kJunctionReach * m_MainFuzz;
+  double s = a.to, t = b.from;
+  AcGeVector2dArray da, db;
+  for (int step = 0;; ++step) {
+    const AcGePoint2d pa = a.curve->evalPoint(s, 1, da), pb = b.curve->evalPoint(t, 1, db);
+    if (da.length() < 1 || db.length() < 1) return;
+    const AcGeVector2d gap = pa - pb;
+    const double scale = std::max({std::fabs(pa.x), std::fabs(pa.y), std::fabs(pb.x), std::fabs(pb.y)});
+    if (gap.length() <= kJunctionResidual * std::numeric_limits<double>::epsilon() * scale) {
+      if (pa.distanceTo(a.end) > reach || pb.distanceTo(b.start) > reach) return;
+      if (!((s - a.from) * (a.to - a.from) > 0.0) || !((b.to - t) * (b.to - b.from) > 0.0)) return;
+      if (!MayEndAt(*a.curve, s) || !MayEndAt(*b.curve, t)) return;
+      a.to = s;
+      a.end = pa;
+      b.from = t;
+      b.start = pb;
+      return;
+    }
+    const double cross = da[0].crossProduct(db[0]);
+    if (step == kMaxJunctionSteps || !(std::fabs(cross) >= kMinJunctionSine * da[0].length() * db[0].length()))
+      return;
+    // a(s + ds) = b(t + dt) to first order.
+    s -= gap.crossProduct(db[0]) / cross;
+    t -= gap.crossProduct(da[0]) / cross;
+    if (!std::isfinite(s) || !std::isfinite(t)) return;
+  }
+}
+
 // The exact signed area (counter-clockwise positive) and length of a closed
-// chain of element pieces, each run from one end of its curve to the other;
-// a straight step closes any gap between where a piece ends and the next
-// one starts (ends that the node graph took for one point), and the last
-// piece is joined back to the first. Pieces without a curve to run (points,
-// full circles) are passed over, as the ring passes over them.
+// chain of element pieces, each run from one end of its curve to the other,
+// or of the piece of the spline it stands for where it has a span. Where a
+// piece of a spline meets a piece of another curve the junction moves to
+// where the curves cross (MeetAtCrossing), lines that stand in for a short
+// piece of a spline give way to it (BridgeSplineRuns), and a straight step
+// closes any gap left between where a piece ends and the next one starts
+// (ends that the node graph took for one point); the last piece is joined
+// back to the first. Pieces without a curve to run (points, full circles)
+// are passed over, as the ring passes over them.
 class ChainMeasure {
  public:
   explicit ChainMeasure(const AcGePoint2d& origin) : m_Origin(origin) {}
   void Add(const CKvlElement& element, bool forward) {
     if (!element.m_pCurve || element.m_Type == kCircleElement || element.m_Type == kPointElement) return;
-    const AcGeCurve2d& curve = *element.m_pCurve;
-    const AcGeInterval interval = element.GetInterval();
-    const double from = forward ? interval.lowerBound() : interval.upperBound();
-    const double to = forward ? interval.upperBound() : interval.lowerBound();
-    const AcGePoint2d start = curve.evalPoint(from);
-    if (m_Pieces == 0) m_First = start;
-    else Step(m_Last, start);
-    m_Area += CurveAreaTerm(curve, from, to, m_Origin);
-    m_Length += CurveArcLength(curve, from, to);
-    m_Last = curve.evalPoint(to);
-    ++m_Pieces;
+    ChainPiece piece;
+    if (const SplineSpan* span = element.GetSplineSpan()) {
+      piece.curve = span->curve.get();
+      piece.from = forward ? span->from : span->to;
+      piece.to = forward ? span->to : span->from;
+      piece.spline = true;
+    } else {
+      const AcGeInterval interval = element.GetInterval();
+      piece.curve = element.m_pCurve;
+      piece.from = forward ? interval.lowerBound() : interval.upperBound();
+      piece.to = forward ? interval.upperBound() : interval.lowerBound();
+      piece.spline = false;
+    }
+    piece.dropped = false;
+    piece.start = piece.curve->evalPoint(piece.from);
+    piece.end = piece.curve->evalPoint(piece.to);
+    m_Pieces.push_back(piece);
   }
   // The measures of the closed chain; false when a piece could not be
   // measured or there was none.
   bool Close(double& area, double& length) {
-    if (m_Pieces == 0) return false;
-    Step(m_Last, m_First);
-    if (!std::isfinite(m_Area) || !std::isfinite(m_Length)) return false;
-    area = m_Area;
-    length = m_Length;
+    if (m_Pieces.empty()) return false;
+    BridgeSplineRuns(m_Pieces);
+    const std::size_t n = m_Pieces.size();
+    if (n > 1)
+      for (std::size_t i = 0; i < n; ++i) MeetAtCrossing(m_Pieces[i], m_Pieces[(i + 1) % n]);
+    double sumArea = 0.0, sumLength = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const ChainPiece& piece = m_Pieces[i];
+      sumArea += CurveAreaTerm(*piece.curve, piece.from, piece.to, m_Origin);
+      sumLength += CurveArcLength(*piece.curve, piece.from, piece.to);
+      const AcGePoint2d& next = m_Pieces[(i + 1) % n].start;
+      if (piece.end.x != next.x || piece.end.y != next.y) {
+        sumArea += SegmentAreaTerm(piece.end, next, m_Origin);
+        sumLength += piece.end.distanceTo(next);
+      }
+    }
+    if (!std::isfinite(sumArea) || !std::isfinite(sumLength)) return false;
+    area = sumArea;
+    length = sumLength;
     return true;
   }
 
  private:
-  void Step(const AcGePoint2d& p, const AcGePoint2d& q) {
-    if (p.x == q.x && p.y == q.y) return;
-    m_Area += SegmentAreaTerm(p, q, m_Origin);
-    m_Length += p.distanceTo(q);
-  }
-  AcGePoint2d m_Origin, m_First, m_Last;
-  double m_Area = 0.0, m_Length = 0.0;
-  int m_Pieces = 0;
+  AcGePoint2d m_Origin;
+  ChainPieces m_Pieces;
 };
 
 // The middle of a box: the origin of a loop's area terms, so that their

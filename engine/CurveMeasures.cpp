@@ -124,14 +124,15 @@ double RoundingNoise(const AcGeCurve2d& curve, double a, double b, double scale)
 }
 
 // The parameters where the curve's polynomial pieces meet, inside (lo, hi),
-// with lo and hi, ascending.
+// with lo and hi, ascending. The knots are found from lo by bisection: a
+// curve of many spans is measured in as many short pieces.
 std::vector<double> SpanBreaks(const AcGeNurbCurve2d& curve, double lo, double hi) {
   std::vector<double> breaks{lo};
   const AcGeKnotVector& knots = curve.knots();
-  for (int i = 0; i < knots.length(); ++i) {
-    const double k = knots[i];
-    if (k > breaks.back() && k < hi) breaks.push_back(k);
-  }
+  const double* first = knots.asArrayPtr();
+  const double* last = first + knots.length();
+  for (const double* k = std::upper_bound(first, last, lo); k != last && *k < hi; ++k)
+    if (*k > breaks.back()) breaks.push_back(*k);
   breaks.push_back(hi);
   return breaks;
 }

@@ -196,12 +196,29 @@ CKvlElement::CKvlElement(const CKvlElement& other) : CKvlElement(Blank()) {
   if (other.m_pPoint) m_pPoint = new AcGePoint2d(*other.m_pPoint);
   m_StartPoint = other.m_StartPoint;
   m_EndPoint = other.m_EndPoint;
+  CopySplineSpan(other);
   AssignId();
 }
 
 CKvlElement::~CKvlElement() {
   delete m_pCurve;
   delete m_pPoint;
+}
+
+void CKvlElement::SetSplineSpan(std::shared_ptr<const AcGeCurve2d> curve, double from, double to) {
+  if (!curve) {
+    m_pSplineSpan.reset();
+    return;
+  }
+  if (!m_pSplineSpan) m_pSplineSpan = std::make_unique<SplineSpan>();
+  m_pSplineSpan->curve = std::move(curve);
+  m_pSplineSpan->from = from;
+  m_pSplineSpan->to = to;
+}
+
+void CKvlElement::CopySplineSpan(const CKvlElement& other) {
+  if (other.m_pSplineSpan)
+    SetSplineSpan(other.m_pSplineSpan->curve, other.m_pSplineSpan->from, other.m_pSplineSpan->to);
 }
 
 void CKvlElement::SetCurveFromPoints(const std::vector<AcGePoint2d>& points) {
@@ -214,6 +231,7 @@ void CKvlElement::SetCurve(const AcGePoint2d* points, std::size_t count) {
     if (!IsFinite(points[i])) m_IsInvalid = true;
   delete m_pCurve;
   m_pCurve = nullptr;
+  m_pSplineSpan.reset();
   if (count == 2) {
     m_Type = kLineElement;
     m_pCurve = new AcGeLineSeg2d(points[0], points[1]);

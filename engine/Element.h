@@ -80,6 +80,12 @@ typedef boost::container::deque<DivisionEntry> DivisionEntryQueue;
 typedef boost::geometry::index::rtree<DivisionPoint, boost::geometry::index::rstar<16, 4, 4, 32>>
     DivisionTree;
 
+// A point of a spline and its parameter there.
+struct SplineSample {
+  AcGePoint2d m_Point;
+  double m_Param;
+};
+
 // One vertex of a polyline or hatch boundary: the point and the bulge of the
 // segment that starts there (tan of a quarter of its included angle,
 // positive counter-clockwise; after the last vertex, back to the first).
@@ -93,6 +99,29 @@ typedef boost::container::map<int, AcGePoint3d> LoopPointMap;
 
 // A list of points, each with an opaque link destroyed with its pair.
 typedef std::list<std::pair<AcGePoint2d, boost::any>> LinkedPointList;
+
+// The piece of a spline that a line or arc element stands for, where the
+// element is one of the lines and arcs that follow a spline within the run's
+// tolerance: the spline's curve in the working plane, shared by every
+// element made from it and by their copies and never changed, and the
+// spline's parameters at the element's start and at its end (`from` above
+// `to` where the element runs against the spline). Regions are measured on
+// this piece; the element itself, its division points and everything drawn
+// from it stay as they are.
+struct SplineSpan {
+  std::shared_ptr<const AcGeCurve2d> curve;
+  double from = 0.0;
+  double to = 0.0;
+  // The parameter of the point of the spline nearest point, searched from
+  // the parameter `share` of the way from `from` to `to` and kept between
+  // `lo` and `hi` (either order).
+  double ParamNear(const AcGePoint2d& point, double share, double lo, double hi) const;
+};
+
+// The parameter between lo and hi (either order) of the curve's point
+// nearest point, by Newton's steps from guess: the nearest point of the
+// piece of the curve around guess, not necessarily of the whole curve.
+double NearestCurveParam(const AcGeCurve2d& curve, const AcGePoint2d& point, double guess, double lo, double hi);
 
 // An element's parameter tolerance (m_ParamTol) spans this share of
 // m_ElementalFuzz of length along its curve: split parameters closer than
@@ -251,6 +280,13 @@ class CKvlElement {
   // replaced or changed the curve.
   void RefreshEndPoints();
 
+  // The spline piece the element stands for, or null (see SplineSpan).
+  const SplineSpan* GetSplineSpan() const { return m_pSplineSpan.get(); }
+  void SetSplineSpan(std::shared_ptr<const AcGeCurve2d> curve, double from, double to);
+  // Takes the span of another element that has the same ends (a shallow
+  // arc replaced by its chord); nothing when it has none.
+  void CopySplineSpan(const CKvlElement& other);
+
   // Members, in this order.
   ElementType m_Type = kEmptyElement;
   std::int32_t m_Id = 0;
@@ -273,6 +309,8 @@ class CKvlElement {
   static const DivisionData& NoDivision();
   std::unique_ptr<SplitParamSet> m_pSplitParams;
   std::unique_ptr<DivisionData> m_pDivision;
+  // The spline piece of the elements that stand for one (see SplineSpan).
+  std::unique_ptr<SplineSpan> m_pSplineSpan;
   // The own curve's start and end point (its interval's bounds), worked out
   // once when the curve is set, since the tracing asks for them again and
   // again; the point of a point element; the origin without either.
@@ -344,6 +382,11 @@ int SampleCurvePoints(AcRxObject* curve, std::list<AcGePoint2d>& points);
 // closed curve, each stretch ending where the next begins; nothing for a
 // curve whose length is not finite or a spline too far out to be sampled.
 int SampleCurveStretches(AcRxObject* curve, std::list<std::list<AcGePoint2d>>& stretches);
+// The lines and arcs that follow a spline within the run's tolerance: the
+// samples of SampleCurveStretches thinned stretch by stretch at thinning
+// (ThinByChordDistance), then PointsToElements, each element with the span
+// of the spline it stands for. Appended to out; 100.
+int SplineToElements(AcRxObject* spline, double thinning, CKvlElementList& out);
 // Splits a database curve at the parameters under g_CurveEvalMutex; the
 // pieces (new curves, not in the database) are appended to out.
 int SplitSourceCurve(AcRxObject* curve, std::list<double>& params, std::list<AcRxObject*>& out);

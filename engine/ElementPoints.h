@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <memory>
 
 #include "engine/Element.h"
 
@@ -19,6 +20,10 @@ int RemoveCollinearPoints(std::list<AcGePoint2d>& points, double tolerance);
 // Appends line and arc elements that follow the points in order; arcs run
 // counter-clockwise. 700 for fewer than two points.
 int PointsToElements(const std::list<AcGePoint2d>& points, CKvlElementList& out);
+// The same from points of a spline (curve) with their parameters on it:
+// each element gets the span of the spline between the samples at its ends.
+int SplineSamplesToElements(const std::list<SplineSample>& samples, const std::shared_ptr<const AcGeCurve2d>& curve,
+                            CKvlElementList& out);
 
 // The sagitta of the arc about centre running counter-clockwise from start
 // to end.

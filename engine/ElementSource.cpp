@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/Element.h"
+#include "engine/ElementList.h"
+#include "engine/ElementPoints.h"
 #include "engine/ElementSteps.h"
 #include "engine/Engine.h"
 #include "engine/EngineFaults.h"
@@ -108,6 +110,19 @@ void CircleFrame(const AcGeVector3d& normal, AcGeVector2d& reference, bool& cloc
   clockwise = normal.z < 0.0;
 }
 
+// The spline's curve in the plane over the spline's own parameters, for the
+// elements that stand for pieces of it; null when it cannot be made.
+std::shared_ptr<const AcGeCurve2d> SharedSplineCurve(AcDbSpline* spline) {
+  // A spline without data has no curve, and gives no samples either.
+  if (!spline || spline->isNull()) return nullptr;
+  double startParam = 0.0, endParam = 0.0;
+  if (spline->getStartParam(startParam) != Acad::eOk || spline->getEndParam(endParam) != Acad::eOk) return nullptr;
+  std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbs(spline));
+  if (!nurbs) return nullptr;
+  nurbs->setInterval(AcGeInterval(startParam, endParam, 1e-12));
+  return nurbs;
+}
+
 }  // namespace
 
 CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
@@ -172,6 +187,8 @@ CKvlElement::CKvlElement(RunCurveList::iterator source) : CKvlElement(Blank()) {
           m_Type = kLineElement;
           m_pCurve = new AcGeLineSeg2d(Flat(start), Flat(end));
           ReleaseSource();
+          // Its regions are measured on the spline the line stands for.
+          SetSplineSpan(SharedSplineCurve(spline), startParam, endParam);
         } else if (AcGeNurbCurve2d* nurbs = SplineToNurbs(spline)) {
           m_Type = kSplineElement;
           m_pCurve = nurbs;
@@ -413,7 +430,7 @@ class CurvePoints {
 // curve (a spline pulled hard by its weights) is thus not cut across by
 // the lines and arcs that follow the samples.
 void RefineSamples(const CurvePoints& curve, double ta, const AcGePoint2d& a, double tb, const AcGePoint2d& b,
-                   int halvings, std::list<AcGePoint2d>& points) {
+                   int halvings, std::list<SplineSample>& samples) {
   if (halvings == 0) return;
   const AcGeLineSeg2d chord(a, b);
   AcGePoint2d middle;
@@ -426,30 +443,48 @@ void RefineSamples(const CurvePoints& curve, double ta, const AcGePoint2d& a, do
   }
   if (!bends) return;
   const double tm = 0.5 * (ta + tb);
-  RefineSamples(curve, ta, a, tm, middle, halvings - 1, points);
-  points.push_back(middle);
-  RefineSamples(curve, tm, middle, tb, b, halvings - 1, points);
+  RefineSamples(curve, ta, a, tm, middle, halvings - 1, samples);
+  samples.push_back({middle, tm});
+  RefineSamples(curve, tm, middle, tb, b, halvings - 1, samples);
 }
 
-// The points of the samples [first, last), with the refinement between
-// each two.
-std::list<AcGePoint2d> PointsAt(AcDbCurve* curve, const CurvePoints& at, std::vector<SampleParam>::const_iterator first,
-                                std::vector<SampleParam>::const_iterator last) {
-  std::list<AcGePoint2d> points;
-  bool havePrevious = false;
-  double previousAlong = 0.0;
-  AcGePoint2d previous;
+// The samples [first, last) with their points, and the refinement between
+// each two; each at the parameter it is reached at along the curve.
+std::list<SplineSample> SamplesAt(AcDbCurve* curve, const CurvePoints& at, std::vector<SampleParam>::const_iterator first,
+                                  std::vector<SampleParam>::const_iterator last) {
+  std::list<SplineSample> samples;
   for (auto it = first; it != last; ++it) {
     AcGePoint3d p;
     if (curve->getPointAtParam(it->param, p) != Acad::eOk) continue;
     const AcGePoint2d point = Flat(p);
-    if (havePrevious) RefineSamples(at, previousAlong, previous, it->along, point, kMaxSampleHalvings, points);
-    points.push_back(point);
-    havePrevious = true;
-    previousAlong = it->along;
-    previous = point;
+    if (!samples.empty())
+      RefineSamples(at, samples.back().m_Param, samples.back().m_Point, it->along, point, kMaxSampleHalvings, samples);
+    samples.push_back({point, it->along});
   }
-  return points;
+  return samples;
+}
+
+// The samples of SampleCurveStretches with their parameters.
+void SampleStretches(AcRxObject* object, std::list<std::list<SplineSample>>& stretches) {
+  AcDbCurve* curve = AcDbCurve::cast(object);
+  if (!curve) return;
+  std::vector<SampleParam> params = SampleParams(curve);
+  if (params.empty()) return;
+  // A closed curve's samples close on its start, reached at its end, which
+  // ends a stretch like a corner (the two ends of a clamped spline seldom
+  // meet smoothly).
+  if (curve->isClosed()) {
+    double endParam = params.front().param;
+    if (curve->getEndParam(endParam) != Acad::eOk) endParam = params.front().param;
+    params.push_back({params.front().param, true, endParam});
+  }
+  const CurvePoints at(curve);
+  auto from = params.cbegin();
+  for (auto it = std::next(from); it != params.cend(); ++it) {
+    if (!it->corner && std::next(it) != params.cend()) continue;
+    stretches.push_back(SamplesAt(curve, at, from, std::next(it)));
+    from = it;
+  }
 }
 
 }  // namespace
@@ -474,24 +509,23 @@ int SampleCurvePoints(AcRxObject* object, std::list<AcGePoint2d>& points) {
 }
 
 int SampleCurveStretches(AcRxObject* object, std::list<std::list<AcGePoint2d>>& stretches) {
-  AcDbCurve* curve = AcDbCurve::cast(object);
-  if (!curve) return kStatusOk;
-  std::vector<SampleParam> params = SampleParams(curve);
-  if (params.empty()) return kStatusOk;
-  // A closed curve's samples close on its start, reached at its end, which
-  // ends a stretch like a corner (the two ends of a clamped spline seldom
-  // meet smoothly).
-  if (curve->isClosed()) {
-    double endParam = params.front().param;
-    if (curve->getEndParam(endParam) != Acad::eOk) endParam = params.front().param;
-    params.push_back({params.front().param, true, endParam});
+  std::list<std::list<SplineSample>> samples;
+  SampleStretches(object, samples);
+  for (const std::list<SplineSample>& stretch : samples) {
+    stretches.emplace_back();
+    for (const SplineSample& sample : stretch) stretches.back().push_back(sample.m_Point);
   }
-  const CurvePoints at(curve);
-  auto from = params.cbegin();
-  for (auto it = std::next(from); it != params.cend(); ++it) {
-    if (!it->corner && std::next(it) != params.cend()) continue;
-    stretches.push_back(PointsAt(curve, at, from, std::next(it)));
-    from = it;
+  return kStatusOk;
+}
+
+int SplineToElements(AcRxObject* object, double thinning, CKvlElementList& out) {
+  const std::shared_ptr<const AcGeCurve2d> curve = SharedSplineCurve(AcDbSpline::cast(object));
+  std::list<std::list<SplineSample>> stretches;
+  SampleStretches(object, stretches);
+  for (std::list<SplineSample>& samples : stretches) {
+    // Stretch by stretch, so that a spline's corners stay corners.
+    ThinByChordDistance(samples, [](const SplineSample& s) { return s.m_Point; }, thinning);
+    SplineSamplesToElements(samples, curve, out);
   }
   return kStatusOk;
 }

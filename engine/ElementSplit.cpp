@@ -54,6 +54,81 @@ void ThinSplitParams(const Sorted& sorted, double paramTol, const std::vector<do
 
 }  // namespace
 
+namespace {
+
+// Steps of the search for the nearest point of a spline, and halvings of a
+// step that does not come nearer.
+constexpr int kMaxNearestSteps = 24;
+constexpr int kMaxStepHalvings = 8;
+
+// The spline parameters at an element's own parameters `cuts` (ascending):
+// at its bounds the span's ends; inside, the parameter of the spline's point
+// nearest the element's point there, searched from as far along the span as
+// the cut lies along the element and kept between the previous cut's and the
+// span's end, so that the pieces' spans follow one another without overlap.
+template <class Params>
+void SpanParamsAt(const CKvlElement& element, const SplineSpan& span, const Params& cuts, ParamArray& out) {
+  const AcGeInterval interval = element.GetInterval();
+  const double lower = interval.lowerBound(), upper = interval.upperBound();
+  out.clear();
+  double previous = span.from, previousCut = lower;
+  for (double cut : cuts) {
+    double t = span.to;
+    if (!out.empty() && cut == previousCut) {
+      t = out.back();
+    } else if (!(cut > lower)) {
+      t = span.from;
+    } else if (cut < upper) {
+      t = span.ParamNear(element.GetPointAtParam(cut), (cut - lower) / (upper - lower), previous, span.to);
+    }
+    out.push_back(t);
+    previous = t;
+    previousCut = cut;
+  }
+}
+
+}  // namespace
+
+double SplineSpan::ParamNear(const AcGePoint2d& point, double share, double lo, double hi) const {
+  // An element holds a span only with its curve.
+  return NearestCurveParam(*curve, point, from + (to - from) * share, lo, hi);
+}
+
+double NearestCurveParam(const AcGeCurve2d& curve, const AcGePoint2d& point, double guess, double lo, double hi) {
+  if (lo > hi) std::swap(lo, hi);
+  double t = guess;
+  if (!(t >= lo)) t = lo;
+  if (!(t <= hi)) t = hi;
+  auto distance = [&curve, &point](double u) { return (curve.evalPoint(u) - point).lengthSqrd(); };
+  double best = distance(t);
+  AcGeVector2dArray derivs;
+  // Newton's steps on the distance's derivative, the second derivative
+  // dropped where it would not make the step go downhill, each step halved
+  // until it comes nearer.
+  for (int step = 0; step < kMaxNearestSteps && std::isfinite(best); ++step) {
+    const AcGeVector2d r = curve.evalPoint(t, 2, derivs) - point;
+    if (derivs.length() < 2) break;
+    const double slope = r.dotProduct(derivs[0]);
+    double curvature = derivs[0].dotProduct(derivs[0]) + r.dotProduct(derivs[1]);
+    if (!(curvature > 0.0)) curvature = derivs[0].dotProduct(derivs[0]);
+    if (!(curvature > 0.0) || slope == 0.0) break;
+    double move = -slope / curvature;
+    bool nearer = false;
+    for (int halving = 0; halving < kMaxStepHalvings && !nearer; ++halving, move *= 0.5) {
+      const double next = std::min(hi, std::max(lo, t + move));
+      if (next == t) break;
+      const double d = distance(next);
+      if (d < best) {
+        t = next;
+        best = d;
+        nearer = true;
+      }
+    }
+    if (!nearer) break;
+  }
+  return t;
+}
+
 int CKvlElement::PrepareSplitParams(std::list<double>& params, const AcGeCurve2d*, double paramTol,
                                     const std::vector<double>* preferred) {
   DropNonFinite(params);
@@ -181,7 +256,23 @@ int CKvlElement::SplitAtParams(std::list<double>& params, CKvlElementList& out,
     params.clear();
     return kStatusFailed;
   }
-  for (std::unique_ptr<AcGeCurve2d>& piece : pieces) AppendElement(out, MakeCurveElement(std::move(piece), m_Type));
+  // The pieces of an arc that stands for a spline stand for the pieces of
+  // its span between their bounds.
+  ParamArray bounds, spanParams;
+  if (m_pSplineSpan) {
+    for (const std::unique_ptr<AcGeCurve2d>& piece : pieces) {
+      AcGeInterval range(1e-12);
+      piece->getInterval(range);
+      bounds.push_back(range.lowerBound());
+      bounds.push_back(range.upperBound());
+    }
+    SpanParamsAt(*this, *m_pSplineSpan, bounds, spanParams);
+  }
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    std::unique_ptr<CKvlElement> element = MakeCurveElement(std::move(pieces[k]), m_Type);
+    if (m_pSplineSpan) element->SetSplineSpan(m_pSplineSpan->curve, spanParams[2 * k], spanParams[2 * k + 1]);
+    AppendElement(out, std::move(element));
+  }
   params.clear();
   return kStatusOk;
 }
@@ -192,8 +283,13 @@ int CKvlElement::SplitLine(Params& params, CKvlElementList& out, const std::vect
   if (!std::isfinite(paramTol)) paramTol = 0.0;
   ParamArray kept;
   ThinSplitParams(params, paramTol, preferred, kept);
-  for (std::size_t k = 0; k + 1 < kept.size(); ++k)
-    AppendElement(out, std::make_unique<CKvlElement>(GetPointAtParam(kept[k]), GetPointAtParam(kept[k + 1])));
+  ParamArray spanParams;
+  if (m_pSplineSpan) SpanParamsAt(*this, *m_pSplineSpan, kept, spanParams);
+  for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+    auto piece = std::make_unique<CKvlElement>(GetPointAtParam(kept[k]), GetPointAtParam(kept[k + 1]));
+    if (m_pSplineSpan) piece->SetSplineSpan(m_pSplineSpan->curve, spanParams[k], spanParams[k + 1]);
+    AppendElement(out, std::move(piece));
+  }
   return kStatusOk;
 }
 

@@ -110,13 +110,7 @@ int ConvertCurvesToElements(RunCurveList& curves, CKvlElementList& elements) {
   for (auto it = curves.begin(); it != curves.end(); ++it) {
     AcRxObject* curve = *it;
     if (sampleSplines && curve && curve->isA() == AcDbSpline::desc()) {
-      // Stretch by stretch, so that a spline's corners stay corners.
-      std::list<std::list<AcGePoint2d>> stretches;
-      SampleCurveStretches(curve, stretches);
-      for (std::list<AcGePoint2d>& points : stretches) {
-        RemoveCollinearPoints(points, m_MainFuzz * kSplineThinningFactor);
-        PointsToElements(points, elements);
-      }
+      SplineToElements(curve, m_MainFuzz * kSplineThinningFactor, elements);
     } else {
       AppendElement(elements, std::unique_ptr<CKvlElement>(new CKvlElement(it)));
     }

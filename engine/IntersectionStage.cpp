@@ -356,10 +356,25 @@ bool OnOneTrack(const EntryFacts& a, const EntryFacts& b) {
   return shared > kParamTolShare * m_ElementalFuzz;
 }
 
+// Gives the piece from p to q of a line from a to b that stands for a
+// spline the span between the spline's points nearest p and q.
+void TakeSpanAlongLine(const SplineSpan& span, const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& p,
+                       const AcGePoint2d& q, CKvlElement& piece) {
+  const AcGeVector2d ab = b - a;
+  const double squared = ab.lengthSqrd();
+  auto param = [&](const AcGePoint2d& x) {
+    const double share = squared > 0.0 ? std::min(1.0, std::max(0.0, ab.dotProduct(x - a) / squared)) : 0.0;
+    return span.ParamNear(x, share, span.from, span.to);
+  };
+  piece.SetSplineSpan(span.curve, param(p), param(q));
+}
+
 // Cuts the stretch that the lines of one track cover at every end and split
 // point of its lines (points closer along the track than the split keeps
 // apart are one, an end taking the place of a split point), appends the
-// pieces and destroys the lines.
+// pieces and destroys the lines. A piece that only lines standing for
+// splines cover stands for the spline of the first of them; one that a
+// drawn line covers is that line.
 void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
   const double spacing = kParamTolShare * m_ElementalFuzz;
   std::size_t longest = members.front();
@@ -405,16 +420,32 @@ void SplitTrack(StageState& state, const std::vector<std::size_t>& members) {
   auto cutAt = [&from](double s) {
     return static_cast<std::size_t>(std::upper_bound(from.begin(), from.end(), s) - from.begin()) - 1;
   };
-  std::vector<int> cover(cuts.size() + 1, 0);
-  for (const auto& span : spans) {
-    ++cover[cutAt(span.first)];
-    --cover[cutAt(span.second)];
+  std::vector<int> cover(cuts.size() + 1, 0), splineCover(cuts.size() + 1, 0);
+  std::vector<std::size_t> splineLines;  // the members' indexes
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    ++cover[cutAt(spans[m].first)];
+    --cover[cutAt(spans[m].second)];
+    if (!state.ElementOf(members[m])->GetSplineSpan()) continue;
+    splineLines.push_back(m);
+    ++splineCover[cutAt(spans[m].first)];
+    --splineCover[cutAt(spans[m].second)];
   }
-  int covering = 0;
+  int covering = 0, splineCovering = 0;
   for (std::size_t g = 0; g + 1 < cuts.size(); ++g) {
     covering += cover[g];
-    if (covering > 0)
-      AppendElement(state.pieces, std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{cuts[g], cuts[g + 1]}));
+    splineCovering += splineCover[g];
+    if (covering == 0) continue;
+    auto piece = std::make_unique<CKvlElement>(std::vector<AcGePoint2d>{cuts[g], cuts[g + 1]});
+    const double middle = 0.5 * (from[g] + from[g + 1]);
+    for (std::size_t m : splineLines) {
+      if (splineCovering < covering) break;  // a drawn line covers the piece
+      if (!(spans[m].first <= middle && middle <= spans[m].second)) continue;
+      const EntryFacts& line = state.facts[members[m]];
+      TakeSpanAlongLine(*state.ElementOf(members[m])->GetSplineSpan(), line.start, line.end, cuts[g], cuts[g + 1],
+                        *piece);
+      break;
+    }
+    AppendElement(state.pieces, std::move(piece));
   }
   for (std::size_t k : members) {
     const CKvlElementList::iterator position = boost::get<0>(state.entries[k]);
@@ -649,7 +680,9 @@ int FlattenShallowArcs(CKvlElementList& list) {
     const AcGePoint2d m = arc->m_pCurve->evalPoint((interval.lowerBound() + interval.upperBound()) / 2.0);
     const double d = m.distanceTo(AcGeLineSeg2d(a, b).closestPointTo(m, AcGeContext::gTol));
     if (d <= m_SubFuzz) {
-      *it = new CKvlElement(std::vector<AcGePoint2d>{a, b});
+      std::unique_ptr<CKvlElement> chord(new CKvlElement(std::vector<AcGePoint2d>{a, b}));
+      chord->CopySplineSpan(*arc);
+      *it = chord.release();
       delete arc;
     }
   }

@@ -706,9 +706,9 @@ int main(int argc, char** argv) {
     }
     if (commands.count(100000)) {
       const CommandResult& c = commands[100000];
-      const double net = c.command - kPrescribedWaits, list = c.addAll + c.exported, mb = c.peakKb / 1024.0;
+      const double list = c.addAll + c.exported, mb = c.peakKb / 1024.0;
 #if MRVT_WITH_GEOS
-      const double ratio = net / geos[{cityPlan, 100000}].seconds;
+      const double ratio = (c.command - kPrescribedWaits) / geos[{cityPlan, 100000}].seconds;
       std::printf("at 1e5: command without waits %.2f of GEOS (goal 0.5: %s); ", ratio, goal(ratio <= 0.5));
 #endif
       std::printf("add all and export %.2f s (goal 1.5 s: %s); peak %.1f MB (goal 300 MB: %s)\n", list,

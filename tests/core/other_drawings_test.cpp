@@ -20,8 +20,6 @@ namespace {
 
 // Areas are exported with three decimals.
 constexpr double kExported = 0.0006;
-// The share of its area by which a region bounded by a spline may be off.
-constexpr double kAlongSplines = 0.0002;
 
 struct DrawingCase {
   const char* name;               // the case of other_drawings.py
@@ -47,8 +45,9 @@ const DrawingCase kCases[] = {
     {"insert_arrays"},
     {"paper_space"},
     {"scaled_circles"},
-    // The saved spline's control points make the other library's curve.
-    {"fit_spline", kAlongSplines, "", "", "spline strays 0.000000"},
+    // The saved spline's control points make the other library's curve,
+    // and the region under it reads that curve's area to the digits shown.
+    {"fit_spline", 0.0, "", "", "spline strays 0.000000"},
     // Labels and boundaries, grouped per region when the list closes.
     {"groups", 0.0, ":menu 208 32790\n:menu 208 32793\n", "",
      "group *A3 [('LWPOLYLINE', 'Morvantide'), ('MTEXT', 'Morvantide')]"},

@@ -17,12 +17,11 @@ const double kSqrt3 = std::sqrt(3.0);
 const double kLens = 2 * kPi / 3 - kSqrt3 / 2;
 
 // How far off a figure may be: kExact for regions measured from their
-// curves (lines, arcs, ellipses, and splines in the accelerated mode, which
-// keeps them as curves); kNearlyExact for the arc whose ends are 1e-6 apart
-// (the gap is closed within the elemental tolerance); kSampled for splines
-// in the standard mode, which replaces them by lines and arcs through
-// samples: the sampling tolerance m_MainFuzz times the perimeter.
-enum Accuracy { kExact, kNearlyExact, kSampled };
+// curves (lines, arcs, ellipses, and splines in either spline mode: the
+// standard one measures the pieces of a spline that its lines and arcs
+// stand for); kNearlyExact for the arc whose ends are 1e-6 apart (the gap
+// is closed within the elemental tolerance).
+enum Accuracy { kExact, kNearlyExact };
 
 // The tolerances of a region's area and perimeter.
 struct Tolerance {
@@ -30,15 +29,8 @@ struct Tolerance {
   double perimeter;
 };
 
-Tolerance ToleranceOf(Accuracy accuracy, double perimeter) {
-  switch (accuracy) {
-    case kExact:
-      return {1e-6, 1e-6};
-    case kNearlyExact:
-      return {1e-5, 1e-5};
-    default:
-      return {m_MainFuzz * perimeter, 10 * m_MainFuzz};
-  }
+Tolerance ToleranceOf(Accuracy accuracy) {
+  return accuracy == kExact ? Tolerance{1e-6, 1e-6} : Tolerance{1e-5, 1e-5};
 }
 
 struct Expected {
@@ -67,9 +59,9 @@ const DriverCase kCases[] = {
     {"c_shape.dxf", 1, 0, kExact, {{72, 54}}, 1},
     {"arrowhead.dxf", 1, 0, kExact, {{29, 4 + 2 * std::sqrt(125.0) + 2 * std::sqrt(58.0)}}, 1},
     {"frame_circle_squares.dxf", 1, 0, kExact, {{4, 8}, {4, 8}, {4 * kPi, 4 * kPi}, {192 - 4 * kPi, 60}}, 1},
-    {"spline_cap.dxf", 1, 0, kSampled, {{30.6, 24.121749836}}, 1},
+    {"spline_cap.dxf", 1, 0, kExact, {{30.6, 24.121749836}}, 1},
     {"spline_cap.dxf", 1, 1, kExact, {{30.6, 24.121749836}}, 1},
-    {"closed_spline.dxf", 1, 0, kSampled, {{104.858333316, 37.060955865}}, 1},
+    {"closed_spline.dxf", 1, 0, kExact, {{104.858333316, 37.060955865}}, 1},
     {"closed_spline.dxf", 1, 1, kExact, {{104.858333316, 37.060955865}}, 1},
 };
 
@@ -93,7 +85,7 @@ TEST_F(RegionOracles, EveryDrawingGivesItsRegions) {
     ASSERT_EQ(regions.size(), c.regions.size());
     for (size_t i = 0; i < regions.size(); ++i) {
       const Expected& want = c.regions[i];
-      const Tolerance tol = ToleranceOf(c.accuracy, want.perimeter);
+      const Tolerance tol = ToleranceOf(c.accuracy);
       EXPECT_NEAR(regions[i].area, want.area, tol.area) << "region " << i;
       EXPECT_NEAR(regions[i].perimeter, want.perimeter, tol.perimeter) << "region " << i;
       EXPECT_TRUE(regions[i].refInside) << "region " << i;
@@ -160,7 +152,8 @@ TEST_F(RegionOracles, NoCurvesGiveNoPlane) {
 // chairs of radius 0.15 as islands; the right room is 6 x 5 less a corner
 // rounded to radius 1, with the door's quarter disc, around a column of
 // radius 0.3, a basin of 1.5 x 1 with a half disc and a table scaled by 0.8
-// with its four chairs; the top room lies under a spline whose area is 7.875.
+// with its four chairs; the top room lies under a cubic arch whose area is
+// 7.875 and whose length Simpson's rule gives as 7.405993986042666.
 // The chairs of the scaled table come through as ellipses (the block is
 // scaled in x and y only), and ellipses are sampled.
 TEST_F(RegionOracles, SamplePlanGivesThreeRooms) {
@@ -178,16 +171,14 @@ TEST_F(RegionOracles, SamplePlanGivesThreeRooms) {
   std::sort(rooms.begin(), rooms.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
   const double chair = kPi * 0.15 * 0.15, scaledChair = kPi * 0.12 * 0.12;
   const Expected expected[] = {
-      {7.875, 6 + 7.405993986},
+      {7.875, 6 + 7.405993986042666},
       {30 - kPi / 4 - kPi * 0.6 * 0.3 - 0.96 - 4 * chair, 22 + kPi / 2},
       {30 - 1 + kPi / 2 - kPi * 0.09 - (1.5 + kPi / 8) - 0.96 * 0.64 - 4 * scaledChair, 20 + kPi},
   };
   ASSERT_EQ(rooms.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    // The room under the spline is bounded by the lines and arcs that the
-    // standard mode puts in the spline's place; the others are exact.
-    EXPECT_NEAR(rooms[i].area, expected[i].area, i == 0 ? 4 * m_MainFuzz : 1e-9) << "room " << i;
-    EXPECT_NEAR(rooms[i].perimeter, expected[i].perimeter, 1e-6) << "room " << i;
+    EXPECT_NEAR(rooms[i].area, expected[i].area, 1e-9) << "room " << i;
+    EXPECT_NEAR(rooms[i].perimeter, expected[i].perimeter, 1e-9) << "room " << i;
     EXPECT_TRUE(rooms[i].refInside) << "room " << i;
   }
   EXPECT_TRUE(BoxTexts().empty());

@@ -1,10 +1,11 @@
 // Regions bounded by ellipses and splines, measured by the whole run: every
 // area and perimeter against a figure the test works out itself, from a
 // closed form or from a million points of the same curve evaluated here (de
-// Boor's algorithm for splines), never from the geometry library; for the
-// automatic tolerance and for a coarse and a fine custom one, between which
-// the figures must not move. And the boundaries of regions bounded by
-// rational splines follow the drawn curves within the run's tolerance.
+// Boor's algorithm for splines), never from the geometry library; in both
+// spline modes, for the automatic tolerance and for a coarse and a fine
+// custom one, between which the figures must not move. And the boundaries
+// of regions bounded by rational splines follow the drawn curves within the
+// run's tolerance.
 // The faces of a curve and a square come from Boost.Geometry's overlay on
 // the sampled curve, which by default snaps the coordinates to an integer
 // grid (about a ten-millionth of the extent) for its robustness: far more
@@ -168,17 +169,17 @@ std::vector<Measures> OneRegion(const std::vector<Piece>& chain) {
   return {{bg::area(polygon), static_cast<double>(bg::perimeter(polygon))}};
 }
 
-// The faces of a closed curve crossed by a square: inside both, inside the
-// curve only, inside the square only.
-std::vector<Measures> FacesWithSquare(const std::vector<Piece>& curve, double x0, double y0, double x1, double y1) {
-  const Polygon inner = ToPolygon(Dense(curve));
-  const Polygon square = ToPolygon({AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1), AcGePoint2d(x0, y1)});
-  MultiPolygon both, curveOnly, squareOnly;
-  bg::intersection(inner, square, both);
-  bg::difference(inner, square, curveOnly);
-  bg::difference(square, inner, squareOnly);
+// The faces of two closed chains that cross: inside both, inside the first
+// only, inside the second only.
+std::vector<Measures> FacesOfTwo(const std::vector<Piece>& first, const std::vector<Piece>& second) {
+  const Polygon inner = ToPolygon(Dense(first));
+  const Polygon other = ToPolygon(Dense(second));
+  MultiPolygon both, firstOnly, secondOnly;
+  bg::intersection(inner, other, both);
+  bg::difference(inner, other, firstOnly);
+  bg::difference(other, inner, secondOnly);
   std::vector<Measures> faces;
-  for (const MultiPolygon* part : {&both, &curveOnly, &squareOnly})
+  for (const MultiPolygon* part : {&both, &firstOnly, &secondOnly})
     for (const Polygon& face : *part) {
       EXPECT_TRUE(face.inners().empty());
       faces.push_back({bg::area(face), static_cast<double>(bg::perimeter(face))});
@@ -299,7 +300,33 @@ std::vector<Shape> Table() {
     std::vector<Piece> curves = SquarePieces(-12, -2, 2, 3);
     curves.push_back(spline.AsPiece());
     shapes.push_back({"rational spline crossing a square", entities, curves,
-                      [=] { return FacesWithSquare({spline.AsPiece()}, -12, -2, 2, 3); }, true});
+                      [=] { return FacesOfTwo({spline.AsPiece()}, SquarePieces(-12, -2, 2, 3)); }, true});
+  }
+  {
+    // Curves meeting curves: the spline crossing an ellipse.
+    const Nurbs spline = PeriodicSpline(3, true, AcGePoint2d(0, 0), 9);
+    const AcGePoint2d c(-8, 1);
+    const AcGeVector2d major(6, 0);
+    const Piece ellipse = EllipsePiece(c, major, 0.5, 0, 2 * kPi);
+    shapes.push_back({"rational spline crossing an ellipse",
+                      {Spline(spline), Ellipse(c, major, 0.5)},
+                      {spline.AsPiece(), ellipse},
+                      [=] { return FacesOfTwo({spline.AsPiece()}, {ellipse}); },
+                      true});
+  }
+  {
+    // A spline that lies within a tenth of the coarse tolerance of its
+    // chord (a sagitta of 0.005), closed by three sides of a rectangle: the
+    // region holds the sliver between the spline and its chord.
+    Nurbs flat(2, {0, 0, 0, 1, 1, 1}, {AcGePoint2d(0, 0), AcGePoint2d(5, 0.01), AcGePoint2d(10, 0)}, {});
+    const std::vector<Piece> chain = {flat.AsPiece(), LinePiece(AcGePoint2d(10, 0), AcGePoint2d(10, 5)),
+                                      LinePiece(AcGePoint2d(10, 5), AcGePoint2d(0, 5)),
+                                      LinePiece(AcGePoint2d(0, 5), AcGePoint2d(0, 0))};
+    shapes.push_back({"nearly straight spline on a rectangle",
+                      {Spline(flat), Line(AcGePoint2d(10, 0), AcGePoint2d(10, 5)),
+                       Line(AcGePoint2d(10, 5), AcGePoint2d(0, 5)), Line(AcGePoint2d(0, 5), AcGePoint2d(0, 0))},
+                      chain,
+                      [=] { return std::vector<Measures>{{50 - 2.0 / 3 * 10 * 0.005, OneRegion(chain)[0].perimeter}}; }});
   }
   {
     const AcGePoint2d c(1, 2);
@@ -310,7 +337,7 @@ std::vector<Shape> Table() {
     std::vector<Piece> curves = SquarePieces(-3, -1, 6, 9);
     curves.push_back(ellipse);
     shapes.push_back({"ellipse crossing a square", entities, curves,
-                      [=] { return FacesWithSquare({ellipse}, -3, -1, 6, 9); }});
+                      [=] { return FacesOfTwo({ellipse}, SquarePieces(-3, -1, 6, 9)); }});
   }
   return shapes;
 }
@@ -342,26 +369,28 @@ class RegionMeasures : public DriverTest {
   }
 };
 
-// Splines are taken as curves (the accelerated mode): the standard mode
-// replaces them by lines and arcs within the tolerance, whose regions are
-// those lines and arcs.
+// In both spline modes: the standard one replaces a spline by lines and arcs
+// within the tolerance, and its regions are measured on the pieces of the
+// spline they stand for; where the spline crosses the square the figures
+// come from the crossings of the curves, not of the lines and arcs.
 TEST_F(RegionMeasures, FiguresComeFromTheCurvesWhateverTheTolerance) {
   for (const Shape& shape : Table()) {
     const std::vector<Measures> expected = shape.expected();
-    for (const Tolerance& tolerance : kTolerances) {
-      SCOPED_TRACE(shape.name + ", " + tolerance.name);
-      std::unique_ptr<CDivData> run = RunShape(shape, tolerance, 1);
-      std::vector<Region> regions = RegionsOf(run->m_Loops);
-      std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
-      std::vector<Measures> want = expected;
-      std::sort(want.begin(), want.end(), [](const Measures& a, const Measures& b) { return a.area < b.area; });
-      ASSERT_EQ(regions.size(), want.size());
-      for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_NEAR(regions[i].area, want[i].area, kRelative * want[i].area) << "region " << i;
-        EXPECT_NEAR(regions[i].perimeter, want[i].perimeter, kRelative * want[i].perimeter) << "region " << i;
-        EXPECT_TRUE(regions[i].refInside) << "region " << i;
+    for (int splineMode : {0, 1})
+      for (const Tolerance& tolerance : kTolerances) {
+        SCOPED_TRACE(shape.name + ", " + tolerance.name + ", spline mode " + std::to_string(splineMode));
+        std::unique_ptr<CDivData> run = RunShape(shape, tolerance, splineMode);
+        std::vector<Region> regions = RegionsOf(run->m_Loops);
+        std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area < b.area; });
+        std::vector<Measures> want = expected;
+        std::sort(want.begin(), want.end(), [](const Measures& a, const Measures& b) { return a.area < b.area; });
+        ASSERT_EQ(regions.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+          EXPECT_NEAR(regions[i].area, want[i].area, kRelative * want[i].area) << "region " << i;
+          EXPECT_NEAR(regions[i].perimeter, want[i].perimeter, kRelative * want[i].perimeter) << "region " << i;
+          EXPECT_TRUE(regions[i].refInside) << "region " << i;
+        }
       }
-    }
   }
 }
 

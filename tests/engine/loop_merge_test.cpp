@@ -2,9 +2,12 @@
 // faces of what is left when their shared elements cancel.
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "engine/ElementPoints.h"
 #include "engine/EngineFaults.h"
 #include "engine/LoopIslands.h"
 #include "engine/LoopMerge.h"
@@ -228,6 +231,41 @@ TEST_F(LoopMerge, MergedCurvedRegionsKeepExactMeasures) {
   const auto outer = Outer();
   ASSERT_EQ(outer.size(), 1u);
   EXPECT_NEAR(outer[0].first, kPi * 6, 1e-12);
+  EXPECT_NEAR(outer[0].second, perimeter, 1e-9 * perimeter);
+}
+
+// Regions bounded by the lines and arcs that stand for a spline are measured
+// on the spline, before and after they merge: a cubic arch over [0, 10]
+// (area 30.6 under it), cut at its top by a vertical line, each half
+// followed by the elements made from three of its points.
+TEST_F(LoopMerge, MergedSplineRegionsAreMeasuredOnTheSpline) {
+  const std::shared_ptr<const AcGeCurve2d> arch(MakeNurbsCurve({P(0, 0), P(3, 6), P(7, 6), P(10, 0)}));
+  for (double from : {0.0, 0.5}) {
+    std::list<SplineSample> samples;
+    for (double t : {from, from + 0.25, from + 0.5}) samples.push_back({arch->evalPoint(t), t});
+    ASSERT_EQ(SplineSamplesToElements(samples, arch, elements), 100);
+  }
+  const AcGePoint2d top = arch->evalPoint(0.5);
+  elements.push_back(MakeLine(top, P(top.x, 0)));
+  elements.push_back(MakeLine(P(0, 0), P(top.x, 0)));
+  elements.push_back(MakeLine(P(top.x, 0), P(10, 0)));
+  FindRegions();
+  const testsupport::CurvePiece bezier{[](double t) {
+                                         const double u = 1 - t;
+                                         return P(9 * t * u * u + 21 * t * t * u + 10 * t * t * t, 18 * t * u);
+                                       },
+                                       0.0, 1.0, false};
+  const testsupport::CurvePiece base{[](double t) { return P(10 - 10 * t, 0); }, 0.0, 1.0, true};
+  double area = 0.0, perimeter = 0.0;
+  testsupport::PolygonMeasures(testsupport::DensePoints({bezier, base}, 1000000), area, perimeter);
+  EXPECT_NEAR(std::fabs(area), 30.6, 1e-9);
+  EXPECT_NEAR(At(2, 1)->GetArea(), 15.3, 1e-9);
+  EXPECT_NEAR(At(8, 1)->GetArea(), 15.3, 1e-9);
+  LoopIteratorDeque input = Select({{2, 1}, {8, 1}});
+  ASSERT_EQ(MergeLoops(input, newElements, merged), 100);
+  const auto outer = Outer();
+  ASSERT_EQ(outer.size(), 1u);
+  EXPECT_NEAR(outer[0].first, 30.6, 1e-9);
   EXPECT_NEAR(outer[0].second, perimeter, 1e-9 * perimeter);
 }
 

@@ -36,9 +36,13 @@ bool IsCancel(const std::wstring& answer) {
 // there it ends the input as well, so the box returns as it does at the end
 // of input and the command runs out, instead of asking again for an answer
 // the script will never give.
-bool EndsInput(const std::wstring& answer) {
+bool IsQuit(const std::wstring& answer) {
   const std::wstring a = Lower(Trim(answer));
-  if (a != L"quit" && a != L"_quit") return false;
+  return a == L"quit" || a == L"_quit";
+}
+
+bool EndsInput(const std::wstring& answer) {
+  if (!IsQuit(answer)) return false;
   EndInput();
   return true;
 }
@@ -70,7 +74,7 @@ bool NextAnswer(size_t record, std::wstring& answer) {
     if (!HasInputSource()) return false;
     PumpMessages();
     std::wstring line;
-    if (!ReadRawLine(line)) return false;
+    if (!detail::ReadRawLineEndingAt(line, IsQuit)) return false;
     size_t start = line.find_first_not_of(L" \t");
     if (start != std::wstring::npos && line[start] == L':') {
       RunVerbLine(line);

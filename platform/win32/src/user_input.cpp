@@ -81,6 +81,13 @@ void PumpIfWindows() {
   if (hasQueue) w32sim::PumpMessages();
 }
 
+// Ends the input for good: what was kept goes, and the source gives no more.
+void EndInputLocked() {
+  g_kept.clear();
+  if (g_source) g_source = [](std::wstring&) { return false; };
+  g_ended = true;
+}
+
 // A window that waits for a user who is gone (or whose next line is for
 // someone else) gets an Escape once it has been quiet for half a second.
 bool EscapeWhenStalled() {
@@ -178,9 +185,7 @@ void SetInputSource(InputSource source, InputOptions options) {
 
 void EndInput() {
   std::lock_guard<std::mutex> lock(g_inputMutex);
-  g_kept.clear();
-  if (g_source) g_source = [](std::wstring&) { return false; };
-  g_ended = true;
+  EndInputLocked();
 }
 
 bool HasInputSource() {
@@ -205,7 +210,11 @@ bool WaitForInputLine(const std::function<bool()>& stop) {
   }
 }
 
-bool ReadRawLine(std::wstring& line) {
+bool ReadRawLine(std::wstring& line) { return detail::ReadRawLineEndingAt(line, nullptr); }
+
+namespace detail {
+
+bool ReadRawLineEndingAt(std::wstring& line, bool (*endsInput)(const std::wstring&)) {
   WaitForInputLine(nullptr);
   {
     std::lock_guard<std::mutex> lock(g_inputMutex);
@@ -215,10 +224,13 @@ bool ReadRawLine(std::wstring& line) {
     } else if (!ReadSourceLocked(line)) {
       return false;
     }
+    if (endsInput && endsInput(line)) EndInputLocked();
   }
   Echo(line);
   return true;
 }
+
+}  // namespace detail
 
 bool ReadUserLine(std::wstring& line) {
   for (;;) {

@@ -253,6 +253,9 @@ bool TakeIdleInput();
 bool IsInputThread();
 bool InputActive();
 bool InputEnded();
+// ReadRawLine, but a line that endsInput accepts ends the input in the same
+// step, so that no other thread waiting for input reads the line after it.
+bool ReadRawLineEndingAt(std::wstring& line, bool (*endsInput)(const std::wstring&));
 
 }  // namespace detail
 }  // namespace w32sim
