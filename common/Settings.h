@@ -13,23 +13,17 @@
 
 // The modes the record's fields hold.
 // m_ToleranceMode: the run's tolerance from the curves, or the custom one.
-constexpr int kToleranceAutomatic = 10;
-constexpr int kToleranceCustom = 1;
+constexpr int kToleranceAutomatic = 10, kToleranceCustom = 1;
 // m_TextHeightMode, m_TableTextHeightMode: the height of the current text
 // style, or the custom height.
-constexpr int kHeightOfStyle = 10;
-constexpr int kCustomHeight = 11;
+constexpr int kHeightOfStyle = 10, kCustomHeight = 11;
 // m_ColorMode: the colour of inserted boundaries.
-constexpr int8_t kCurrentColor = 0;
-constexpr int8_t kFavoriteColor = 1;
-constexpr int8_t kRandomColor = 2;
+constexpr int8_t kCurrentColor = 0, kFavoriteColor = 1, kRandomColor = 2;
 // m_LayerMode: the layer of inserted objects.
-constexpr int8_t kCurrentLayer = 0;
-constexpr int8_t kCustomLayer = 1;
-// m_SplineMode: a spline becomes the lines and arcs of its samples, or one
+constexpr int8_t kCurrentLayer = 0, kCustomLayer = 1;
+// m_SplineMode: a spline becomes the lines and arcs that follow it, or one
 // NURBS element.
-constexpr int kStandardSplineMode = 0;
-constexpr int kAcceleratedSplineMode = 1;
+constexpr int kStandardSplineMode = 0, kAcceleratedSplineMode = 1;
 
 class SettingsRecord {
  public:

@@ -14,6 +14,14 @@
 #include "engine/EngineFaults.h"
 #include "engine/EngineServices.h"
 
+namespace {
+
+// Appends the points to the ring in ascending or descending key order, then
+// the first point again; an empty map leaves the ring as it is. Returns 100.
+int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& points);
+
+}  // namespace
+
 namespace bg = boost::geometry;
 
 std::int32_t g_LoopSerialCounter = 0;
@@ -48,10 +56,6 @@ std::vector<double> RingCrossings(const LoopRing& ring, double y) {
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   return xs;
 }
-
-}  // namespace
-
-namespace {
 
 // Calls visit(point) for the boundary points of a traced loop in order: per
 // edge its from point and its inner points, never its arrival point (the
@@ -108,10 +112,6 @@ void VisitLoopPoints(const LoopBimap& edges, Visit visit) {
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A junction of two pieces of a chain is moved to where their curves cross
 // when it lies within this many main tolerances of both ends...
@@ -314,8 +314,10 @@ AcGePoint2d BoxCentre(const EngineBox& box) {
                      0.5 * (box.min_corner().get<1>() + box.max_corner().get<1>()));
 }
 
-}  // namespace
-
+// A point strictly inside the polygon: the guess when it is, else the middle
+// of two neighbouring crossings of a horizontal line with the ring that lies
+// inside (the line through the middle of the box first, then others). The
+// guess stays when no such point is found (a ring without inside).
 EnginePoint InnerReferencePoint(const LoopPolygon& polygon, const EngineBox& box, const EnginePoint& guess) {
   if (IsFinite(guess) && bg::within(guess, polygon)) return guess;
   const LoopRing& ring = polygon.outer();
@@ -334,6 +336,8 @@ EnginePoint InnerReferencePoint(const LoopPolygon& polygon, const EngineBox& box
   }
   return guess;
 }
+
+}  // namespace
 
 CKvlClosedLoop::CKvlClosedLoop(LoopBimap& edges) {
   if (edges.size() < 2) {
@@ -516,12 +520,13 @@ double CKvlClosedLoop::GetPerimeter() {
   return m_NetPerimeter;
 }
 
-
 int BuildLoopPointMap(const LoopBimap& edges, LoopPointMap& out) {
   int key = 0;
   VisitLoopPoints(edges, [&out, &key](const AcGePoint3d& p) { out.emplace(key++, p); });
   return kStatusOk;
 }
+
+namespace {
 
 int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& points) {
   if (points.empty()) return kStatusOk;
@@ -535,3 +540,5 @@ int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& poi
   ring.push_back(ring.front());
   return kStatusOk;
 }
+
+}  // namespace

@@ -122,15 +122,6 @@ class CKvlClosedLoop {
 // The boundary points of a traced loop (at least two edges), appended from
 // key 0 on: per edge its from point and its inner points. Returns 100.
 int BuildLoopPointMap(const LoopBimap& edges, LoopPointMap& out);
-// Appends the points to the ring in ascending or descending key order, then
-// the first point again; an empty map leaves the ring as it is. Returns 100.
-int FillRingFromPointMap(LoopRing& ring, bool ascending, const LoopPointMap& points);
-
-// A point strictly inside the polygon: the guess when it is, else the middle
-// of two neighbouring crossings of a horizontal line with the ring that lies
-// inside (the line through the middle of the box first, then others). The
-// guess stays when no such point is found (a ring without inside).
-EnginePoint InnerReferencePoint(const LoopPolygon& polygon, const EngineBox& box, const EnginePoint& guess);
 
 // Loop output.
 // The vertex list of a traced edge sequence. Returns 100; on cancel the list

@@ -1,9 +1,5 @@
-// The union of two polygons rescales through a factor that GCC 12 takes for
-// uninitialised (a false report inside Boost.Geometry).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry.hpp>
-#pragma GCC diagnostic pop
+// Boost.Geometry first, with the warning GCC 12 misreports in it quieted.
+#include "engine/BoostGeometry.h"
 
 #include "engine/ConvexHull.h"
 

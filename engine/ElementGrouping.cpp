@@ -1,9 +1,5 @@
-// Removing values from an R*-tree reinserts the rest through a heap that GCC
-// 12 takes for uninitialised (a false report inside Boost.Geometry).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry/index/rtree.hpp>
-#pragma GCC diagnostic pop
+// Boost.Geometry first, with the warning GCC 12 misreports in it quieted.
+#include "engine/BoostGeometry.h"
 
 #include "engine/ElementGrouping.h"
 
