@@ -15,6 +15,8 @@
 // the memory caches, which hold the tables of 1e4 entities and not those of
 // 3e5. The program fails when a goal is missed or the selection does not
 // hold every entity.
+#include "BenchSupport.h"
+
 #include <arx/arx.h>
 #include <arx/db_standin.h>
 #include <arx/standin.h>
@@ -31,12 +33,6 @@
 #include <vector>
 
 namespace {
-
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + 1e-9 * now.tv_nsec;
-}
 
 // A short line per entity, in rows and columns.
 AcDbLine* GridLine(size_t k) {
@@ -114,15 +110,9 @@ TransientTimes Transients(size_t n) {
 int main(int argc, char** argv) {
   int rounds = 3;
   std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (std::atol(argv[i]) > 0) {
-      sizes.push_back(static_cast<size_t>(std::atol(argv[i])));
-    } else {
-      std::printf("usage: %s [--rounds R] [N ...]\n       (default: 3 rounds at 10000 100000 300000)\n", argv[0]);
-      return 2;
-    }
+  if (!ReadRoundsAndSizes(argc, argv, rounds, sizes)) {
+    std::printf("usage: %s [--rounds R] [N ...]\n       (default: 3 rounds at 10000 100000 300000)\n", argv[0]);
+    return 2;
   }
   if (sizes.empty()) sizes = {10000, 100000, 300000};
   // The command line's text is not wanted here.

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CityPlan.h"
 #include "engine/ElementList.h"
 #include "engine/IntersectionStage.h"
@@ -75,12 +76,6 @@ void SetTolerancesFor(const std::vector<Line>& lines) {
 
 // The processor time of the calling thread: what the work itself costs,
 // whatever else the machine runs meanwhile.
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + 1e-9 * now.tv_nsec;
-}
-
 // The phases of the first half, in the order they run.
 enum Phase { kStage, kGraph, kOutlines, kFaces, kPhases };
 const char* const kPhaseNames[kPhases] = {"stage", "graph", "outlines", "faces"};

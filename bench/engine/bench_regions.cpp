@@ -66,6 +66,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CityPlan.h"
 #include "core/ProcessingDriver.h"
 #include "core/RunContext.h"
@@ -189,12 +190,6 @@ std::vector<Curve> ConcentricRings(size_t count) {
 }
 
 // The processor time of the calling thread.
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + 1e-9 * now.tv_nsec;
-}
-
 // A field of /proc/self/status in kB.
 long StatusKb(const char* field) {
   std::ifstream status("/proc/self/status");

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CityPlan.h"
 #include "core/InputPointMonitor.h"
 #include "core/ProcessingDriver.h"
@@ -34,12 +35,6 @@
 #include "core/WorkingPlane.h"
 
 namespace {
-
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + 1e-9 * now.tv_nsec;
-}
 
 struct PathResult {
   double secondsPerMove = 1e300;
@@ -51,15 +46,9 @@ struct PathResult {
 int main(int argc, char** argv) {
   int rounds = 3;
   std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (std::atol(argv[i]) > 0) {
-      sizes.push_back(static_cast<size_t>(std::atol(argv[i])));
-    } else {
-      std::printf("usage: %s [--rounds R] [N ...]\n       (default: 3 rounds at 10000 100000)\n", argv[0]);
-      return 2;
-    }
+  if (!ReadRoundsAndSizes(argc, argv, rounds, sizes)) {
+    std::printf("usage: %s [--rounds R] [N ...]\n       (default: 3 rounds at 10000 100000)\n", argv[0]);
+    return 2;
   }
   if (sizes.empty()) sizes = {10000, 100000};
 
