@@ -1,5 +1,5 @@
-// What the benchmark programs share: the thread's processor clock and the
-// common command line of rounds and sizes.
+// What the benchmark programs share: the thread's processor clock, the wall
+// clock and the common command line of rounds and sizes.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,13 @@
 inline double ThreadSeconds() {
   timespec now;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + 1e-9 * now.tv_nsec;
+}
+
+// Seconds of the wall clock: the time of work that runs on several threads.
+inline double WallSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec + 1e-9 * now.tv_nsec;
 }
 

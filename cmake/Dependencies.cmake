@@ -9,6 +9,11 @@ pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 # The GDI stand-in loads its fonts through a fontconfig set of its own.
 pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# The editor stand-in's heap: one for all threads with a cache on each
+# (tcmalloc), except in the sanitizers' builds, which bring their own.
+if(NOT MRVT_SANITIZE AND NOT MRVT_LIBFUZZER AND NOT MRVT_TSAN)
+  pkg_check_modules(TCMALLOC REQUIRED IMPORTED_TARGET libtcmalloc_minimal)
+endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 find_package(benchmark REQUIRED)

@@ -106,7 +106,21 @@ void CKvlElement::SetSplitParams(const SplitParamSet& params) {
     m_pSplitParams.reset(new SplitParamSet(params));
 }
 
+namespace {
+thread_local ScopedElementIds* t_ElementIds = nullptr;
+}  // namespace
+
+ScopedElementIds::ScopedElementIds(std::int32_t last) : m_Last(last), m_Next(last), m_Outer(t_ElementIds) {
+  t_ElementIds = this;
+}
+
+ScopedElementIds::~ScopedElementIds() { t_ElementIds = m_Outer; }
+
 void CKvlElement::AssignId() {
+  if (t_ElementIds) {
+    m_Id = t_ElementIds->Next();
+    return;
+  }
   boost::lock_guard<boost::mutex> lock(g_ElementIdMutex);
   m_Id = ++g_ElementIdCounter;
 }

@@ -135,6 +135,27 @@ extern std::int32_t g_ElementIdCounter;  // the last id given; never reset
 extern boost::mutex g_ElementIdMutex;    // around the increment and its read
 extern boost::mutex g_CurveEvalMutex;    // database splits
 
+// While one stands on a thread, the elements that thread makes take their ids
+// from it instead of the counter: last + 1, last + 2 ... in the order they
+// are made. Work done apart on several threads numbers its elements this way
+// and moves them to their place among the run's ids once every part is done
+// (MoveGivenIds), so that they carry the ids one thread would have given.
+class ScopedElementIds {
+ public:
+  explicit ScopedElementIds(std::int32_t last);
+  ~ScopedElementIds();
+  ScopedElementIds(const ScopedElementIds&) = delete;
+  ScopedElementIds& operator=(const ScopedElementIds&) = delete;
+  std::int32_t Last() const { return m_Last; }
+  std::int32_t Given() const { return m_Next - m_Last; }
+  std::int32_t Next() { return ++m_Next; }
+
+ private:
+  std::int32_t m_Last;
+  std::int32_t m_Next;
+  ScopedElementIds* m_Outer;
+};
+
 class CKvlElement {
  public:
   // Orders list positions by the id of their element, ascending.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "engine/LoopIslands.h"
 #include "engine/LoopPasses.h"
 #include "engine/NodeGraph.h"
+#include "engine/Workers.h"
 
 namespace {
 
@@ -103,6 +105,75 @@ void SelectOutlines(const CKvlClosedLoopList& loops, CKvlClosedLoopList& outline
     outlines.splice(outlines.end(), candidates, loop);
 }
 
+
+// One group's share of the group stages: its elements, the closed ones the
+// stages find, the ids its new elements were given (from the run's last id
+// up, moved to their place once every group is done), what it warned of and
+// how it failed.
+struct GroupWork {
+  CKvlElementList work;
+  CKvlElementList closed;
+  std::size_t size = 0;
+  std::int32_t idsGiven = 0;
+  EngineMessageLog messages;
+  std::exception_ptr fault;
+};
+
+// The groups' lists go back to the run's lists in the order of the groups,
+// when the group stages end however they end.
+class ReturnGroupsToRun {
+ public:
+  ReturnGroupsToRun(std::vector<GroupWork>& work, CKvlElementList& open, CKvlElementList& closed)
+      : m_Work(work), m_Open(open), m_Closed(closed) {}
+  ~ReturnGroupsToRun() {
+    for (GroupWork& group : m_Work) {
+      m_Closed.splice(m_Closed.end(), group.closed);
+      m_Open.splice(m_Open.end(), group.work);
+    }
+  }
+  ReturnGroupsToRun(const ReturnGroupsToRun&) = delete;
+  ReturnGroupsToRun& operator=(const ReturnGroupsToRun&) = delete;
+
+ private:
+  std::vector<GroupWork>& m_Work;
+  CKvlElementList& m_Open;
+  CKvlElementList& m_Closed;
+};
+
+// Runs one group through the stages on the calling thread; false when it
+// failed (a cancel among them), its fault kept for the caller.
+bool WorkGroup(GroupWork& group, std::int32_t last) {
+  ScopedElementIds ids(last);
+  CaptureEngineMessages messages(group.messages);
+  try {
+    RunCleanupStages(group.work);
+    MoveClosedElements(group.work, group.closed);
+    RemoveDuplicateClosedElements(group.closed);
+    SplitNearlyClosedElements(group.work);
+    BridgeGaps(group.work);
+  } catch (...) {
+    group.fault = std::current_exception();
+  }
+  group.idsGiven = ids.Given();
+  return !group.fault;
+}
+
+// The groups' new elements were numbered from last + 1 each; one thread
+// working the groups in order would have numbered each group's on from the
+// ids the groups before it gave. The counter goes on from the last of them.
+void MoveGivenIds(std::vector<GroupWork>& work, std::int32_t last) {
+  std::int32_t given = 0;
+  for (GroupWork& group : work) {
+    if (given != 0)
+      for (CKvlElementList* list : {&group.work, &group.closed})
+        for (CKvlElement* element : *list)
+          if (element->m_Id > last) element->m_Id += given;
+    given += group.idsGiven;
+  }
+  boost::lock_guard<boost::mutex> lock(g_ElementIdMutex);
+  g_ElementIdCounter = std::max(g_ElementIdCounter, last + given);
+}
+
 }  // namespace
 
 int ConvertCurvesToElements(RunCurveList& curves, CKvlElementList& elements) {
@@ -123,21 +194,37 @@ void RunGroupStages(CKvlElementList& open, CKvlElementList& closedElements, std:
     std::list<LoopPolygon> groupBoxes;
     GroupElements(open, groups, groupBoxes);
   }
-  ReturnToRun collected(open);
+  // Each group is worked in lists of its own, apart from the others and on
+  // whichever thread is free; whatever the lists hold when the work ends,
+  // however it ends, goes back to the run's lists in the order of the groups.
+  std::vector<GroupWork> work(groups.size());
+  ReturnGroupsToRun returned(work, open, closedElements);
+  std::size_t g = 0;
   for (const ElementGroup& group : groups) {
-    ReturnToRun work(open);
-    ReturnToRun closed(closedElements);
     for (const CKvlElementList::iterator& position : group)
-      (*work).splice((*work).end(), open, position);
-    RunCleanupStages(*work);
-    MoveClosedElements(*work, *closed);
-    RemoveDuplicateClosedElements(*closed);
-    SplitNearlyClosedElements(*work);
-    BridgeGaps(*work);
-    closedElements.splice(closedElements.end(), *closed);
-    (*collected).splice((*collected).end(), *work);
+      work[g].work.splice(work[g].work.end(), open, position);
+    work[g].size = group.size();
+    ++g;
   }
   groups.clear();
+
+  std::int32_t last;
+  {
+    boost::lock_guard<boost::mutex> lock(g_ElementIdMutex);
+    last = g_ElementIdCounter;
+  }
+  // The largest groups are taken first, so that no thread is left with a
+  // large one at the end while the others wait.
+  std::vector<std::size_t> order(work.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&work](std::size_t a, std::size_t b) { return work[a].size > work[b].size; });
+  RunParts(work.size(), order.data(), [&work, last](std::size_t k) { return WorkGroup(work[k], last); });
+
+  MoveGivenIds(work, last);
+  for (GroupWork& group : work) group.messages.Replay();
+  for (GroupWork& group : work)
+    if (group.fault) std::rethrow_exception(group.fault);
 }
 
 void SplitCircles(CKvlElementList& open, CKvlElementList& closed) {

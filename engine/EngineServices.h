@@ -10,6 +10,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/KvlException.h"
 #include "common/Settings.h"
@@ -35,3 +37,23 @@ typedef void (*EngineTextSink)(const std::wstring& text);
 void SetEngineWarningSink(EngineTextSink sink);
 EngineTextSink GetEngineWarningSink();
 void SetEngineTraceSink(EngineTextSink sink);
+
+// The warnings and traces of work done apart on a worker thread, kept while
+// a CaptureEngineMessages for it stands on that thread, and sent on later in
+// the order they came (Replay), so that the user sees them in the order one
+// thread would have shown them.
+struct EngineMessageLog {
+  std::vector<std::pair<bool, std::wstring>> entries;  // (is a warning, text)
+  void Replay() const;
+};
+
+class CaptureEngineMessages {
+ public:
+  explicit CaptureEngineMessages(EngineMessageLog& log);
+  ~CaptureEngineMessages();
+  CaptureEngineMessages(const CaptureEngineMessages&) = delete;
+  CaptureEngineMessages& operator=(const CaptureEngineMessages&) = delete;
+
+ private:
+  EngineMessageLog* m_Outer;
+};

@@ -6,9 +6,14 @@
 // line from the script or standard input, and unloads the module at QUIT or at
 // the end of input.
 #include <arx/db_standin.h>
+#include <arx/standin.h>
 #include <win32/standin.h>
 
 #include <malloc.h>
+
+#if MRVT_HOST_TCMALLOC
+#include <gperftools/malloc_extension_c.h>
+#endif
 #include <poll.h>
 #include <unistd.h>
 
@@ -56,11 +61,19 @@ bool ParseLanguage(const std::string& text, LCID* id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The editor's process has one heap for all its threads, so that what the
-  // module's worker threads free serves the main thread's next allocations;
-  // the C library here would otherwise give each thread an arena of its own
-  // and keep what a worker freed for that worker alone.
+  // The editor's process has one heap for all its threads, with a cache on
+  // each: what the module's threads free serves every thread's next
+  // allocations, and what the heap holds free goes back to the system while
+  // the editor waits at a prompt.
+#if MRVT_HOST_TCMALLOC
+  arxsim::SetIdleHeapRelease(&MallocExtension_ReleaseFreeMemory);
+  MallocExtension_SetNumericProperty("tcmalloc.aggressive_memory_decommit", 1);
+#else
+  // Without that heap (the sanitizers' builds bring their own) the C
+  // library's is one arena for all threads, trimmed at each prompt.
   mallopt(M_ARENA_MAX, 1);
+  arxsim::SetIdleHeapRelease([] { malloc_trim(0); });
+#endif
   HostOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -15,7 +15,9 @@
 // sizes each, with the growth of each doubling (about 2x where the work
 // grows as n log n; shown only). Every run is
 // made in a child process of its own, so that its peak memory is its own:
-// the figures are the processor time of the work (the best of the rounds;
+// the figures are the time of the work, the engine's on the wall clock (it
+// works parts of a run on several threads), GEOS's on its processor clock
+// (the best of the rounds;
 // the sizes take turns, so that a busy spell of the machine slows all alike)
 // and the peak resident memory the work added. GEOS gets the same lines (the
 // arcs and circles as fine polylines); its face count must equal the number
@@ -207,8 +209,8 @@ struct Result {
 };
 
 // Runs the work in a child process: prepare (not measured) returns the
-// work, whose time and added peak memory are measured.
-Result InChild(const std::function<std::function<long()>()>& prepare) {
+// work, whose time (on the given clock) and added peak memory are measured.
+Result InChild(double (*clock)(), const std::function<std::function<long()>()>& prepare) {
   int fds[2];
   if (pipe(fds) != 0) return Result();
   std::fflush(stdout);
@@ -220,9 +222,9 @@ Result InChild(const std::function<std::function<long()>()>& prepare) {
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long before = StatusKb("VmRSS:");
     Result r;
-    const double start = ThreadSeconds();
+    const double start = clock();
     r.regions = work();
-    r.seconds = ThreadSeconds() - start;
+    r.seconds = clock() - start;
     r.peakKb = StatusKb("VmHWM:") - before;
     if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
     _exit(0);
@@ -244,9 +246,10 @@ AcDbCurve* MakeDbCurve(const Curve& c) {
   return new AcDbArc(AcGePoint3d(c.centre.x, c.centre.y, 0), AcGeVector3d::kZAxis, c.radius, c.start, c.end);
 }
 
-// The engine: database curves in, the driver, every region measured.
+// The engine: database curves in, the driver, every region measured; on the
+// wall clock, since the driver works parts of a run on several threads.
 Result RunEngine(const std::vector<Curve>& curves) {
-  return InChild([&curves]() -> std::function<long()> {
+  return InChild(&WallSeconds, [&curves]() -> std::function<long()> {
     static SettingsRecord settings;
     g_pSettings = &settings;
     auto* run = new CDivData;
@@ -265,7 +268,7 @@ Result RunEngine(const std::vector<Curve>& curves) {
 #if MRVT_WITH_GEOS
 // GEOS: the same lines noded and polygonized; the number of faces.
 Result RunGeos(const std::vector<Curve>& curves) {
-  return InChild([&curves]() -> std::function<long()> {
+  return InChild(&ThreadSeconds, [&curves]() -> std::function<long()> {
     GEOSContextHandle_t context = GEOS_init_r();
     std::vector<GEOSGeometry*> parts;
     for (const Curve& c : curves) {
@@ -577,8 +580,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("Whole processing, curves to measured regions (processor seconds, best of %d rounds;\n", rounds);
-  std::printf("peak: resident memory the run added, MB)\n");
+  std::printf("Whole processing, curves to measured regions (best of %d rounds; the engine's wall seconds,\n", rounds);
+  std::printf("GEOS's processor seconds; peak: resident memory the run added, MB)\n");
   std::map<std::pair<int, size_t>, Result> engine, geos;
   std::map<size_t, CommandResult> commands;
   std::map<std::pair<int, size_t>, std::vector<Curve>> inputs;
@@ -738,7 +741,7 @@ int main(int argc, char** argv) {
                     {"lines", LineCopies, 20000},
                     {"circle copies", CircleCopies, 1000},
                     {"rings", ConcentricRings, 1000}};
-    std::printf("\nRepeated and concentric plans (processor seconds, best of %d rounds; growth of each doubling)\n",
+    std::printf("\nRepeated and concentric plans (wall seconds, best of %d rounds; growth of each doubling)\n",
                 rounds);
     std::printf("%-14s %8s | %9s %8s %8s | %7s\n", "plan", "curves", "engine s", "regions", "peak MB", "growth");
     for (const auto& plan : repeated) {

@@ -3,8 +3,12 @@
 // computed independently (closed forms, exact curve integrals).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
+#include "DrawingSupport.h"
 #include "engine/EngineFaults.h"
+#include "engine/Workers.h"
 #include "Scratch.h"
 #include "engine/Tolerances.h"
 #include "driver_fixtures.h"
@@ -135,6 +139,59 @@ TEST_F(RegionOracles, IslandsOfTheFrame) {
 }
 
 // A run without curves ends at once with the not-found box and 700.
+// The groups of a run are worked on several threads. What comes out must be
+// what one thread gives, element for element (ids, kinds, ends) and region
+// for region, bit for bit: here on 24 groups far apart whose stages all make
+// new elements (lines split where they cross, a circle cut by a line, a
+// corner gap bridged).
+TEST_F(RegionOracles, ThreadsGiveWhatOneThreadGives) {
+  using testsupport::AddEntity;
+  typedef std::tuple<std::int32_t, int, double, double, double, double> ElementFacts;
+  struct Outcome {
+    std::vector<ElementFacts> elements;
+    std::vector<std::pair<double, double>> regions;
+  };
+  auto runOn = [this](unsigned threads) {
+    ScopedWorkerThreads scope(threads);
+    arxsim::ResetWorkingDatabase();
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const double x = 100.0 * i, y = 100.0 * j, d = 0.1 * (i + j);
+        // A hash sign: the square between its lines is a region.
+        AddEntity(new AcDbLine(AcGePoint3d(x, y + 10, 0), AcGePoint3d(x + 40, y + 10 + d, 0)));
+        AddEntity(new AcDbLine(AcGePoint3d(x, y + 30, 0), AcGePoint3d(x + 40, y + 30, 0)));
+        AddEntity(new AcDbLine(AcGePoint3d(x + 10, y, 0), AcGePoint3d(x + 10 + d, y + 40, 0)));
+        AddEntity(new AcDbLine(AcGePoint3d(x + 30, y, 0), AcGePoint3d(x + 30, y + 40, 0)));
+        AddEntity(new AcDbCircle(AcGePoint3d(x + 30, y + 20, 0), AcGeVector3d::kZAxis, 4 + d));
+        // A square whose last side stops short of the first corner.
+        const double s = x + 50;
+        AddEntity(new AcDbLine(AcGePoint3d(s, y, 0), AcGePoint3d(s + 20, y, 0)));
+        AddEntity(new AcDbLine(AcGePoint3d(s + 20, y, 0), AcGePoint3d(s + 20, y + 20, 0)));
+        AddEntity(new AcDbLine(AcGePoint3d(s + 20, y + 20, 0), AcGePoint3d(s, y + 20, 0)));
+        AddEntity(new AcDbLine(AcGePoint3d(s, y + 20, 0), AcGePoint3d(s, y + 0.001, 0)));
+      }
+    const std::int32_t before = g_ElementIdCounter;
+    std::unique_ptr<CDivData> run = RunOnWorkingDrawing();
+    Outcome outcome;
+    for (const CKvlElementList* list : {&run->m_OpenElements, &run->m_ClosedElements})
+      for (const CKvlElement* e : *list)
+        outcome.elements.emplace_back(e->m_Id - before, static_cast<int>(e->m_Type), e->GetStartPoint().x,
+                                      e->GetStartPoint().y, e->GetEndPoint().x, e->GetEndPoint().y);
+    for (CKvlClosedLoop& loop : run->m_Loops) outcome.regions.emplace_back(loop.GetArea(), loop.GetPerimeter());
+    return outcome;
+  };
+  const Outcome one = runOn(1);
+  const Outcome four = runOn(4);
+  EXPECT_EQ(one.regions.size(), 24u * 4u);
+  // Every element keeps an id of its own, as one counter would give them.
+  std::vector<std::int32_t> ids;
+  for (const ElementFacts& facts : four.elements) ids.push_back(std::get<0>(facts));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << "an id given twice";
+  EXPECT_EQ(four.elements, one.elements);
+  EXPECT_EQ(four.regions, one.regions);
+}
+
 TEST_F(RegionOracles, NoCurvesGiveNoPlane) {
   CDivData run;
   g_ProcessState = 1;

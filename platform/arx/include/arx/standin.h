@@ -55,6 +55,11 @@ struct PromptAnswer {
 };
 PromptAnswer ReadAnswer(const std::wstring& prompt);
 
+// Called by every prompt before it waits for the user: the host gives back
+// to the system the memory its heap holds free, as the editor's heap does
+// once a command's work has freed it. Null (the default) does nothing.
+void SetIdleHeapRelease(void (*release)());
+
 // Moves the cursor to a point of the drawing in user coordinates (the
 // ':move' verb): the window manager's cursor goes to that pixel of the
 // document window, every input point monitor is called with the point, and

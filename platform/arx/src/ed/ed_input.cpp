@@ -10,6 +10,7 @@
 #include <win32/standin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cwchar>
 #include <deque>
@@ -19,6 +20,8 @@
 #include "editor.h"
 
 namespace {
+
+std::atomic<void (*)()> g_idleHeapRelease{nullptr};
 
 std::mutex g_mutex;
 std::deque<arxed::Answer> g_queue;
@@ -222,6 +225,7 @@ void ClearQueuedInput() {
 }
 
 Answer Ask(const std::wstring& prompt, bool samples) {
+  if (void (*release)() = g_idleHeapRelease.load()) release();
   PrintPrompt(prompt);
   bool reprompt = false;
   for (;;) {
@@ -382,6 +386,8 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufferLength) {
 int acedGetInput(ACHAR* result, size_t bufferLength) { return CopyOut(g_lastKeyword, result, bufferLength); }
 
 namespace arxsim {
+
+void SetIdleHeapRelease(void (*release)()) { g_idleHeapRelease.store(release); }
 
 bool ParsePointAnswer(const std::wstring& text, AcGePoint3d& point) { return arxed::ParsePoint(text, point); }
 
