@@ -254,9 +254,9 @@ Parsed ParseAnswer(const std::wstring& answer, bool ask, std::vector<AcDbObjectI
 }
 
 // The set a prompt is choosing: the ids in the order they were first
-// found, and the same ids hashed in one array (open addressing, at most half
-// full), so that merging an answer costs a constant per id found, however
-// large the set has grown, and allocates nothing per id.
+// found, and the same ids hashed in one array (open addressing, at most
+// seven tenths full), so that merging an answer costs a constant per id
+// found, however large the set has grown, and allocates nothing per id.
 class ChosenSet {
  public:
   // False when the id is in the set already.
@@ -266,7 +266,7 @@ class ChosenSet {
       if (m_HasNull) return false;
       m_HasNull = true;
     } else {
-      if (2 * (m_Count + 1) > m_Slots.size()) Grow(m_Count + 1);
+      if (10 * (m_Count + 1) > 7 * m_Slots.size()) Grow(m_Count + 1);
       Adesk::IntPtr* slot = Find(key);
       if (*slot == key) return false;
       *slot = key;
@@ -276,7 +276,10 @@ class ChosenSet {
     return true;
   }
   void Reserve(size_t count) {
-    if (2 * count > m_Slots.size()) Grow(count);
+    // Grown by at least half again, so that many small answers do not copy
+    // the ids each time.
+    if (count > ids.capacity()) ids.reserve(std::max(count, ids.capacity() + ids.capacity() / 2));
+    if (10 * count > 7 * m_Slots.size()) Grow(count);
   }
 
   std::vector<AcDbObjectId> ids;
@@ -289,10 +292,10 @@ class ChosenSet {
     while (m_Slots[at] != 0 && m_Slots[at] != key) at = (at + 1) & mask;
     return &m_Slots[at];
   }
-  // Room for at least twice count keys.
+  // Room for count keys at most seven tenths full.
   void Grow(size_t count) {
     size_t size = 16;
-    while (size < 2 * count) size *= 2;
+    while (7 * size < 10 * count) size *= 2;
     std::vector<Adesk::IntPtr> old(size, 0);
     old.swap(m_Slots);
     for (Adesk::IntPtr key : old)
