@@ -146,7 +146,6 @@ class ScopedElementIds {
   ~ScopedElementIds();
   ScopedElementIds(const ScopedElementIds&) = delete;
   ScopedElementIds& operator=(const ScopedElementIds&) = delete;
-  std::int32_t Last() const { return m_Last; }
   std::int32_t Given() const { return m_Next - m_Last; }
   std::int32_t Next() { return ++m_Next; }
 

@@ -28,22 +28,6 @@ const double kSmallLoopArea = 1e-5;
 // its neighbours is dropped.
 const double kSplineThinningFactor = 0.7;
 
-// Elements on their way between lists of the run: what the local list still
-// holds when its scope is left, however it is left, goes back to the run's
-// list, so that nothing worked on is lost with the local.
-class ReturnToRun {
- public:
-  explicit ReturnToRun(CKvlElementList& target) : m_Target(target) {}
-  ~ReturnToRun() { m_Target.splice(m_Target.end(), m_List); }
-  ReturnToRun(const ReturnToRun&) = delete;
-  ReturnToRun& operator=(const ReturnToRun&) = delete;
-  CKvlElementList& operator*() { return m_List; }
-
- private:
-  CKvlElementList& m_Target;
-  CKvlElementList m_List;
-};
-
 // The graph's live nodes under new ids 0, 1, 2 ... in the same order, so
 // that none of the slots of the nodes the build pruned away is kept (or
 // copied for the outline pass). The tracer goes by the order of the ids and
@@ -105,7 +89,6 @@ void SelectOutlines(const CKvlClosedLoopList& loops, CKvlClosedLoopList& outline
     outlines.splice(outlines.end(), candidates, loop);
 }
 
-
 // One group's share of the group stages: its elements, the closed ones the
 // stages find, the ids its new elements were given (from the run's last id
 // up, moved to their place once every group is done), what it warned of and
@@ -113,7 +96,6 @@ void SelectOutlines(const CKvlClosedLoopList& loops, CKvlClosedLoopList& outline
 struct GroupWork {
   CKvlElementList work;
   CKvlElementList closed;
-  std::size_t size = 0;
   std::int32_t idsGiven = 0;
   EngineMessageLog messages;
   std::exception_ptr fault;
@@ -203,7 +185,6 @@ void RunGroupStages(CKvlElementList& open, CKvlElementList& closedElements, std:
   for (const ElementGroup& group : groups) {
     for (const CKvlElementList::iterator& position : group)
       work[g].work.splice(work[g].work.end(), open, position);
-    work[g].size = group.size();
     ++g;
   }
   groups.clear();
@@ -218,7 +199,7 @@ void RunGroupStages(CKvlElementList& open, CKvlElementList& closedElements, std:
   std::vector<std::size_t> order(work.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::stable_sort(order.begin(), order.end(),
-                   [&work](std::size_t a, std::size_t b) { return work[a].size > work[b].size; });
+                   [&work](std::size_t a, std::size_t b) { return work[a].work.size() > work[b].work.size(); });
   RunParts(work.size(), order.data(), [&work, last](std::size_t k) { return WorkGroup(work[k], last); });
 
   MoveGivenIds(work, last);

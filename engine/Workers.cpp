@@ -36,16 +36,11 @@ void RunParts(std::size_t count, const std::size_t* order, const std::function<b
   };
   const std::size_t threads = std::min<std::size_t>(WorkerThreads(), count);
   std::vector<boost::thread> workers;
-  try {
-    workers.reserve(threads);
-  } catch (...) {
-    // no room for the workers: the calling thread takes every part
-  }
-  for (std::size_t t = 1; t < threads && workers.size() < workers.capacity(); ++t) {
+  for (std::size_t t = 1; t < threads; ++t) {
     try {
       workers.emplace_back(take);
     } catch (...) {
-      break;  // no more threads now: the ones running share the parts
+      break;  // no more threads (or no room for one): the ones running share the parts
     }
   }
   take();

@@ -8,8 +8,8 @@
 #include <functional>
 
 // The threads RunParts works on, the calling thread included: the machine's
-// hardware threads, at most 8, at least 1. 1 while a ScopedWorkerThreads
-// standing anywhere says so (the tests compare the two).
+// hardware threads, at most 8, at least 1; while a ScopedWorkerThreads
+// stands, the number it was given (the tests compare 1 with several).
 unsigned WorkerThreads();
 
 class ScopedWorkerThreads {
