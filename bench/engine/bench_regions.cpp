@@ -54,7 +54,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -314,11 +313,6 @@ Result RunGeos(const std::vector<Curve>& curves) {
 constexpr double kPrescribedWaits = 0.100 + 0.200 + 0.050 + 0.150;
 // How long one step of the command may take before the run is given up.
 constexpr double kStepTimeout = 600.0;
-
-double WallSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Saves the curves as the model space of a drawing, in a child process, so
 // that this one keeps no database. False when the drawing was not written.
